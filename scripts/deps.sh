@@ -1,0 +1,22 @@
+# Debian packages the suite needs to build and test. Sourced by scripts/test and scripts/start.
+QN_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-multimedia-dev
+  libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libgmime-3.0-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fpc python3
+)
+
+qn_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "${QN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/framereader.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qn {
+
+// Who is at the other end of a local connection.
+struct TPeerCredentials {
+    qint64 pid = 0;
+    quint32 uid = 0;
+    quint32 gid = 0;
+};
+
+quint32 CurrentUserId();
+
+// Why a channel operation failed. Values follow the Windows error numbers that callers
+// show as the "last error" of a pipe.
+enum class EChannelError {
+    None = 0,
+    NotFound = 2,         // no server under that name
+    BrokenPipe = 109,     // the other end closed the connection
+    TimedOut = 121,       // nothing happened within the time-out
+    BadFrame = 13,        // a frame over the cap or a malformed one
+    AccessDenied = 5,     // the peer belongs to another user
+    Failed = 31,          // any other system error
+};
+
+// One connected stream socket of a local channel, with blocking frame I/O bounded by
+// time-outs. A connection is used by one thread at a time.
+class TLocalConnection {
+public:
+    // Connects to the server of a pipe name (its socket in the runtime folder). A server
+    // run by another user is refused.
+    static std::unique_ptr<TLocalConnection> connectTo(const QString& pipeName, int timeoutMs,
+                                                       EChannelError* error = nullptr,
+                                                       QString* errorText = nullptr);
+
+    explicit TLocalConnection(qintptr handle, qsizetype frameCap = kMaxFrameBytes);
+    ~TLocalConnection();
+    TLocalConnection(const TLocalConnection&) = delete;
+    TLocalConnection& operator=(const TLocalConnection&) = delete;
+
+    bool writeFrame(const QByteArray& payload, int timeoutMs);
+    // The next whole frame; nullopt on time-out, closed connection or a refused frame.
+    std::optional<QByteArray> readFrame(int timeoutMs);
+    // Raw bytes, for tests and benchmarks that speak below the framing.
+    bool writeRaw(const QByteArray& bytes, int timeoutMs);
+
+    TPeerCredentials peer() const;
+    EChannelError error() const { return m_error; }
+    QString errorText() const { return m_errorText; }
+    qintptr handle() const { return m_handle; }
+
+private:
+    bool fail(EChannelError error, const QString& text);
+
+    qintptr m_handle;
+    TFrameReader m_reader;
+    EChannelError m_error = EChannelError::None;
+    QString m_errorText;
+};
+
+// Serves one pipe name: a listener thread accepts connections, checks the peer's user and
+// hands each accepted connection to the handler on a worker of the server's own pool.
+// While listening the server holds a lock file beside its socket, so a second server of the
+// same name is refused and a stale socket left by a crash is replaced safely.
+class TLocalServer {
+public:
+    using Handler = std::function<void(TLocalConnection& connection)>;
+
+    TLocalServer(QString pipeName, Handler handler, int workers = 20);
+    ~TLocalServer();
+    TLocalServer(const TLocalServer&) = delete;
+    TLocalServer& operator=(const TLocalServer&) = delete;
+
+    bool listen(QString* errorText = nullptr);
+    // Stops accepting, cuts open connections and waits for running handlers.
+    void close();
+    bool isListening() const;
+    QString pipeName() const;
+
+    // Only processes of this user are served (default: our own). Settable so that a test
+    // can show how another user's connection is refused.
+    void setTrustedUid(quint32 uid);
+    // Connections refused by the peer check since the start.
+    int refusedConnections() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace qn

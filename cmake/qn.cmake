@@ -47,6 +47,9 @@ function(qn_library name)
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
     add_library(${name} STATIC ${srcs})
+    # Moc's stamp lists only the headers of its last run: a header added since (the globs
+    # re-ran configure) would miss moc in an incremental build.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     qn_apply_options(${name})
@@ -78,6 +81,7 @@ function(qn_tests name)
     return()
   endif()
   add_executable(${name} ${tests})
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp) # as in qn_library
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qn_testsupport GTest::gtest GTest::gmock Qt6::Test)
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE qn_testmain_gui)

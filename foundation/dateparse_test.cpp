@@ -1,0 +1,44 @@
+#include "foundation/dateparse.h"
+
+#include "foundation/dateformat.h"
+#include "foundation/econverterror.h"
+#include "tests/support/oraclefixture.h"
+#include "tests/support/qstringprinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+TEST(DateParse, ReadsAsTheClassLibrary)
+{
+    const auto rows = test::oracleRows(QStringLiteral("textformats/textformats.tsv"));
+    int checked = 0;
+    const QString format = QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz");
+    for (const QStringList& row : rows) {
+        if (row[0] != u"StrToDateTimeDef" || row.size() != 3)
+            continue;
+        EXPECT_EQ(FormatDateTime(format, StrToDateTimeDef(row[1], -1)), row[2]) << qPrintable(row[1]);
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+TEST(DateParse, DateAndTimeAloneAndRaising)
+{
+    TDateTime value = 0;
+    ASSERT_TRUE(TryStrToDate(QStringLiteral("29.02.2024"), value));
+    EXPECT_EQ(value, EncodeDate(2024, 2, 29));
+    EXPECT_FALSE(TryStrToDate(QStringLiteral("29.02.2024 10:00"), value));
+    ASSERT_TRUE(TryStrToTime(QStringLiteral("12:30 AM"), value));
+    EXPECT_EQ(value, EncodeTime(0, 30, 0, 0));
+    EXPECT_FALSE(TryStrToTime(QStringLiteral("13:00 PM"), value));
+    EXPECT_THROW(StrToDate(QStringLiteral("32.01.2024")), EConvertError);
+    EXPECT_THROW(StrToDateTime(QString()), EConvertError);
+    EXPECT_EQ(StrToTimeDef(QStringLiteral("x"), 0.25), 0.25);
+    // Milliseconds after the seconds are read too.
+    EXPECT_EQ(StrToDateTime(QStringLiteral("05.03.2026 14:07:09.123")), EncodeDateTime(2026, 3, 5, 14, 7, 9, 123));
+}
+
+} // namespace

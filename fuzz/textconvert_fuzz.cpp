@@ -1,0 +1,34 @@
+// Outside text through the readers and formatters of numbers and dates: none may crash,
+// read out of bounds or hang, and the ANSI codec must give back every byte.
+#include "foundation/dateformat.h"
+#include "foundation/dateparse.h"
+#include "foundation/floatformat.h"
+#include "foundation/numbertext.h"
+#include "foundation/win1252.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = qn::Win1252::decode(bytes);
+    if (qn::Win1252::encode(text) != bytes)
+        std::abort();
+
+    qn::TDateTime date = 0;
+    double number = 0;
+    int integer = 0;
+    if (qn::TryStrToDateTime(text, date))
+        (void)qn::DateTimeToStr(date);
+    if (qn::TryStrToFloat(text, number))
+        (void)qn::FloatToStr(number);
+    (void)qn::TryStrToInt(text, integer);
+
+    // The text as a format, applied to a few values with every kind of digit.
+    for (const double value : {0.0, -1234.5678, 1e-7, 123456789012345678.0, 46086.5880})
+        (void)qn::FormatFloat(text, value);
+    (void)qn::FormatDateTime(text, 46086.5880);
+    (void)qn::FormatDateTime(text, -1.25);
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qn::test {
+
+// Rows of a golden file under tests/oracle/ (made by Free Pascal), split at tabs. The path
+// is relative to tests/oracle, e.g. "textformats/textformats.tsv". Empty when missing.
+QList<QStringList> oracleRows(const QString& relativePath);
+
+// A double written as the 16 hex digits of its bits.
+double doubleFromBits(const QString& hex);
+
+} // namespace qn::test

@@ -1,0 +1,143 @@
+#include "linehub/customserver.h"
+
+#include "platform/messagepump.h"
+#include "transport/hubprotocol.h"
+#include "transport/ipcclient.h"
+
+#include <QLoggingCategory>
+#include <QUuid>
+
+Q_LOGGING_CATEGORY(lcHub, "qn.linehub.hub")
+
+namespace qn {
+
+TCustomServer::TCustomServer()
+    : m_sendTimeoutMs(hub::kSendTimeoutMs)
+{
+    m_pipe.SetOnExecuteRequest([this](const IMessageData& request, IMessageData& response) {
+        ExecuteRequest(request, response);
+    });
+}
+
+TCustomServer::~TCustomServer()
+{
+    // Stop serving before the client list goes: a worker may still be relaying from it.
+    StopServer();
+    std::lock_guard lock(m_clientsLock);
+    m_clients.clear();
+}
+
+bool TCustomServer::Start()
+{
+    m_pipe.SetServerName(hub::kServerPipe + GetPipeSuffix());
+    if (!m_pipe.Start()) {
+        qCWarning(lcHub) << "hub cannot serve" << m_pipe.ServerName() << m_pipe.LastError();
+        return false;
+    }
+    return true;
+}
+
+void TCustomServer::HandleCommand(qint32, const IMessageData&, qint32, IMessageData&)
+{
+}
+
+void TCustomServer::StopServer()
+{
+    if (!m_pipe.Listening())
+        return;
+    m_pipe.Stop();
+    PumpMessagesFor(m_stopPumpMs);
+}
+
+void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& response)
+{
+    response.SetID(request.ID());
+    const qint32 id = request.Data().ReadInteger(hub::value::Client);
+
+    if (request.Data().ReadBoolean(hub::value::Remove)) {
+        std::lock_guard lock(m_clientsLock);
+        for (qsizetype i = 0; i < m_clients.size(); ++i) {
+            if (m_clients.at(i).Id == id) {
+                m_clients.removeAt(i);
+                break;
+            }
+        }
+        return;
+    }
+
+    {
+        std::lock_guard lock(m_clientsLock);
+        const bool known = std::any_of(m_clients.cbegin(), m_clients.cend(),
+                                       [id](const TClientItem& item) { return item.Id == id; });
+        if (!known) {
+            // Registration, or a client the hub has forgotten (restarted hub): a new number,
+            // nothing handled or relayed.
+            const TClientItem item {NewClientID(), request.Data().ReadString(hub::value::ExeName).toLower()};
+            m_clients.append(item);
+            response.Data().WriteInteger(hub::value::Client, item.Id);
+            return;
+        }
+    }
+
+    HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
+
+    std::lock_guard lock(m_clientsLock);
+    for (const TClientItem& item : std::as_const(m_clients)) {
+        if (item.Id != id)
+            SendLocked(item.Id, request);
+    }
+}
+
+void TCustomServer::SendLocked(qint32 clientId, const IMessageData& message) const
+{
+    TIPCClient client(hub::ClientPipeName(clientId));
+    client.ExecuteRequest(message, m_sendTimeoutMs);
+    if (!client.AnswerValid())
+        qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
+}
+
+void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) const
+{
+    SendLocked(clientId, message);
+}
+
+void TCustomServer::Broadcast(const IMessageData& message) const
+{
+    std::lock_guard lock(m_clientsLock);
+    for (const TClientItem& item : m_clients)
+        SendLocked(item.Id, message);
+}
+
+bool TCustomServer::IsClientRegistered(const QString& programPath) const
+{
+    const QString wanted = programPath.toLower();
+    std::lock_guard lock(m_clientsLock);
+    return std::any_of(m_clients.cbegin(), m_clients.cend(),
+                       [&wanted](const TClientItem& item) { return item.ExeName == wanted; });
+}
+
+QList<TClientItem> TCustomServer::Clients() const
+{
+    std::lock_guard lock(m_clientsLock);
+    return m_clients;
+}
+
+qint32 TCustomServer::HashClientKey(const QByteArray& bytes)
+{
+    quint32 h = 0;
+    for (const char c : bytes) {
+        h = (h << 4) + static_cast<quint8>(c);
+        const quint32 g = h & 0xF0000000u;
+        if (g != 0)
+            h ^= g >> 24;
+        h &= ~g;
+    }
+    return static_cast<qint32>(h);
+}
+
+qint32 TCustomServer::NewClientID()
+{
+    return HashClientKey(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1());
+}
+
+} // namespace qn

@@ -1,0 +1,226 @@
+#include "linehub/customserver.h"
+
+#include "transport/hubprotocol.h"
+#include "transport/ipcclient.h"
+#include "tests/support/tempenv.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using qn::IMessageData;
+using qn::TCustomServer;
+namespace hub = qn::hub;
+
+TEST(HashClientKey, KnownValues)
+{
+    const std::pair<QByteArray, quint32> cases[] = {
+        {"", 0x0},
+        {"a", 0x61},
+        {"printf", 0x077905A6},
+        {"exit", 0x0006CF04},
+        {"LU-MO-GLOBALPIPESERVER", 0x0EFF8DF2},
+        {"C9A646D3-9C61-4CB7-BFCD-EE2522C8F633", 0x08DBA503},
+        {"\xC4\xD6\xDC", 0xD23C}, // bytes above 127 count unsigned
+    };
+    for (const auto& [text, hash] : cases)
+        EXPECT_EQ(static_cast<quint32>(TCustomServer::HashClientKey(text)), hash) << text.constData();
+    for (int i = 0; i < 20; ++i) {
+        const qint32 id = TCustomServer::NewClientID();
+        EXPECT_GE(id, 0);
+        EXPECT_LE(id, 0x0FFFFFFF);
+    }
+}
+
+// A client pipe that records what the hub sends it.
+class FakeClient {
+public:
+    explicit FakeClient(qint32 id, int delayMs = 0)
+    {
+        m_pipe.SetServerName(hub::ClientPipeName(id));
+        m_pipe.SetOnExecuteRequest([this, delayMs](const IMessageData& in, IMessageData& out) {
+            QThread::msleep(delayMs);
+            std::lock_guard lock(m_lock);
+            m_seen.append(in);
+            out.SetID(in.ID());
+        });
+        m_pipe.Start();
+    }
+    QList<IMessageData> seen() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_seen;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    QList<IMessageData> m_seen;
+    qn::TIPCServer m_pipe;
+};
+
+class RecordingHub : public TCustomServer {
+public:
+    ~RecordingHub() override { StopServer(); }
+    void HandleCommand(qint32 command, const IMessageData&, qint32 clientId, IMessageData&) override
+    {
+        std::lock_guard lock(m_lock);
+        handled.emplace_back(command, clientId);
+    }
+    std::mutex m_lock;
+    std::vector<std::pair<qint32, qint32>> handled;
+};
+
+IMessageData send(const IMessageData& request)
+{
+    qn::TIPCClient client(hub::kServerPipe);
+    IMessageData reply = client.ExecuteRequest(request, 3000);
+    EXPECT_TRUE(client.AnswerValid()) << client.ErrorDesc().toStdString();
+    return reply;
+}
+
+qint32 registerAs(const QString& exeName)
+{
+    IMessageData request(QStringLiteral("0"));
+    request.Data().WriteString(hub::value::ExeName, exeName);
+    return send(request).Data().ReadInteger(hub::value::Client);
+}
+
+IMessageData command(qint32 sender, std::optional<qint32> commandNumber, const QString& id = QStringLiteral("4711"))
+{
+    IMessageData request(id);
+    request.Data().WriteInteger(hub::value::Client, sender);
+    if (commandNumber)
+        request.Data().WriteInteger(hub::value::Command, *commandNumber);
+    request.Data().WriteString(hub::value::Number, QStringLiteral("0221 12345"));
+    return request;
+}
+
+class Hub : public ::testing::Test {
+protected:
+    qn::test::TempEnv env;
+    RecordingHub server;
+    void SetUp() override
+    {
+        server.SetStopPumpTime(0);
+        server.SetSendTimeout(1000);
+        ASSERT_TRUE(server.Start());
+    }
+};
+
+TEST_F(Hub, RegistrationGivesDistinctNumbersAndIsNeitherHandledNorRelayed)
+{
+    const qint32 a = registerAs(QStringLiteral("/Opt/QN/phonedesk"));
+    FakeClient clientA(a);
+    const qint32 b = registerAs(QStringLiteral("/opt/qn/PHONEDESK"));
+    IMessageData withCommand = command(0, hub::command::Dial);
+    withCommand.Data().WriteString(hub::value::ExeName, QStringLiteral("/opt/qn/linesetup"));
+    const IMessageData reply = send(withCommand);
+    const qint32 c = reply.Data().ReadInteger(hub::value::Client);
+
+    EXPECT_EQ(reply.ID(), QStringLiteral("4711"));
+    for (qint32 id : {a, b, c})
+        EXPECT_NE(id, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(server.Clients().size(), 3);
+    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/OPT/qn/phonedesk")));
+    EXPECT_FALSE(server.IsClientRegistered(QStringLiteral("/opt/qn/callpopup")));
+    EXPECT_TRUE(server.handled.empty());
+    EXPECT_TRUE(clientA.seen().isEmpty());
+}
+
+TEST_F(Hub, RequestReachesEveryOtherClientUnchangedAndIsHandled)
+{
+    const qint32 a = registerAs(QStringLiteral("a"));
+    const qint32 b = registerAs(QStringLiteral("b"));
+    const qint32 c = registerAs(QStringLiteral("c"));
+    FakeClient clientA(a), clientB(b), clientC(c);
+
+    const IMessageData request = command(a, std::nullopt);
+    const IMessageData reply = send(request);
+    EXPECT_EQ(reply.ID(), request.ID());
+    EXPECT_EQ(reply.Data().Count(), 0);
+    EXPECT_TRUE(clientA.seen().isEmpty());
+    ASSERT_EQ(clientB.seen().size(), 1);
+    ASSERT_EQ(clientC.seen().size(), 1);
+    EXPECT_TRUE(clientB.seen().first() == request);
+    EXPECT_TRUE(clientC.seen().first() == request);
+    ASSERT_EQ(server.handled.size(), 1u);
+    EXPECT_EQ(server.handled[0], std::make_pair(0, a));
+}
+
+TEST_F(Hub, RemoveTakesExactlyThatClientOut)
+{
+    const qint32 a = registerAs(QStringLiteral("a"));
+    const qint32 b = registerAs(QStringLiteral("b"));
+    const qint32 c = registerAs(QStringLiteral("c"));
+    FakeClient clientA(a), clientB(b), clientC(c);
+
+    IMessageData remove(QStringLiteral("1"));
+    remove.Data().WriteInteger(hub::value::Client, b);
+    remove.Data().WriteBoolean(hub::value::Remove, true);
+    EXPECT_EQ(send(remove).Data().Count(), 0);
+    IMessageData removeUnknown(QStringLiteral("2"));
+    removeUnknown.Data().WriteInteger(hub::value::Client, 12345);
+    removeUnknown.Data().WriteBoolean(hub::value::Remove, true);
+    send(removeUnknown);
+
+    const QList<qn::TClientItem> clients = server.Clients();
+    ASSERT_EQ(clients.size(), 2);
+    EXPECT_EQ(clients[0].Id, a);
+    EXPECT_EQ(clients[1].Id, c);
+
+    IMessageData event(QString {});
+    event.Data().WriteInteger(hub::value::Dest, hub::kDestCallNotification);
+    server.Broadcast(event);
+    EXPECT_EQ(clientA.seen().size(), 1);
+    EXPECT_EQ(clientB.seen().size(), 0);
+    EXPECT_EQ(clientC.seen().size(), 1);
+
+    // The removed client's next request counts as a registration and goes nowhere.
+    const IMessageData reply = send(command(b, hub::command::Dial));
+    EXPECT_NE(reply.Data().ReadInteger(hub::value::Client), 0);
+    EXPECT_EQ(clientA.seen().size(), 1);
+    EXPECT_EQ(server.handled.size(), 0u);
+}
+
+TEST_F(Hub, ClientWithoutPipeDoesNotStopTheOthers)
+{
+    const qint32 gone = registerAs(QStringLiteral("crashed"));
+    const qint32 a = registerAs(QStringLiteral("a"));
+    const qint32 b = registerAs(QStringLiteral("b"));
+    FakeClient clientB(b);
+    QElapsedTimer timer;
+    timer.start();
+    send(command(a, hub::command::HangUp));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(clientB.seen().size(), 1);
+    EXPECT_EQ(server.Clients().size(), 3); // a failed send drops nobody
+    server.SendToClient(gone, command(a, 1));
+}
+
+TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
+{
+    qn::test::TempEnv env;
+    auto server = std::make_unique<TCustomServer>();
+    server->SetStopPumpTime(0);
+    ASSERT_TRUE(server->Start());
+    const qint32 a = registerAs(QStringLiteral("a"));
+    const qint32 b = registerAs(QStringLiteral("b"));
+    FakeClient slowB(b, 300);
+    std::thread sender([a] {
+        qn::TIPCClient client(hub::kServerPipe);
+        client.ExecuteRequest(command(a, 1), 3000);
+    });
+    QThread::msleep(100); // the relay to the slow client is under way
+    server.reset();      // must stop serving before the list goes
+    sender.join();
+    EXPECT_EQ(slowB.seen().size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qn {
+
+// Little-endian reader over untrusted bytes: every count and length is checked against what
+// remains before anything is taken or allocated. A failed read leaves the position as it was.
+class TByteReader {
+public:
+    explicit TByteReader(const QByteArray& bytes) : m_bytes(bytes) {}
+
+    bool u8(quint8* value);
+    bool u32(quint32* value);
+    // Length-prefixed byte block.
+    bool bytes(QByteArray* value);
+    // Length (in UTF-16 code units) prefixed UTF-16LE text.
+    bool text(QString* value);
+    // Exactly n bytes, or empty when fewer remain.
+    QByteArray raw(qsizetype n);
+
+    qsizetype remaining() const { return m_bytes.size() - m_pos; }
+    qsizetype position() const { return m_pos; }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_pos = 0;
+};
+
+class TByteWriter {
+public:
+    void u8(quint8 value) { m_out.append(static_cast<char>(value)); }
+    void u32(quint32 value);
+    void bytes(const QByteArray& value);
+    void text(const QString& value);
+    void raw(const QByteArray& value) { m_out.append(value); }
+    const QByteArray& result() const { return m_out; }
+
+private:
+    QByteArray m_out;
+};
+
+} // namespace qn

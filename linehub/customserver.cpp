@@ -1,11 +1,12 @@
 #include "linehub/customserver.h"
 
 #include "platform/messagepump.h"
+#include "foundation/win1252.h"
+#include "transport/hashtext.h"
 #include "transport/hubprotocol.h"
 #include "transport/ipcclient.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
 
 Q_LOGGING_CATEGORY(lcHub, "qn.linehub.hub")
 
@@ -72,7 +73,9 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
         if (!known) {
             // Registration, or a client the hub has forgotten (restarted hub): a new number,
             // nothing handled or relayed.
-            const TClientItem item {NewClientID(), request.Data().ReadString(hub::value::ExeName).toLower()};
+            // The path passes through the ANSI code page, as registered programs compare it.
+            const QString exeName = Win1252::decode(Win1252::encode(request.Data().ReadString(hub::value::ExeName)));
+            const TClientItem item {NewClientID(), exeName.toLower()};
             m_clients.append(item);
             response.Data().WriteInteger(hub::value::Client, item.Id);
             return;
@@ -124,20 +127,12 @@ QList<TClientItem> TCustomServer::Clients() const
 
 qint32 TCustomServer::HashClientKey(const QByteArray& bytes)
 {
-    quint32 h = 0;
-    for (const char c : bytes) {
-        h = (h << 4) + static_cast<quint8>(c);
-        const quint32 g = h & 0xF0000000u;
-        if (g != 0)
-            h ^= g >> 24;
-        h &= ~g;
-    }
-    return static_cast<qint32>(h);
+    return HashText(bytes);
 }
 
 qint32 TCustomServer::NewClientID()
 {
-    return HashClientKey(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1());
+    return HashOfNewGuid();
 }
 
 } // namespace qn

@@ -1,5 +1,7 @@
 #include "linehub/callmonitor.h"
 
+#include "foundation/win1252.h"
+
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QLoggingCategory>
@@ -18,11 +20,6 @@ bool IsTextLine(QByteArrayView line)
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && byte != '\t') || byte == 0x7F;
     });
-}
-
-QString DecodeLine(QByteArrayView line)
-{
-    return QString::fromLatin1(line);
 }
 
 // An address that would reach this machine by accident rather than by choice.
@@ -183,7 +180,7 @@ void TCallMonitor::ReadLines()
             qCInfo(lcCallMonitor) << "line with control bytes ignored";
             continue;
         }
-        const QString text = DecodeLine(line);
+        const QString text = Win1252::decode(line);
         Q_EMIT Event(ParseCallMonitorLine(text), text);
     }
 }

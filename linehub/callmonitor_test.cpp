@@ -55,15 +55,18 @@ TEST_F(CallMonitor, ReadsLinesWholeHoweverTheyArrive)
     ASSERT_TRUE(WaitForEvents(1));
     QTest::qWait(20); // the cut line must not be read in halves
     ASSERT_TRUE(router.Send("ECT;0;11;0301234;\r\n13.12.26 10:01:00;DISCONNECT;0;55;\r\n"));
-    ASSERT_TRUE(WaitForEvents(3));
+    ASSERT_TRUE(router.Send("d;CONNECT;1;B\xfcro \x80;0301;\n"));
+    ASSERT_TRUE(WaitForEvents(4));
 
     EXPECT_EQ(RawLines(), (QStringList{QStringLiteral("13.12.26 10:00:00;RING;0;0301234;98765;SIP0;"),
                                        QStringLiteral("13.12.26 10:00:05;CONNECT;0;11;0301234;"),
-                                       QStringLiteral("13.12.26 10:01:00;DISCONNECT;0;55;")}));
+                                       QStringLiteral("13.12.26 10:01:00;DISCONNECT;0;55;"),
+                                       QStringLiteral("d;CONNECT;1;Büro €;0301;")}));
     EXPECT_EQ(events[0].first.EventType, callevent::kRing);
     EXPECT_EQ(events[0].first.RemoteNumber, QStringLiteral("0301234"));
     EXPECT_EQ(events[1].first.EventType, callevent::kConnect);
     EXPECT_EQ(events[2].first.Duration, 55);
+    EXPECT_EQ(events[3].first.Extension, QStringLiteral("Büro €")); // Windows-1252 text
     EXPECT_EQ(monitor.PeerAddress(), QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(monitor.PeerPort(), router.Port());
 }

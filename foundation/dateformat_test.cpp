@@ -1,7 +1,6 @@
 #include "foundation/dateformat.h"
 
 #include "tests/support/oraclefixture.h"
-#include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ TEST(DateFormat, MatchesTheClassLibrary)
             continue;
         }
         ++checked;
-        EXPECT_EQ(got, want) << qPrintable(row.join(QLatin1Char('|')));
+        EXPECT_EQ(test::u8(got), test::u8(want)) << qPrintable(row.join(QLatin1Char('|')));
     }
     EXPECT_GT(checked, 400);
 }

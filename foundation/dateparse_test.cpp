@@ -3,7 +3,6 @@
 #include "foundation/dateformat.h"
 #include "foundation/econverterror.h"
 #include "tests/support/oraclefixture.h"
-#include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ TEST(DateParse, ReadsAsTheClassLibrary)
     for (const QStringList& row : rows) {
         if (row[0] != u"StrToDateTimeDef" || row.size() != 3)
             continue;
-        EXPECT_EQ(FormatDateTime(format, StrToDateTimeDef(row[1], -1)), row[2]) << qPrintable(row[1]);
+        EXPECT_EQ(test::u8(FormatDateTime(format, StrToDateTimeDef(row[1], -1))), test::u8(row[2])) << qPrintable(row[1]);
         ++checked;
     }
     EXPECT_GT(checked, 10);

@@ -1,7 +1,6 @@
 #include "foundation/floatformat.h"
 
 #include "tests/support/oraclefixture.h"
-#include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,9 @@ TEST(FloatFormat, MatchesTheClassLibrary)
     int checked = 0;
     for (const QStringList& row : rows) {
         if (row[0] == u"FormatFloat" && row.size() == 4) {
-            EXPECT_EQ(FormatFloat(row[1], test::doubleFromBits(row[2])), row[3]) << qPrintable(row.join(QLatin1Char('|')));
+            EXPECT_EQ(test::u8(FormatFloat(row[1], test::doubleFromBits(row[2]))), test::u8(row[3])) << qPrintable(row.join(QLatin1Char('|')));
         } else if (row[0] == u"FloatToStr" && row.size() == 3) {
-            EXPECT_EQ(FloatToStr(test::doubleFromBits(row[1])), row[2]) << qPrintable(row.join(QLatin1Char('|')));
+            EXPECT_EQ(test::u8(FloatToStr(test::doubleFromBits(row[1]))), test::u8(row[2])) << qPrintable(row.join(QLatin1Char('|')));
         } else {
             continue;
         }

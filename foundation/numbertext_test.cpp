@@ -2,7 +2,6 @@
 
 #include "foundation/econverterror.h"
 #include "tests/support/oraclefixture.h"
-#include "tests/support/qstringprinter.h"
 
 #include <gtest/gtest.h>
 

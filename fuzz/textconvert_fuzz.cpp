@@ -4,6 +4,7 @@
 #include "foundation/dateparse.h"
 #include "foundation/floatformat.h"
 #include "foundation/numbertext.h"
+#include "foundation/stringlist.h"
 #include "foundation/win1252.h"
 
 #include <cstdint>
@@ -30,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)qn::FormatFloat(text, value);
     (void)qn::FormatDateTime(text, 46086.5880);
     (void)qn::FormatDateTime(text, -1.25);
+
+    // Comma text read from outside must read back the same after writing it again.
+    qn::TStringList list;
+    list.SetCommaText(text);
+    qn::TStringList again;
+    again.SetCommaText(list.CommaText());
+    if (again.List() != list.List())
+        std::abort();
+    list.SetText(text);
+    (void)list.Values(QStringLiteral("a"));
     return 0;
 }

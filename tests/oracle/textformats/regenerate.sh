@@ -1,8 +1,0 @@
-#!/bin/sh
-# Rebuilds the golden values with Free Pascal: ./regenerate.sh (needs fpc).
-set -e
-cd "$(dirname "$0")"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fpc -FE"$tmp" -FU"$tmp" -O1 textformats.pas >/dev/null
-"$tmp/textformats" > textformats.tsv

@@ -1,0 +1,117 @@
+#include "linehub/queuedexjob.h"
+
+#include "platform/postedmessage.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QTimeZone>
+
+namespace qn {
+
+namespace {
+
+// Day numbers count from 1899-12-30, the fraction is the time of day.
+const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
+
+QByteArray DayNumberBytes(const QDateTime& value)
+{
+    const QDateTime asUtc(value.date(), value.time(), QTimeZone::utc());
+    const double days = double(kDayZero.msecsTo(asUtc)) / 86400000.0;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out << days;
+    return bytes;
+}
+
+QDateTime FromDayNumberBytes(const QByteArray& bytes)
+{
+    if (bytes.size() != 8)
+        return {};
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    double days = 0;
+    in >> days;
+    const QDateTime utc = kDayZero.addMSecs(qRound64(days * 86400000.0));
+    return QDateTime(utc.date(), utc.time());
+}
+
+// The machine's number format: decimal comma.
+QString GermanNumber(double value)
+{
+    return QString::number(value, 'g', 15).replace(u'.', u',');
+}
+
+int IntOrDefault(const TStreamStorage& store, const QString& name, int defaultValue)
+{
+    return store.Exists(name) ? store.ReadInteger(name) : defaultValue;
+}
+
+} // namespace
+
+void TQueuedExJob::SetResult(const QString& name, double value)
+{
+    m_result.WriteString(name, GermanNumber(value));
+}
+
+void TQueuedExJob::SetResult(const QString& name, const QDateTime& value)
+{
+    m_result.WriteStream(name, DayNumberBytes(value));
+}
+
+void TQueuedExJob::SetParam(const QString& name, double value)
+{
+    m_params.WriteString(name, GermanNumber(value));
+}
+
+void TQueuedExJob::SetParam(const QString& name, const QDateTime& value)
+{
+    m_params.WriteStream(name, DayNumberBytes(value));
+}
+
+int TQueuedExJob::GetResultInt(const QString& name, int defaultValue) const
+{
+    return IntOrDefault(m_result, name, defaultValue);
+}
+
+int TQueuedExJob::GetParamInt(const QString& name, int defaultValue) const
+{
+    return IntOrDefault(m_params, name, defaultValue);
+}
+
+QDateTime TQueuedExJob::GetResultDate(const QString& name) const
+{
+    return FromDayNumberBytes(m_result.ReadStream(name));
+}
+
+QDateTime TQueuedExJob::GetParamDate(const QString& name) const
+{
+    return FromDayNumberBytes(m_params.ReadStream(name));
+}
+
+void TQueuedExJob::PostResult()
+{
+    if (!Owner())
+        return;
+    PostUnlessStopping([this] { PostStorageMessage(Owner(), m_result, Sender()); });
+}
+
+bool PostStorageMessage(QObject* receiver, const TStreamStorage& store, qint64 lParam)
+{
+    return PostMessageTo(receiver, msg::kJobFinished, store.SaveToBytes(), 0, lParam);
+}
+
+std::unique_ptr<TQueuedExJob> ReadQueuedResult(const TPostedMessage& message)
+{
+    if (message.block().isEmpty())
+        return nullptr;
+    auto job = std::make_unique<TQueuedExJob>();
+    if (!job->Result().LoadFromBytes(message.block()))
+        return nullptr;
+    job->SetSender(message.lParam());
+    return job;
+}
+
+} // namespace qn

@@ -1,0 +1,266 @@
+#include "linehub/queuethread.h"
+
+#include "linehub/queuedexjob.h"
+#include "platform/postedmessage.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using qn::TQueuedExJob;
+
+// The owner's window: collects the finished jobs it is sent.
+class Owner : public QObject {
+public:
+    std::vector<std::unique_ptr<TQueuedExJob>> results;
+    std::vector<QThread*> threads;
+
+    bool event(QEvent* e) override
+    {
+        if (!qn::IsPostedMessage(e, qn::msg::kJobFinished))
+            return QObject::event(e);
+        results.push_back(qn::ReadQueuedResult(*static_cast<qn::TPostedMessage*>(e)));
+        threads.push_back(QThread::currentThread());
+        return true;
+    }
+};
+
+// A job whose work is a function; counts how many were freed.
+class FnJob final : public TQueuedExJob {
+public:
+    FnJob(QObject* owner, std::function<void(FnJob&)> work, std::atomic<int>* freed = nullptr)
+        : TQueuedExJob(owner)
+        , m_work(std::move(work))
+        , m_freed(freed)
+    {
+    }
+    ~FnJob() override
+    {
+        if (m_freed)
+            ++*m_freed;
+    }
+    void Execute() override
+    {
+        m_work(*this);
+        TQueuedExJob::Execute();
+    }
+
+private:
+    std::function<void(FnJob&)> m_work;
+    std::atomic<int>* m_freed;
+};
+
+// Holds jobs until opened; every wait is bounded.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    bool entered = false;
+
+    void Pass(const FnJob* job = nullptr)
+    {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        const QDeadlineTimer deadline(5000);
+        while (!open && !(job && job->Stopping()) && !deadline.hasExpired())
+            changed.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    void Open()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    bool WaitEntered()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return entered; });
+    }
+};
+
+TEST(TQueueThread, JobsRunInOrderOnOneThreadAndResultsArriveInOrder)
+{
+    Owner owner;
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::set<QThread*> workerThreads;
+    std::atomic<int> concurrent {0};
+    bool overlapped = false;
+    {
+        qn::TQueueThread queue(1);
+        for (int i = 0; i < 20; ++i) {
+            auto job = std::make_unique<FnJob>(&owner, [&](FnJob& self) {
+                overlapped |= ++concurrent > 1;
+                const int n = self.GetParamInt(QStringLiteral("N"), -1);
+                {
+                    std::lock_guard lock(mutex);
+                    ran.push_back(n);
+                    workerThreads.insert(QThread::currentThread());
+                }
+                self.CopyParamsToResult();
+                self.SetResult(QStringLiteral("Square"), n * n);
+                --concurrent;
+            });
+            job->SetParam(QStringLiteral("N"), i);
+            job->SetSender(1000 + i);
+            queue.Enqueue(std::move(job));
+        }
+        ASSERT_TRUE(queue.WaitForQueueEmpty(10000));
+    }
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(workerThreads.size(), 1u);
+    EXPECT_NE(*workerThreads.begin(), QThread::currentThread());
+    ASSERT_EQ(ran.size(), 20u);
+    ASSERT_EQ(owner.results.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(ran[i], i);
+        ASSERT_TRUE(owner.results[i]);
+        EXPECT_EQ(owner.results[i]->Sender(), 1000 + i);
+        EXPECT_EQ(owner.results[i]->GetResultInt(QStringLiteral("N"), -1), i);
+        EXPECT_EQ(owner.results[i]->GetResultInt(QStringLiteral("Square"), -1), i * i);
+        EXPECT_EQ(owner.threads[i], QThread::currentThread());
+    }
+}
+
+TEST(TQueueThread, FailingJobPostsNothingAndTheQueueGoesOn)
+{
+    Owner owner;
+    std::atomic<int> freed {0};
+    qn::TQueueThread queue(1);
+    for (int i = 1; i <= 3; ++i) {
+        auto job = std::make_unique<FnJob>(&owner, [i](FnJob& self) {
+            if (i == 2)
+                throw std::runtime_error("lookup failed");
+            self.SetResult(QStringLiteral("N"), i);
+        }, &freed);
+        queue.Enqueue(std::move(job));
+    }
+    queue.Enqueue(std::make_unique<FnJob>(nullptr, [](FnJob& self) { self.SetResult(QStringLiteral("N"), 4); }, &freed));
+    ASSERT_TRUE(queue.WaitForQueueEmpty(10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.results.size(), 2u); // job 2 raised, job 4 has no owner
+    EXPECT_EQ(owner.results[0]->GetResultInt(QStringLiteral("N"), 0), 1);
+    EXPECT_EQ(owner.results[1]->GetResultInt(QStringLiteral("N"), 0), 3);
+    EXPECT_EQ(freed, 4);
+}
+
+TEST(TQueueThread, CountsWaitingJobsAndClearFirstDropsThem)
+{
+    Owner owner;
+    std::atomic<int> freed {0};
+    Gate gate;
+    qn::TQueueThread queue(1);
+    queue.Enqueue(std::make_unique<FnJob>(&owner, [&](FnJob&) { gate.Pass(); }, &freed));
+    ASSERT_TRUE(gate.WaitEntered());
+    for (int i = 0; i < 5; ++i)
+        queue.Enqueue(std::make_unique<FnJob>(&owner, [](FnJob&) {}, &freed));
+    EXPECT_EQ(queue.QueueCount(), 5); // the running job is not counted
+    queue.Enqueue(std::make_unique<FnJob>(&owner, [](FnJob& self) { self.SetResult(QStringLiteral("Last"), 1); }),
+                  true);
+    EXPECT_EQ(queue.QueueCount(), 1);
+    EXPECT_EQ(freed, 5);
+
+    // Waiting covers the running job too: its result must not outlive the wait.
+    EXPECT_FALSE(queue.WaitForQueueEmpty(30));
+    gate.Open();
+    ASSERT_TRUE(queue.WaitForQueueEmpty(10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.results.size(), 2u);
+    EXPECT_EQ(owner.results[1]->GetResultInt(QStringLiteral("Last"), 0), 1);
+}
+
+TEST(TQueueThread, FreeingWithJobsWaitingAndRunningEndsCleanlyAndPostsNothing)
+{
+    std::atomic<int> freed {0};
+    auto stubborn = std::make_shared<Gate>();
+    QDeadlineTimer bound(3000);
+    {
+        Owner owner;
+        {
+            Gate cooperative;
+            qn::TQueueThread queue(1);
+            queue.Enqueue(std::make_unique<FnJob>(&owner, [&](FnJob& self) { cooperative.Pass(&self); }, &freed));
+            ASSERT_TRUE(cooperative.WaitEntered());
+            for (int i = 0; i < 50; ++i)
+                queue.Enqueue(std::make_unique<FnJob>(&owner, [](FnJob&) {}, &freed));
+        } // the running job sees Stopping() and returns; its result is not posted
+        EXPECT_EQ(freed, 51);
+        {
+            // A job that ignores Stopping() is left to finish after the bound.
+            qn::TQueueThread queue(1, 50);
+            queue.Enqueue(std::make_unique<FnJob>(&owner, [stubborn](FnJob&) { stubborn->Pass(); }, &freed));
+            ASSERT_TRUE(stubborn->WaitEntered());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(owner.results.empty());
+    } // the owner is gone before the stubborn job ends
+    EXPECT_FALSE(bound.hasExpired());
+    stubborn->Open();
+    QDeadlineTimer done(5000);
+    while (freed < 52 && !done.hasExpired())
+        QThread::msleep(1);
+    EXPECT_EQ(freed, 52);
+}
+
+TEST(TQueuedExJob, StoresTypedValuesAndHandsThemOver)
+{
+    TQueuedExJob job;
+    const QDateTime when(QDate(2026, 3, 1), QTime(18, 30, 15));
+    job.SetParam(QStringLiteral("Count"), 42);
+    job.SetParam(QStringLiteral("Rate"), 1.25);
+    job.SetParam(QStringLiteral("When"), when);
+    job.SetParam(QStringLiteral("Name"), QStringLiteral("Müller"));
+    EXPECT_EQ(job.GetParamInt(QStringLiteral("Count"), -1), 42);
+    EXPECT_EQ(job.GetParamInt(QStringLiteral("Missing"), -1), -1);
+    EXPECT_EQ(job.GetParam(QStringLiteral("Rate")), QStringLiteral("1,25"));
+    EXPECT_EQ(job.GetParamDate(QStringLiteral("When")), when);
+    EXPECT_EQ(job.GetParam(QStringLiteral("Name")), QStringLiteral("Müller"));
+    EXPECT_EQ(job.Params().ReadStream(QStringLiteral("When")).size(), 8);
+
+    job.CopyParamsToResult();
+    EXPECT_EQ(job.Result().SaveToBytes(), job.Params().SaveToBytes());
+
+    Owner owner;
+    job.SetSender(7);
+    ASSERT_TRUE(qn::PostStorageMessage(&owner, job.Result(), job.Sender()));
+    qn::PostMessageTo(&owner, qn::msg::kJobFinished, {}, 0, 8);                       // empty block
+    qn::PostMessageTo(&owner, qn::msg::kJobFinished, QByteArray("\xff\x01garbage"), 0, 9); // not a store
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.results.size(), 3u);
+    ASSERT_TRUE(owner.results[0]);
+    EXPECT_EQ(owner.results[0]->Sender(), 7);
+    EXPECT_EQ(owner.results[0]->Owner(), nullptr);
+    EXPECT_EQ(owner.results[0]->GetResultDate(QStringLiteral("When")), when);
+    EXPECT_EQ(owner.results[0]->GetResult(QStringLiteral("Name")), QStringLiteral("Müller"));
+    EXPECT_FALSE(owner.results[1]);
+    EXPECT_FALSE(owner.results[2]);
+}
+
+TEST(JobQueue, ProcessQueueIsMadeByTheFirstEnqueue)
+{
+    QDeadlineTimer atOnce(1000);
+    EXPECT_TRUE(qn::WaitForQueueEmpty());
+    EXPECT_EQ(qn::QueueCount(), 0);
+    EXPECT_FALSE(atOnce.hasExpired());
+
+    Owner owner;
+    qn::Enqueue(std::make_unique<FnJob>(&owner, [](FnJob& self) { self.SetResult(QStringLiteral("Done"), 1); }));
+    ASSERT_TRUE(qn::WaitForQueueEmpty(10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.results.size(), 1u);
+    qn::FreeJobQueue();
+    EXPECT_TRUE(qn::WaitForQueueEmpty());
+}
+
+} // namespace

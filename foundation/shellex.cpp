@@ -1,6 +1,7 @@
 #include "foundation/shellex.h"
 
 #include "foundation/shelltarget.h"
+#include "foundation/win1252.h"
 #include "platform/systemfolders.h"
 
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
 
 namespace qn {
@@ -24,8 +23,7 @@ QStringList ReadLines(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder decode("windows-1252");
-    QString text = decode(file.readAll());
+    QString text = Win1252::decode(file.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -62,8 +60,7 @@ bool StoreValue(const QString& path, const QString& name, const QString& value)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QStringEncoder encode("windows-1252");
-    file.write(encode(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")));
+    file.write(Win1252::encode(QString(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"))));
     return file.commit();
 }
 

@@ -124,10 +124,11 @@ TEST(ShellOpen, OpensOnlyWebMailAndDocumentTargetsEachAsOneArgument)
 TEST(ShellOpen, ChoiceFileNamesTheProgramPerExtension)
 {
     ShellFixture f;
-    f.WriteChoiceFile(".pdf=/opt/viewer/bin/view\r\n.TXT=/usr/bin/editor with blank\r\n");
+    f.WriteChoiceFile(".pdf=/opt/viewer/bin/view\r\n.TXT=/usr/bin/editor with blank\r\n.odt=/opt/B\xfcro/edit\r\n");
     const QString notes = f.Document(QStringLiteral("NOTES.TxT"), "hello");
     const QString report = f.Document(QStringLiteral("report.pdf"));
     const QString image = f.Document(QStringLiteral("image.png"), "png");
+    const QString letter = f.Document(QStringLiteral("letter.odt"), "odt");
 
     struct {
         QString target;
@@ -136,6 +137,7 @@ TEST(ShellOpen, ChoiceFileNamesTheProgramPerExtension)
         {notes, QStringLiteral("/usr/bin/editor with blank")},
         {report, QStringLiteral("/opt/viewer/bin/view")},
         {image, QString()},
+        {letter, QStringLiteral("/opt/Büro/edit")}, // the file is in the ANSI code page
         {QStringLiteral("www.example.invalid/x.pdf"), QString()}, // web targets never look at the file
     };
     for (const auto& c : cases)

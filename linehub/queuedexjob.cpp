@@ -1,27 +1,24 @@
 #include "linehub/queuedexjob.h"
 
+#include "foundation/datetime.h"
+#include "foundation/floatformat.h"
 #include "platform/postedmessage.h"
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QTimeZone>
 
 namespace qn {
 
 namespace {
 
-// Day numbers count from 1899-12-30, the fraction is the time of day.
-const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
-
+// Dates travel as their day number, an 8-byte float.
 QByteArray DayNumberBytes(const QDateTime& value)
 {
-    const QDateTime asUtc(value.date(), value.time(), QTimeZone::utc());
-    const double days = double(kDayZero.msecsTo(asUtc)) / 86400000.0;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    out << days;
+    out << DateTimeFromQDateTime(value);
     return bytes;
 }
 
@@ -32,16 +29,9 @@ QDateTime FromDayNumberBytes(const QByteArray& bytes)
     QDataStream in(bytes);
     in.setByteOrder(QDataStream::LittleEndian);
     in.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    double days = 0;
+    TDateTime days = 0;
     in >> days;
-    const QDateTime utc = kDayZero.addMSecs(qRound64(days * 86400000.0));
-    return QDateTime(utc.date(), utc.time());
-}
-
-// The machine's number format: decimal comma.
-QString GermanNumber(double value)
-{
-    return QString::number(value, 'g', 15).replace(u'.', u',');
+    return QDateTimeFromDateTime(days);
 }
 
 int IntOrDefault(const TStreamStorage& store, const QString& name, int defaultValue)
@@ -53,7 +43,7 @@ int IntOrDefault(const TStreamStorage& store, const QString& name, int defaultVa
 
 void TQueuedExJob::SetResult(const QString& name, double value)
 {
-    m_result.WriteString(name, GermanNumber(value));
+    m_result.WriteString(name, FloatToStr(value));
 }
 
 void TQueuedExJob::SetResult(const QString& name, const QDateTime& value)
@@ -63,7 +53,7 @@ void TQueuedExJob::SetResult(const QString& name, const QDateTime& value)
 
 void TQueuedExJob::SetParam(const QString& name, double value)
 {
-    m_params.WriteString(name, GermanNumber(value));
+    m_params.WriteString(name, FloatToStr(value));
 }
 
 void TQueuedExJob::SetParam(const QString& name, const QDateTime& value)

@@ -1,9 +1,10 @@
 #include "foundation/workerthreadpool.h"
 
+#include "tests/support/gate.h"
+
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -32,35 +33,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_freed;
 };
 
-// A gate that jobs wait at; every wait is bounded.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int waiting = 0;
-
-    // Waits until opened, the worker is told to stop, or 5 s have passed.
-    void Pass(TWorkerThread* worker = nullptr)
-    {
-        std::unique_lock lock(mutex);
-        ++waiting;
-        changed.notify_all();
-        const QDeadlineTimer deadline(5000);
-        while (!open && !(worker && worker->Terminated()) && !deadline.hasExpired())
-            changed.wait_for(lock, std::chrono::milliseconds(2));
-    }
-    void Open()
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    bool WaitForWaiting(int count)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return waiting >= count; });
-    }
-};
+using qn::test::TGate;
 
 TEST(TWorkerThreadPool, OneWorkerRunsJobsInOrderOnOneThread)
 {
@@ -103,9 +76,9 @@ TEST(TWorkerThreadPool, ThreadCountGrowsAndShrinks)
     qn::TWorkerThreadPool pool(1);
     pool.SetThreadCount(3);
     EXPECT_EQ(pool.ThreadCount(), 3);
-    Gate gate;
+    TGate gate;
     for (int i = 0; i < 3; ++i)
-        pool.AddJob(std::make_unique<FnJob>([&](TWorkerThread& w) { gate.Pass(&w); }));
+        pool.AddJob(std::make_unique<FnJob>([&](TWorkerThread& w) { gate.Pass([&w] { return w.Terminated(); }); }));
     EXPECT_TRUE(gate.WaitForWaiting(3)); // three jobs at once: three workers
     gate.Open();
     ASSERT_TRUE(pool.WaitIdle(5000));
@@ -123,12 +96,12 @@ TEST(TWorkerThreadPool, DestroyingWithJobsQueuedAndRunningEndsCleanly)
 {
     auto freed = std::make_shared<std::atomic<int>>(0);
     std::atomic<int> ran {0};
-    Gate gate;
+    TGate gate;
     QDeadlineTimer bound(3000);
     {
         qn::TWorkerThreadPool pool(2);
         for (int i = 0; i < 2; ++i)
-            pool.AddJob(std::make_unique<FnJob>([&](TWorkerThread& w) { gate.Pass(&w); }, freed));
+            pool.AddJob(std::make_unique<FnJob>([&](TWorkerThread& w) { gate.Pass([&w] { return w.Terminated(); }); }, freed));
         ASSERT_TRUE(gate.WaitForWaiting(2));
         for (int i = 0; i < 100; ++i)
             pool.AddJob(std::make_unique<FnJob>([&](TWorkerThread&) { ++ran; }, freed));
@@ -141,7 +114,7 @@ TEST(TWorkerThreadPool, DestroyingWithJobsQueuedAndRunningEndsCleanly)
 TEST(TWorkerThreadPool, QueueOutlivesAWorkerLeftInItsJob)
 {
     auto freed = std::make_shared<std::atomic<int>>(0);
-    auto gate = std::make_shared<Gate>();
+    auto gate = std::make_shared<TGate>();
     std::atomic<bool> sawTerminated {false};
     QDeadlineTimer bound(3000);
     {

@@ -2,13 +2,13 @@
 
 #include "linehub/queuedexjob.h"
 #include "platform/postedmessage.h"
+#include "tests/support/gate.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -58,34 +58,7 @@ private:
     std::atomic<int>* m_freed;
 };
 
-// Holds jobs until opened; every wait is bounded.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    bool entered = false;
-
-    void Pass(const FnJob* job = nullptr)
-    {
-        std::unique_lock lock(mutex);
-        entered = true;
-        changed.notify_all();
-        const QDeadlineTimer deadline(5000);
-        while (!open && !(job && job->Stopping()) && !deadline.hasExpired())
-            changed.wait_for(lock, std::chrono::milliseconds(2));
-    }
-    void Open()
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    bool WaitEntered()
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return entered; });
-    }
-};
+using qn::test::TGate;
 
 TEST(TQueueThread, JobsRunInOrderOnOneThreadAndResultsArriveInOrder)
 {
@@ -159,10 +132,10 @@ TEST(TQueueThread, CountsWaitingJobsAndClearFirstDropsThem)
 {
     Owner owner;
     std::atomic<int> freed {0};
-    Gate gate;
+    TGate gate;
     qn::TQueueThread queue(1);
     queue.Enqueue(std::make_unique<FnJob>(&owner, [&](FnJob&) { gate.Pass(); }, &freed));
-    ASSERT_TRUE(gate.WaitEntered());
+    ASSERT_TRUE(gate.WaitForWaiting(1));
     for (int i = 0; i < 5; ++i)
         queue.Enqueue(std::make_unique<FnJob>(&owner, [](FnJob&) {}, &freed));
     EXPECT_EQ(queue.QueueCount(), 5); // the running job is not counted
@@ -183,15 +156,15 @@ TEST(TQueueThread, CountsWaitingJobsAndClearFirstDropsThem)
 TEST(TQueueThread, FreeingWithJobsWaitingAndRunningEndsCleanlyAndPostsNothing)
 {
     std::atomic<int> freed {0};
-    auto stubborn = std::make_shared<Gate>();
+    auto stubborn = std::make_shared<TGate>();
     QDeadlineTimer bound(3000);
     {
         Owner owner;
         {
-            Gate cooperative;
+            TGate cooperative;
             qn::TQueueThread queue(1);
-            queue.Enqueue(std::make_unique<FnJob>(&owner, [&](FnJob& self) { cooperative.Pass(&self); }, &freed));
-            ASSERT_TRUE(cooperative.WaitEntered());
+            queue.Enqueue(std::make_unique<FnJob>(&owner, [&](FnJob& self) { cooperative.Pass([&self] { return self.Stopping(); }); }, &freed));
+            ASSERT_TRUE(cooperative.WaitForWaiting(1));
             for (int i = 0; i < 50; ++i)
                 queue.Enqueue(std::make_unique<FnJob>(&owner, [](FnJob&) {}, &freed));
         } // the running job sees Stopping() and returns; its result is not posted
@@ -200,7 +173,7 @@ TEST(TQueueThread, FreeingWithJobsWaitingAndRunningEndsCleanlyAndPostsNothing)
             // A job that ignores Stopping() is left to finish after the bound.
             qn::TQueueThread queue(1, 50);
             queue.Enqueue(std::make_unique<FnJob>(&owner, [stubborn](FnJob&) { stubborn->Pass(); }, &freed));
-            ASSERT_TRUE(stubborn->WaitEntered());
+            ASSERT_TRUE(stubborn->WaitForWaiting(1));
         }
         QCoreApplication::processEvents();
         EXPECT_TRUE(owner.results.empty());

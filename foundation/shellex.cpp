@@ -1,6 +1,7 @@
 #include "foundation/shellex.h"
 
 #include "foundation/shelltarget.h"
+#include "foundation/stringlist.h"
 #include "foundation/win1252.h"
 #include "platform/systemfolders.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStringList>
 
 namespace qn {
 
@@ -17,50 +17,25 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 namespace {
 
-// The file is a name=value list in the system's ANSI code page.
-QStringList ReadLines(const QString& path)
+// The file is a name=value list in the system's ANSI code page; unreadable counts as empty.
+TStringList ReadChoices(const QString& path)
 {
+    TStringList list;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = Win1252::decode(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-qsizetype IndexOfName(const QStringList& lines, const QString& name)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype eq = lines[i].indexOf(u'=');
-        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QString ValueOf(const QStringList& lines, const QString& name)
-{
-    const qsizetype i = IndexOfName(lines, name);
-    return i < 0 ? QString() : lines[i].mid(lines[i].indexOf(u'=') + 1);
+    if (file.open(QIODevice::ReadOnly))
+        list.SetText(Win1252::decode(file.readAll()));
+    return list;
 }
 
 // Replaced atomically; a failed save leaves the old file.
-bool StoreValue(const QString& path, const QString& name, const QString& value)
+bool StoreChoice(const QString& path, const QString& extension, const QString& program)
 {
-    QStringList lines = ReadLines(path);
-    const QString line = name + u'=' + value;
-    const qsizetype i = IndexOfName(lines, name);
-    if (i < 0)
-        lines.append(line);
-    else
-        lines[i] = line;
+    TStringList list = ReadChoices(path);
+    list.SetValue(extension, program);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(Win1252::encode(QString(lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n"))));
+    file.write(Win1252::encode(list.Text()));
     return file.commit();
 }
 
@@ -132,7 +107,7 @@ TOpenProgram TShellOpener::ResolveOpenProgram(const QString& target, bool ask)
     const QString key = ExtensionKey(target);
     const QString choiceFile = OpenFileExPath();
     if (!key.isEmpty() && QFileInfo::exists(choiceFile))
-        result.program = ValueOf(ReadLines(choiceFile), key).trimmed();
+        result.program = ReadChoices(choiceFile).Values(key);
 
     if (!ask || !m_ask || !m_choose || !m_ask())
         return result;
@@ -144,7 +119,7 @@ TOpenProgram TShellOpener::ResolveOpenProgram(const QString& target, bool ask)
     }
     // The pick is used for this call even when it cannot be stored.
     if (!key.isEmpty())
-        StoreValue(choiceFile, key, *pick);
+        StoreChoice(choiceFile, key, *pick);
     result.program = *pick;
     return result;
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+
+namespace qn {
+
+// The font attributes that rich-text tags change. A point size of 0 keeps the base size.
+struct THtmlFontSpec {
+    QString family;
+    int pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+
+    bool operator==(const THtmlFontSpec&) const = default;
+};
+
+struct THtmlFontEntry {
+    THtmlFontSpec spec;
+    QFont font;
+    QFontMetrics metrics;
+    int textHeight = 0; // height of "gh"
+    int lineHeight = 0; // height of a drawn piece, external leading included
+    int descent = 0;
+    int ascent = 0;
+    int blankWidth = 0;
+    int wideLetterWidth = 0; // width of "W"
+};
+
+// Fonts and their metrics for one rendering call: a text switches between a handful of
+// fonts, and building metrics per piece would dominate the cost of a line.
+class THtmlFontCache
+{
+public:
+    // Point sizes above this are drawn at this size: enough for any screen, bounded for fuzzed input.
+    static constexpr int MaxPointSize = 400;
+
+    THtmlFontCache(const QFont& base, const QPaintDevice* device);
+
+    const THtmlFontEntry& entry(const THtmlFontSpec& spec);
+    THtmlFontSpec baseSpec() const;
+
+private:
+    QFont m_base;
+    const QPaintDevice* m_device;
+    std::vector<std::unique_ptr<THtmlFontEntry>> m_entries;
+    const THtmlFontEntry* m_last = nullptr;
+};
+
+} // namespace qn

@@ -1,0 +1,122 @@
+// Helper program of the multi-program tests. Roles:
+//   qn_testapp hub                 serves the hub; prints "READY" and "HANDLED <command> <client>";
+//                                  ends on "quit" or when stdin closes
+//   qn_testapp client [tries delay] registers; prints "REGISTERED <id>" and one "MSG ..." line per
+//                                  delivered message; takes commands on stdin:
+//                                  "send <command> <request number> <number>", "unregister", "quit"
+#include "linehub/customserver.h"
+#include "transport/messageclient.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+std::mutex outputLock;
+
+void say(const QString& line)
+{
+    std::lock_guard lock(outputLock);
+    std::fputs(qPrintable(line + u'\n'), stdout);
+    std::fflush(stdout);
+}
+
+class TestHub : public qn::TCustomServer {
+public:
+    ~TestHub() override { StopServer(); }
+    void HandleCommand(qint32 command, const qn::IMessageData&, qint32 clientId, qn::IMessageData&) override
+    {
+        say(QStringLiteral("HANDLED %1 %2").arg(command).arg(clientId));
+    }
+};
+
+// Calls the handler with each line of stdin; quits when the input closes.
+void onInputLines(QCoreApplication& app, QObject* context, std::function<void(const QStringList& words)> handler)
+{
+    auto* input = new QFile(context);
+    input->open(stdin, QIODevice::ReadOnly);
+    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [&app, input, handler] {
+        const QByteArray raw = input->readLine();
+        if (raw.isEmpty())
+            app.quit();
+        else
+            handler(QString::fromUtf8(raw).trimmed().split(u' '));
+    });
+}
+
+int runHub(QCoreApplication& app)
+{
+    TestHub hub;
+    if (!hub.Start())
+        return 2;
+    QObject context;
+    onInputLines(app, &context, [&app](const QStringList& words) {
+        if (words.value(0) == u"quit")
+            app.quit();
+    });
+    say(QStringLiteral("READY"));
+    return app.exec();
+}
+
+// One line per message: id, names in order and the values the tests look at.
+QString describe(const qn::TStreamStorage& data, qint32 requestNumber)
+{
+    namespace v = qn::hub::value;
+    return QStringLiteral("MSG id=%1 names=%2 Client=%3 Command=%4 Number=%5")
+        .arg(requestNumber)
+        .arg(data.Names().join(u','))
+        .arg(data.ReadInteger(v::Client))
+        .arg(data.ReadInteger(v::Command))
+        .arg(data.ReadString(v::Number));
+}
+
+int runClient(QCoreApplication& app, const QStringList& args)
+{
+    qn::THubClientOptions options;
+    options.registerTries = args.value(2, QStringLiteral("20")).toInt();
+    options.retryDelayMs = args.value(3, QStringLiteral("100")).toInt();
+    options.stopPumpMs = 0;
+    qn::TMessageClient client(options);
+    if (!client.IsRegistered())
+        return 3;
+    client.SetOnMessage([](const qn::TStreamStorage& data, qint32 requestNumber) { say(describe(data, requestNumber)); });
+    say(QStringLiteral("REGISTERED %1").arg(client.ClientId()));
+
+    QObject context;
+    onInputLines(app, &context, [&](const QStringList& words) {
+        if (words.value(0) == u"send") {
+            qn::IMessageData request = client.NewMessage();
+            request.Data().WriteString(qn::hub::value::Number, words.value(3));
+            qn::IMessageData reply;
+            client.SendCommand(request, reply, words.value(2).toInt(), words.value(1).toInt());
+            say(QStringLiteral("SENT %1").arg(client.ClientId()));
+        } else if (words.value(0) == u"unregister") {
+            client.Unregister();
+            say(QStringLiteral("UNREGISTERED"));
+        } else if (words.value(0) == u"quit") {
+            app.quit();
+        }
+    });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == u"hub")
+        return runHub(app);
+    if (args.value(1) == u"client")
+        return runClient(app, args);
+    std::fputs("usage: qn_testapp hub | client [tries delay]\n", stderr);
+    return 1;
+}

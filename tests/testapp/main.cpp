@@ -4,7 +4,11 @@
 //   qn_testapp client [tries delay] registers; prints "REGISTERED <id>" and one "MSG ..." line per
 //                                  delivered message; takes commands on stdin:
 //                                  "send <command> <request number> <number>", "unregister", "quit"
+//   qn_testapp marker <class>      a suite program: carries a marker of that window class, prints
+//                                  "READY" and ends when asked to close
 #include "linehub/customserver.h"
+#include "platform/messagepump.h"
+#include "platform/programregistry.h"
 #include "transport/messageclient.h"
 
 #include <QCoreApplication>
@@ -107,6 +111,16 @@ int runClient(QCoreApplication& app, const QStringList& args)
     return app.exec();
 }
 
+int runMarker(QCoreApplication& app, const QString& windowClass)
+{
+    qn::TProgramMarker marker(windowClass);
+    QObject::connect(&marker, &qn::TProgramMarker::closeRequested, &app, [] { qn::PostQuit(0); });
+    if (!marker.publish())
+        return 2;
+    say(QStringLiteral("READY"));
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +131,8 @@ int main(int argc, char** argv)
         return runHub(app);
     if (args.value(1) == u"client")
         return runClient(app, args);
-    std::fputs("usage: qn_testapp hub | client [tries delay]\n", stderr);
+    if (args.value(1) == u"marker" && args.size() == 3)
+        return runMarker(app, args[2]);
+    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class>\n", stderr);
     return 1;
 }

@@ -34,6 +34,9 @@ bool requestClose(const TProgramEntry& entry, int timeoutMs);
 // take the request.
 bool closeFirst(const QString& windowClass, int timeoutMs);
 bool isRegisteredPid(qint64 pid);
+// Stands in for waiting until a started program is idle for input: true once that process
+// has published its marker, false after timeoutMs.
+bool waitForProgram(qint64 pid, int timeoutMs);
 
 } // namespace ProgramRegistry
 

@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -159,6 +161,18 @@ bool isRegisteredPid(qint64 pid)
 {
     const QList<TProgramEntry> all = entries();
     return std::any_of(all.begin(), all.end(), [pid](const TProgramEntry& e) { return e.pid == pid; });
+}
+
+bool waitForProgram(qint64 pid, int timeoutMs)
+{
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    for (;;) {
+        if (isRegisteredPid(pid))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
+    }
 }
 
 } // namespace ProgramRegistry

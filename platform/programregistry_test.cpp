@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,20 @@ TEST(ProgramRegistry, EntriesOfDeadProcessesAreIgnoredAndRemoved)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].pid, QCoreApplication::applicationPid());
     EXPECT_FALSE(QFile::exists(staleFile));
+}
+
+TEST(ProgramRegistry, WaitingForAProgramEndsWhenItsMarkerStands)
+{
+    qn::test::TempEnv env;
+    const qint64 self = QCoreApplication::applicationPid();
+    EXPECT_FALSE(qn::ProgramRegistry::waitForProgram(self, 30));
+    qn::TProgramMarker marker(kMarkerClass);
+    QTimer::singleShot(30, &marker, [&marker] { marker.publish(); });
+    QThread* waiter = QThread::create([self] { EXPECT_TRUE(qn::ProgramRegistry::waitForProgram(self, 3000)); });
+    waiter->start();
+    while (!waiter->wait(5))
+        QCoreApplication::processEvents();
+    delete waiter;
 }
 
 TEST(ProcessLauncher, EndsOnlyProcessesItStartedOrThatAreRegistered)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "linehub/clientbroadcaster.h"
+#include "transport/messagedata.h"
+
+namespace qn {
+
+class TCustomServer;
+class TEventMessage;
+
+// The hub's message for an event of linehub: same id, same values in the same order, each
+// stored under the value store's rules (an empty text or byte block stores nothing).
+IMessageData ToMessageData(const TEventMessage& event);
+
+// Sends linehub's events to every registered client of the hub.
+class THubBroadcaster : public IClientBroadcaster {
+public:
+    explicit THubBroadcaster(const TCustomServer& hub) : m_hub(hub) {}
+    void Broadcast(const TEventMessage& message) override;
+
+private:
+    const TCustomServer& m_hub;
+};
+
+} // namespace qn

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace qn {
+
+// Turns protocol paths (Windows form: "\" separators, maybe a trailing "\") into native paths
+// below one root folder when the file system is touched. A path that would leave the root is
+// refused: ".." parts, drive letters, absolute paths outside the root, and symbolic links on
+// the way whose target lies outside.
+class TPathTranslator {
+public:
+    explicit TPathTranslator(const QString& root);
+
+    QString root() const { return m_root; }
+
+    // The native path (a trailing separator kept), or an empty text when refused. An absolute
+    // Linux path counts as "having a drive" and is taken as it is when it lies inside the
+    // root; a relative one is taken below the root.
+    QString toNative(const QString& protocolPath) const;
+
+    // "X:..." or an absolute Linux path.
+    static bool HasDrive(const QString& path);
+
+private:
+    QString m_root; // clean, absolute, without trailing separator
+};
+
+} // namespace qn

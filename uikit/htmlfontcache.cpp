@@ -1,11 +1,53 @@
 #include "uikit/htmlfontcache.h"
 
+#include <QPaintDevice>
+
 namespace qn {
+
+namespace {
+
+// Bounds for crafted texts that name endless faces, sizes or words.
+constexpr size_t maxFontsPerCache = 64;
+constexpr size_t maxCachesPerThread = 8;
+constexpr qsizetype maxCachedWidths = 4096;
+
+} // namespace
+
+int THtmlFontEntry::width(const QString& text)
+{
+    const auto found = widths.constFind(text);
+    if (found != widths.constEnd())
+        return *found;
+    if (widths.size() >= maxCachedWidths)
+        widths.clear();
+    const int measured = metrics.horizontalAdvance(text);
+    widths.insert(text, measured);
+    return measured;
+}
 
 THtmlFontCache::THtmlFontCache(const QFont& base, const QPaintDevice* device)
     : m_base(base)
     , m_device(device)
+    , m_dpiX(device ? device->logicalDpiX() : 0)
+    , m_dpiY(device ? device->logicalDpiY() : 0)
 {
+}
+
+THtmlFontCache& THtmlFontCache::forThread(const QFont& base, const QPaintDevice* device)
+{
+    thread_local std::vector<std::unique_ptr<THtmlFontCache>> caches;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (auto& cache : caches) {
+        if (cache->m_dpiX == dpiX && cache->m_dpiY == dpiY && cache->m_base == base) {
+            cache->m_device = device;
+            return *cache;
+        }
+    }
+    if (caches.size() >= maxCachesPerThread)
+        caches.erase(caches.begin());
+    caches.push_back(std::make_unique<THtmlFontCache>(base, device));
+    return *caches.back();
 }
 
 THtmlFontSpec THtmlFontCache::baseSpec() const
@@ -19,7 +61,7 @@ THtmlFontSpec THtmlFontCache::baseSpec() const
     return spec;
 }
 
-const THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
+THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
 {
     if (m_last && m_last->spec == spec)
         return *m_last;
@@ -28,6 +70,10 @@ const THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
             m_last = cached.get();
             return *m_last;
         }
+    }
+    if (m_entries.size() >= maxFontsPerCache) {
+        m_entries.clear();
+        m_last = nullptr;
     }
     QFont font = m_base;
     if (!spec.family.isEmpty() && spec.family != font.family())
@@ -39,7 +85,7 @@ const THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
     QFontMetrics metrics = m_device ? QFontMetrics(font, m_device) : QFontMetrics(font);
-    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{spec, font, metrics});
+    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{spec, font, metrics, 0, 0, 0, 0, 0, 0, {}});
     made->textHeight = metrics.height();
     made->lineHeight = metrics.height() + qMax(0, metrics.leading());
     made->descent = metrics.descent();

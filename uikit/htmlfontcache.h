@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -33,10 +34,14 @@ struct THtmlFontEntry {
     int ascent = 0;
     int blankWidth = 0;
     int wideLetterWidth = 0; // width of "W"
+
+    // Lists and menus draw the same words again and again; shaping them once is enough.
+    int width(const QString& text);
+    QHash<QString, int> widths;
 };
 
-// Fonts and their metrics for one rendering call: a text switches between a handful of
-// fonts, and building metrics per piece would dominate the cost of a line.
+// Fonts and their metrics derived from one base font on one kind of device: a text switches
+// between a handful of fonts, and building metrics per piece would dominate the cost of a line.
 class THtmlFontCache
 {
 public:
@@ -45,14 +50,19 @@ public:
 
     THtmlFontCache(const QFont& base, const QPaintDevice* device);
 
-    const THtmlFontEntry& entry(const THtmlFontSpec& spec);
+    // The cache of the calling thread for this base font and device resolution.
+    static THtmlFontCache& forThread(const QFont& base, const QPaintDevice* device);
+
+    THtmlFontEntry& entry(const THtmlFontSpec& spec);
     THtmlFontSpec baseSpec() const;
 
 private:
     QFont m_base;
     const QPaintDevice* m_device;
+    int m_dpiX = 0;
+    int m_dpiY = 0;
     std::vector<std::unique_ptr<THtmlFontEntry>> m_entries;
-    const THtmlFontEntry* m_last = nullptr;
+    THtmlFontEntry* m_last = nullptr;
 };
 
 } // namespace qn

@@ -50,7 +50,7 @@ qsizetype layTextPiece(THtmlContext& context, THtmlState& state, THtmlLineWork& 
     context.piece.append(run.first(length));
     ReplacePieceEntities(context.piece);
 
-    const THtmlFontEntry& font = context.fonts.entry(state.font);
+    THtmlFontEntry& font = context.fonts.entry(state.font);
     THtmlLineMetrics& metrics = *work.metrics;
     metrics.height = qMax(metrics.height, font.lineHeight);
     if (state.subscript)
@@ -64,7 +64,7 @@ qsizetype layTextPiece(THtmlContext& context, THtmlState& state, THtmlLineWork& 
         context.shown = context.piece;
     else
         StripMnemonics(context.piece, context.shown, context.underlined);
-    const int pieceWidth = font.metrics.horizontalAdvance(context.shown);
+    const int pieceWidth = font.width(context.shown);
     work.x += pieceWidth;
 
     // The first piece always takes the line, however long; a word glued to the text before it

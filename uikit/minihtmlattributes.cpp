@@ -9,6 +9,31 @@ namespace {
 // The searched part of a tag excludes its "<" so that a name never matches the bracket.
 constexpr qsizetype searchFrom = 1;
 
+char16_t asciiUpper(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// Tag texts are upper-cased the way the class library did it, letters a-z only; the needles
+// are upper-case ASCII. Much cheaper than a full case-folding search on the hot path.
+qsizetype findNoCase(QStringView text, QStringView needle, qsizetype from = 0)
+{
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype i = qMax<qsizetype>(0, from); i <= last; ++i) {
+        qsizetype k = 0;
+        while (k < needle.size() && asciiUpper(text[i + k].unicode()) == needle[k].unicode())
+            ++k;
+        if (k == needle.size())
+            return i;
+    }
+    return -1;
+}
+
+bool containsNoCase(QStringView text, QStringView needle)
+{
+    return findNoCase(text, needle) >= 0;
+}
+
 QStringView tagBody(QStringView tag)
 {
     return tag.endsWith(u'>') ? tag.chopped(1) : tag;
@@ -46,7 +71,7 @@ int fontSizePoints(int size)
 
 std::optional<int> readFontSize(QStringView tag)
 {
-    const qsizetype name = tag.indexOf(u"SIZE", searchFrom, Qt::CaseInsensitive);
+    const qsizetype name = findNoCase(tag, u"SIZE", searchFrom);
     if (name < 0)
         return std::nullopt;
     const qsizetype equals = tag.indexOf(u'=', name);
@@ -62,17 +87,17 @@ std::optional<TColor> readBodyColor(QStringView value)
     const qsizetype hash = value.indexOf(u'#');
     if (hash >= 0)
         return hexColor(value.mid(hash));
-    if (value.contains(u"CL", Qt::CaseInsensitive))
+    if (containsNoCase(value, u"CL"))
         return ColorFromName(value).value_or(clBlack);
     return std::nullopt;
 }
 
 } // namespace
 
-QStringView TagAttributeValue(QStringView tag, QStringView name, Qt::CaseSensitivity cs)
+QStringView TagAttributeValue(QStringView tag, QStringView name)
 {
     const QStringView body = tagBody(tag);
-    const qsizetype at = body.indexOf(name, searchFrom, cs);
+    const qsizetype at = findNoCase(body, name, searchFrom);
     if (at < 0)
         return {};
     const qsizetype open = body.indexOf(u'"', at + name.size());
@@ -116,7 +141,7 @@ std::optional<int> IndentTagPosition(QStringView tag)
 {
     // Only a clean number in double quotes moves the position.
     const QStringView body = tagBody(tag);
-    const qsizetype name = body.indexOf(u'X', searchFrom, Qt::CaseInsensitive);
+    const qsizetype name = findNoCase(body, u"X", searchFrom);
     if (name < 0)
         return std::nullopt;
     qsizetype i = name + 1;
@@ -139,15 +164,15 @@ std::optional<int> IndentTagPosition(QStringView tag)
 
 int RotateTagAngle(QStringView tag)
 {
-    return ReadTagNumber(TagAttributeValue(tag, u"A", Qt::CaseInsensitive)) % 360;
+    return ReadTagNumber(TagAttributeValue(tag, u"A")) % 360;
 }
 
 TFontTagAttributes ReadFontTag(QStringView tag)
 {
     TFontTagAttributes font;
-    font.face = TagAttributeValue(tag, u"FACE", Qt::CaseInsensitive).toString();
-    font.color = ParseMarkupColor(TagAttributeValue(tag, u" COLOR", Qt::CaseInsensitive));
-    font.bgColor = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLOR", Qt::CaseInsensitive));
+    font.face = TagAttributeValue(tag, u"FACE").toString();
+    font.color = ParseMarkupColor(TagAttributeValue(tag, u" COLOR"));
+    font.bgColor = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLOR"));
     font.pointSize = readFontSize(tag);
     return font;
 }
@@ -155,39 +180,39 @@ TFontTagAttributes ReadFontTag(QStringView tag)
 TParagraphTagAttributes ReadParagraphTag(QStringView tag)
 {
     TParagraphTagAttributes paragraph;
-    const QStringView align = TagAttributeValue(tag, u"ALIGN", Qt::CaseInsensitive);
-    if (align.contains(u"RIGHT", Qt::CaseInsensitive))
+    const QStringView align = TagAttributeValue(tag, u"ALIGN");
+    if (containsNoCase(align, u"RIGHT"))
         paragraph.align = THtmlAlign::Right;
-    if (align.contains(u"LEFT", Qt::CaseInsensitive))
+    if (containsNoCase(align, u"LEFT"))
         paragraph.align = THtmlAlign::Left;
-    if (align.contains(u"CENTER", Qt::CaseInsensitive))
+    if (containsNoCase(align, u"CENTER"))
         paragraph.align = THtmlAlign::Center;
-    if (tag.indexOf(u"INDENT", searchFrom, Qt::CaseInsensitive) >= 0)
-        paragraph.indent = ReadTagNumber(TagAttributeValue(tag, u"INDENT", Qt::CaseInsensitive));
+    if (findNoCase(tag, u"INDENT", searchFrom) >= 0)
+        paragraph.indent = ReadTagNumber(TagAttributeValue(tag, u"INDENT"));
     // The first "BGCOLOR" may be the start of "BGCOLORTO": then both read the same value.
-    paragraph.bgColor = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLOR", Qt::CaseInsensitive));
-    paragraph.bgColorTo = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLORTO", Qt::CaseInsensitive));
+    paragraph.bgColor = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLOR"));
+    paragraph.bgColorTo = ParseMarkupColor(TagAttributeValue(tag, u"BGCOLORTO"));
     return paragraph;
 }
 
 TBodyTagAttributes ReadBodyTag(QStringView tag)
 {
     TBodyTagAttributes body;
-    body.background = TagAttributeValue(tag, u"BACKGROUND", Qt::CaseInsensitive).toString().toUpper();
-    body.bgColor = readBodyColor(TagAttributeValue(tag, u"BGCOLOR", Qt::CaseInsensitive));
+    body.background = TagAttributeValue(tag, u"BACKGROUND").toString().toUpper();
+    body.bgColor = readBodyColor(TagAttributeValue(tag, u"BGCOLOR"));
     return body;
 }
 
 TImageTagAttributes ReadImageTag(QStringView tag)
 {
     TImageTagAttributes image;
-    image.source = TagAttributeValue(tag, u"SRC", Qt::CaseInsensitive).toString();
-    image.alternative = TagAttributeValue(tag, u"ALT", Qt::CaseInsensitive).toString().toUpper();
-    image.width = ReadTagNumber(TagAttributeValue(tag, u"WIDTH", Qt::CaseInsensitive));
-    image.height = ReadTagNumber(TagAttributeValue(tag, u"HEIGHT", Qt::CaseInsensitive));
-    if (tag.contains(u"\"TOP", Qt::CaseInsensitive))
+    image.source = TagAttributeValue(tag, u"SRC").toString();
+    image.alternative = TagAttributeValue(tag, u"ALT").toString().toUpper();
+    image.width = ReadTagNumber(TagAttributeValue(tag, u"WIDTH"));
+    image.height = ReadTagNumber(TagAttributeValue(tag, u"HEIGHT"));
+    if (containsNoCase(tag, u"\"TOP"))
         image.align = TImageTextAlign::Top;
-    else if (tag.contains(u"\"MIDDLE", Qt::CaseInsensitive))
+    else if (containsNoCase(tag, u"\"MIDDLE"))
         image.align = TImageTextAlign::Middle;
     return image;
 }

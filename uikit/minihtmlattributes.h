@@ -43,9 +43,9 @@ struct TImageTagAttributes {
     TImageTextAlign align = TImageTextAlign::Bottom;
 };
 
-// The text between the first double quote after the attribute name and the next double quote;
-// empty when the name is missing or no quote follows it.
-QStringView TagAttributeValue(QStringView tag, QStringView name, Qt::CaseSensitivity cs);
+// The text between the first double quote after the attribute name (upper-case ASCII, found in
+// any case) and the next double quote; empty when the name is missing or no quote follows it.
+QStringView TagAttributeValue(QStringView tag, QStringView name);
 
 // Decimal digits after leading blanks, up to the first other character; empty reads as 0.
 int ReadTagNumber(QStringView value);

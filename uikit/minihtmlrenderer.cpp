@@ -83,7 +83,7 @@ THtmlDrawResult render(QPainter* painter, const QFont& font, TColor textColor, T
 {
     THtmlDrawResult result;
     const THtmlMarkup markup = parse(text, options);
-    THtmlFontCache fonts(font, device);
+    THtmlFontCache& fonts = THtmlFontCache::forThread(font, device);
     THtmlContext context{painter, options, markup, fonts, result};
     if (device) {
         context.scaleX = device->logicalDpiX() / 96.0;

@@ -4,7 +4,7 @@ namespace qn {
 
 namespace {
 
-void markAnchorHit(THtmlContext& context, const THtmlState& state, THtmlLineWork& work)
+void markAnchorHit(THtmlContext& context, const THtmlState& state)
 {
     context.anchorHitMarked = true;
     context.pendingHref = state.anchorTarget;
@@ -22,7 +22,7 @@ void HitTestTextPiece(THtmlContext& context, const THtmlState& state, THtmlLineW
     if (mouse.y() <= context.hitBandTop || mouse.y() >= context.hitBandBottom)
         return;
     work.textHit = true;
-    markAnchorHit(context, state, work);
+    markAnchorHit(context, state);
 }
 
 bool HitTestImage(THtmlContext& context, const THtmlState& state, THtmlLineWork& work, int width, int height,
@@ -40,7 +40,7 @@ bool HitTestImage(THtmlContext& context, const THtmlState& state, THtmlLineWork&
         return true;
     }
     work.imageHit = true;
-    markAnchorHit(context, state, work);
+    markAnchorHit(context, state);
     return true;
 }
 

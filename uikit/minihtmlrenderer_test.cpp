@@ -301,6 +301,58 @@ TEST(MiniHtmlRenderer, ParagraphGradientRuleShadowAndErrorMarks)
     EXPECT_GT(red, 8);
 }
 
+TEST(MiniHtmlRenderer, VariantsDifferInAmpersandsAndCutOff)
+{
+    const QFontMetrics metrics = TCanvas().metrics();
+    THtmlDrawOptions compact;
+    compact.variant = THtmlVariant::Compact;
+    TCanvas canvas;
+    const QRect wide(0, 0, 400, 100);
+    struct {
+        const char* markup;
+        THtmlDrawOptions options;
+        const char* shownAs;
+    } const cases[] = {
+        {"&Datei &amp; mehr", {}, "Datei & mehr"},
+        {"&Datei &amp; mehr", compact, "&Datei & mehr"},
+    };
+    for (const auto& c : cases) {
+        const THtmlDrawResult result = canvas.draw(QString::fromLatin1(c.markup), wide, c.options);
+        EXPECT_EQ(result.sizeX, metrics.horizontalAdvance(QString::fromLatin1(c.shownAs))) << c.markup;
+    }
+
+    // Without word wrap an overlong piece ends in an ellipsis inside the bounds.
+    const QString longText = QStringLiteral("Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww");
+    TCanvas cut(200, 40);
+    cut.draw(longText, QRect(0, 0, 60, 40));
+    int inkRight = 0;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 0; y < 20; ++y) {
+            if (cut.pixel(x, y) != 0xFFFFFFu)
+                inkRight = x;
+        }
+    }
+    EXPECT_LT(inkRight, 61);
+    EXPECT_GT(inkRight, 40);
+}
+
+TEST(MiniHtmlRenderer, RotatedTextRunsUpwards)
+{
+    TCanvas canvas(200, 200);
+    canvas.draw(QStringLiteral("<r a=\"90\">WWWW</r>"), QRect(50, 100, 150, 100));
+    const int line = lineHeight(canvas.metrics());
+    auto ink = [&](QRect area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += canvas.pixel(x, y) != 0xFFFFFFu ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(ink(QRect(35, 70, 20, 30)), 20);      // above the baseline, left of the start
+    EXPECT_EQ(ink(QRect(60, 100, 130, line)), 0);  // nothing where unrotated text would be
+}
+
 TEST(MiniHtmlRenderer, ImagesFromTheImageListTakeTheirRoom)
 {
     TImageList images(16, 16);

@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "foundation/exception.h"
 
 namespace qn {
 
 // Raised by the StrTo... routines and the date encoders when a text or value does not
-// convert, as the class library does; message() holds the German-free library text.
-class EConvertError : public std::runtime_error {
+// convert, as the class library does.
+class EConvertError : public Exception {
 public:
-    explicit EConvertError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Exception::Exception;
 };
 
 } // namespace qn

@@ -5,6 +5,8 @@
 #include "foundation/floatformat.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
+#include "foundation/textutils.h"
+#include "foundation/utf8text.h"
 #include "foundation/win1252.h"
 
 #include <cstdint>
@@ -41,5 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     list.SetText(text);
     (void)list.Values(QStringLiteral("a"));
+
+    // UTF-8: strict decoding agrees with the buffer decoder, and the fallback keeps every byte.
+    const QString decoded = qn::Utf8DecodeText(bytes);
+    char16_t buffer[64];
+    const int units = qn::Utf8ToWideBuffer(nullptr, 0, bytes);
+    if (qn::IsValidUtf8(bytes) ? units != decoded.size() + 1 : (units != -1 || decoded != text))
+        std::abort();
+    if (qn::Utf8ToWideBuffer(buffer, 64, bytes) > 64)
+        std::abort();
+    (void)qn::RepairUtf8Pairs(text);
+    (void)qn::StripHtml(text);
+    (void)qn::SplitString(text.left(2), text.mid(2), int(size % 4) - 1, int(size % 3));
     return 0;
 }

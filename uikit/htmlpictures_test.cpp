@@ -79,5 +79,38 @@ TEST(HtmlPictures, ContainerNamesIgnoreCaseAndStretch)
     EXPECT_EQ(canvas.pixel(15, 5), qRgb(255, 0, 0));
 }
 
+TEST(HtmlPictures, AnchoredPictureIsHitAndShowsItsHoverSource)
+{
+    TPictureContainer container;
+    QImage normal(10, 10, QImage::Format_RGB32);
+    normal.fill(Qt::red);
+    QImage hover(10, 10, QImage::Format_RGB32);
+    hover.fill(Qt::green);
+    container.add(QStringLiteral("Bild"), normal);
+    container.add(QStringLiteral("Hover"), hover);
+    const QString text = QStringLiteral("<a href=\"https://example.invalid/\"><img src=\"Bild\" alt=\"hover\"></a>");
+    struct {
+        QPoint mouse;
+        bool hit;
+        QRgb shown;
+    } const cases[] = {
+        {{6, 5}, true, qRgb(0, 255, 0)},
+        {{40, 5}, false, qRgb(255, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        QImage canvas(60, 30, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        THtmlDrawOptions options;
+        options.pictureContainer = &container;
+        options.mouse = c.mouse;
+        const THtmlDrawResult result = DrawHTMLText(painter, text, QRect(0, 0, 60, 30), options);
+        painter.end();
+        EXPECT_EQ(result.overAnchor, c.hit);
+        EXPECT_EQ(result.hitHref, c.hit ? QStringLiteral("https://example.invalid/") : QString());
+        EXPECT_EQ(canvas.pixel(5, 5), c.shown);
+    }
+}
+
 } // namespace
 } // namespace qn

@@ -12,7 +12,10 @@ namespace {
 // A cursor over the text being read.
 class TDateScanner {
 public:
-    explicit TDateScanner(const QString& text) : m_text(text) {}
+    TDateScanner(const QString& text, int currentYear)
+        : m_text(text), m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year()) {}
+
+    int currentYear() const { return m_currentYear; }
 
     bool atEnd()
     {
@@ -63,15 +66,16 @@ public:
 
 private:
     const QString& m_text;
+    int m_currentYear;
     qsizetype m_pos = 0;
 };
 
-int expandYear(int year, int digitCount)
+int expandYear(int year, int digitCount, int currentYear)
 {
     if (year > 99 || digitCount > 2)
         return year;
     const int window = GermanFormat().TwoDigitYearCenturyWindow;
-    const int centuryBase = QDate::currentDate().year() - window;
+    const int centuryBase = currentYear - window;
     year += centuryBase / 100 * 100;
     if (window > 0 && year < centuryBase)
         year += 100;
@@ -87,9 +91,9 @@ bool scanDate(TDateScanner& s, TDateTime& value)
     if (s.separator(sep)) {
         if (!s.number(year, n3))
             return false;
-        year = expandYear(year, n3);
+        year = expandYear(year, n3, s.currentYear());
     } else {
-        year = QDate::currentDate().year();
+        year = s.currentYear();
     }
     return TryEncodeDate(year, month, day, value);
 }
@@ -128,9 +132,9 @@ bool scanTime(TDateScanner& s, TDateTime& value)
 }
 
 template <typename Scan>
-bool scanWhole(const QString& text, Scan scan, TDateTime& value)
+bool scanWhole(const QString& text, Scan scan, TDateTime& value, int currentYear = 0)
 {
-    TDateScanner s(text);
+    TDateScanner s(text, currentYear);
     TDateTime result = 0;
     if (!scan(s, result) || !s.atEnd())
         return false;
@@ -140,9 +144,9 @@ bool scanWhole(const QString& text, Scan scan, TDateTime& value)
 
 } // namespace
 
-bool TryStrToDate(const QString& text, TDateTime& value)
+bool TryStrToDate(const QString& text, TDateTime& value, int currentYear)
 {
-    return scanWhole(text, scanDate, value);
+    return scanWhole(text, scanDate, value, currentYear);
 }
 
 bool TryStrToTime(const QString& text, TDateTime& value)
@@ -150,7 +154,7 @@ bool TryStrToTime(const QString& text, TDateTime& value)
     return scanWhole(text, scanTime, value);
 }
 
-bool TryStrToDateTime(const QString& text, TDateTime& value)
+bool TryStrToDateTime(const QString& text, TDateTime& value, int currentYear)
 {
     const auto dateAndTime = [](TDateScanner& s, TDateTime& result) {
         TDateTime date = 0;
@@ -162,7 +166,7 @@ bool TryStrToDateTime(const QString& text, TDateTime& value)
         result = date < 0 ? date - time : date + time;
         return true;
     };
-    return scanWhole(text, dateAndTime, value) || TryStrToTime(text, value);
+    return scanWhole(text, dateAndTime, value, currentYear) || TryStrToTime(text, value);
 }
 
 namespace {
@@ -180,7 +184,7 @@ TDateTime parseOrRaise(Try tryParse, const QString& text, const char* what)
 
 TDateTime StrToDate(const QString& text)
 {
-    return parseOrRaise(TryStrToDate, text, "date");
+    return parseOrRaise([](const QString& t, TDateTime& v) { return TryStrToDate(t, v); }, text, "date");
 }
 
 TDateTime StrToTime(const QString& text)
@@ -190,7 +194,7 @@ TDateTime StrToTime(const QString& text)
 
 TDateTime StrToDateTime(const QString& text)
 {
-    return parseOrRaise(TryStrToDateTime, text, "date and time");
+    return parseOrRaise([](const QString& t, TDateTime& v) { return TryStrToDateTime(t, v); }, text, "date and time");
 }
 
 TDateTime StrToDateDef(const QString& text, TDateTime defaultValue)

@@ -11,10 +11,11 @@ namespace qn {
 //         around the current year ("25" -> 2025, "80" -> 1980 in 2026)
 //   time  h:n, h:n:s or h:n:s.z, optionally followed by AM/PM (or A/P)
 //   date and time: the date, blanks, then optionally the time; a time alone is accepted too.
-// Blanks around the parts are allowed. The raising forms throw EConvertError.
-bool TryStrToDate(const QString& text, TDateTime& value);
+// Blanks around the parts are allowed. The raising forms throw EConvertError. currentYear
+// (0: today's) decides the missing year and the window of two-digit years.
+bool TryStrToDate(const QString& text, TDateTime& value, int currentYear = 0);
 bool TryStrToTime(const QString& text, TDateTime& value);
-bool TryStrToDateTime(const QString& text, TDateTime& value);
+bool TryStrToDateTime(const QString& text, TDateTime& value, int currentYear = 0);
 
 TDateTime StrToDate(const QString& text);
 TDateTime StrToTime(const QString& text);

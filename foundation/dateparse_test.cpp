@@ -15,10 +15,17 @@ TEST(DateParse, ReadsAsTheClassLibrary)
     const auto rows = test::oracleRows(QStringLiteral("textformats/textformats.tsv"));
     int checked = 0;
     const QString format = QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz");
+    int year = 0; // the year the golden values were made in: two-digit years depend on it
     for (const QStringList& row : rows) {
+        if (row[0] == u"CurrentYear")
+            year = row[1].toInt();
         if (row[0] != u"StrToDateTimeDef" || row.size() != 3)
             continue;
-        EXPECT_EQ(test::u8(FormatDateTime(format, StrToDateTimeDef(row[1], -1))), test::u8(row[2])) << qPrintable(row[1]);
+        ASSERT_GT(year, 0);
+        TDateTime value = -1;
+        if (!TryStrToDateTime(row[1], value, year))
+            value = -1;
+        EXPECT_EQ(test::u8(FormatDateTime(format, value)), test::u8(row[2])) << qPrintable(row[1]);
         ++checked;
     }
     EXPECT_GT(checked, 10);
@@ -27,6 +34,10 @@ TEST(DateParse, ReadsAsTheClassLibrary)
 TEST(DateParse, DateAndTimeAloneAndRaising)
 {
     TDateTime value = 0;
+    ASSERT_TRUE(TryStrToDate(QStringLiteral("5.3"), value, 2031)); // no year: the current one
+    EXPECT_EQ(value, EncodeDate(2031, 3, 5));
+    ASSERT_TRUE(TryStrToDate(QStringLiteral("5.3.80"), value, 2031)); // 50-year window
+    EXPECT_EQ(value, EncodeDate(2080, 3, 5));
     ASSERT_TRUE(TryStrToDate(QStringLiteral("29.02.2024"), value));
     EXPECT_EQ(value, EncodeDate(2024, 2, 29));
     EXPECT_FALSE(TryStrToDate(QStringLiteral("29.02.2024 10:00"), value));

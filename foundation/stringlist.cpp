@@ -1,5 +1,10 @@
 #include "foundation/stringlist.h"
 
+#include "foundation/atomicfile.h"
+#include "foundation/win1252.h"
+
+#include <QFile>
+
 #include <algorithm>
 
 namespace qn {
@@ -171,6 +176,21 @@ void TStringList::setDelimitedText(const QString& text, QChar delimiter, QChar q
                 ++i;
         }
     }
+}
+
+bool TStringList::LoadFromFile(const QString& fileName)
+{
+    m_items.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    SetText(Win1252::decode(file.readAll()));
+    return file.error() == QFileDevice::NoError;
+}
+
+bool TStringList::SaveToFile(const QString& fileName) const
+{
+    return TAtomicFileWriter::replace(fileName, Win1252::encode(Text())) == 0;
 }
 
 QString TStringList::Names(qsizetype index) const

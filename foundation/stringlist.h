@@ -52,6 +52,12 @@ public:
     QString DelimitedText() const;
     void SetDelimitedText(const QString& text);
 
+    // The file as Windows-1252 lines; false, with the list empty, when it cannot be read.
+    bool LoadFromFile(const QString& fileName);
+    // Text() as Windows-1252 bytes, replacing the file atomically; false when that fails,
+    // and the old file is then left as it was.
+    bool SaveToFile(const QString& fileName) const;
+
     QString Names(qsizetype index) const;
     QString ValueFromIndex(qsizetype index) const;
     QString Values(const QString& name) const;

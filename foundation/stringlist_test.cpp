@@ -1,6 +1,9 @@
 #include "foundation/stringlist.h"
 
 #include "tests/support/oraclefixture.h"
+#include "tests/support/tempenv.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,24 @@ TEST(StringList, CommaTextRoundTripsAwkwardItems)
     TStringList back;
     back.SetCommaText(list.CommaText());
     EXPECT_EQ(back.List(), items);
+}
+
+TEST(StringList, FilesAreWindows1252WithCrLf)
+{
+    test::TempEnv env;
+    const QString path = env.path(QStringLiteral("list.txt"));
+    const TStringList list(QStringList{QStringLiteral("Größe=1 €"), QStringLiteral("x")});
+    ASSERT_TRUE(list.SaveToFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Gr\xF6\xDF" "e=1 \x80\r\nx\r\n"));
+    TStringList back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.List(), list.List());
+
+    EXPECT_FALSE(back.LoadFromFile(env.path(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(back.Count(), 0);
+    EXPECT_FALSE(list.SaveToFile(env.path(QStringLiteral("no/such/folder/list.txt"))));
 }
 
 TEST(StringList, SortedListsKeepOrderAndApplyDuplicates)

@@ -144,6 +144,8 @@ begin
   for i := 0 to High(FloatInputs) do
     WriteLn('StrToFloatDef', Tab, FloatInputs[i], Tab, Bits(StrToFloatDef(FloatInputs[i], -99)));
 
+  { Two-digit years and dates without a year depend on the year of the run. }
+  WriteLn('CurrentYear', Tab, FormatDateTime('yyyy', Date));
   DateInputs := ['05.03.2026', '5.3.2026', '05.03.26', '05.03.80', '05.03.2026 14:07',
     '05.03.2026 14:07:09', '14:07', '31.02.2026', '05.03.2026 25:00', '05-03-2026',
     ' 05.03.2026 ', '05.03.2026 2:07 PM', '29.02.2025',

@@ -1,0 +1,67 @@
+// linehub: the line server. Runs hidden: the hub of the suite, the telephone lines and the
+// router's call monitor.
+#include "foundation/folders.h"
+#include "linehub/queuethread.h"
+#include "linehub/server.h"
+#include "platform/messagepump.h"
+#include "platform/namedmutex.h"
+#include "platform/programregistry.h"
+#include "platform/simulatedlinecontrol.h"
+#include "platform/simulatedlineprovider.h"
+#include "platform/terminationsignal.h"
+
+#include <QCoreApplication>
+
+using namespace qn;
+
+namespace {
+
+TServerOptions Options()
+{
+    TServerOptions options;
+    options.clientRoot = GetClientRoot();
+    options.programFolder = GetProgramFolder();
+    options.mediaFolder = GetTempFolder();
+    // Tests that drop their fake router shorten the first wait before reconnecting.
+    bool ok = false;
+    const int retryMs = qEnvironmentVariableIntValue("QN_ROUTER_RETRY_MS", &ok);
+    if (ok && retryMs > 0)
+        options.routerRetry.first = std::chrono::milliseconds(retryMs);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TNamedMutex instance(QStringLiteral("{52E7A5DB-AC66-412A-ABBE-6B36A47B67BB}"));
+    if (!instance.tryLock())
+        return 0; // another linehub runs: end without a word
+
+    TProgramMarker marker(TServer::MarkerWindowClass());
+    QObject::connect(&marker, &TProgramMarker::closeRequested, &app, [] { PostQuit(0); });
+    marker.publish();
+    TTerminationSignal termination;
+    QObject::connect(&termination, &TTerminationSignal::Received, &app, [] { PostQuit(0); });
+
+    // This system has no telephony provider of its own: the lines are simulated.
+    TSimulatedLineProvider lineProvider;
+    std::unique_ptr<TSimulatedLineControl> lineControl;
+    if (qEnvironmentVariableIsSet("QN_SIMULATED_LINE_CONTROL")) {
+        lineControl = std::make_unique<TSimulatedLineControl>(lineProvider);
+        lineControl->Listen();
+    }
+
+    int exitCode = 0;
+    {
+        TServer server(lineProvider, Options());
+        if (!server.Start())
+            return 1;
+        exitCode = QCoreApplication::exec();
+    }
+    FreeJobQueue();
+    lineControl.reset();
+    marker.withdraw();
+    return exitCode;
+}

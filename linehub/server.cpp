@@ -1,0 +1,348 @@
+#include "linehub/server.h"
+
+#include "foundation/accronjob.h"
+#include "foundation/stringlist.h"
+#include "linehub/queuethread.h"
+#include "platform/messagepump.h"
+#include "platform/postedmessage.h"
+#include "platform/processlauncher.h"
+#include "platform/programregistry.h"
+#include "transport/hubprotocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+#include <chrono>
+
+namespace qn {
+
+Q_LOGGING_CATEGORY(lcServer, "qn.linehub.server")
+
+namespace {
+
+namespace value = hub::value;
+namespace command = hub::command;
+
+bool IsQueuedCommand(qint32 number)
+{
+    switch (number) {
+    case command::Dial:
+    case command::HangUp:
+    case command::RebuildCallerNames:
+    case command::Settings:
+    case command::RequestSettings:
+    case command::CloseAll:
+    case command::Reserved20:
+    case command::Reserved21:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString TServer::NotifierTemplate()
+{
+    return QStringLiteral(R"(<FONT  color="#000099FF" size="20" face="Tahoma"><B>[NAME]</FONT><BR></B>)"
+                          R"(<FONT  color="#000099FF" size="10" face="Tahoma"><IND x="20"><b>[CALLFROM]</b>)");
+}
+
+QString TServer::NotifierSmallTemplate()
+{
+    return QStringLiteral(R"(<FONT  color="#000099FF" size="14" face="Tahoma"><B>[NAME]</FONT><BR></B>)"
+                          R"(<FONT  color="#000099FF" size="10" face="Tahoma"><IND x="20"><b>[CALLFROM]</b><BR>)"
+                          R"(<IMG src="idx:0"  align="middle"><IND x="22"><FONT color="#808080">[TIME] [DATE]</Font>)"
+                          R"(<br><IND x="20">Anschluß:[CALLTO])");
+}
+
+TServer::TServer(ILineProvider& lineProvider, TServerOptions options, QObject* parent)
+    : QObject(parent)
+    , m_lineProvider(lineProvider)
+    , m_options(std::move(options))
+    , m_setup(m_options.clientRoot)
+{
+    SetStopPumpTime(m_options.stopPumpMs);
+}
+
+TServer::~TServer()
+{
+    // Jobs still queued report to this server's thread: let them finish first.
+    WaitForQueueEmpty();
+    // No command may reach the server while its parts go.
+    StopServer();
+    m_stopCloseAll = true;
+    if (m_closeAll.joinable())
+        m_closeAll.join();
+    m_cronJob.reset();
+    m_inbound.reset();
+    m_monitor.reset();
+    m_lines.reset();
+    KillNotifier();
+}
+
+bool TServer::Start()
+{
+    if (!TCustomServer::Start()) {
+        qCWarning(lcServer) << "hub pipe not served";
+        return false;
+    }
+    m_cronJob = std::make_unique<TacCronJob>();
+    connect(m_cronJob.get(), &TacCronJob::OnAlert, this, [this] {
+        if (m_refreshCallerIndex)
+            m_refreshCallerIndex();
+    });
+    m_setup.Load();
+    // Taken only here: a mask changed later is saved and used from the next start on.
+    m_cronJob->SetCronMask(m_setup.CronMask);
+
+    m_monitor = std::make_unique<TCallMonitor>();
+    m_monitor->SetRetryDelays(m_options.routerRetry);
+    m_lines = std::make_unique<TTelephoneLines>(m_lineProvider, m_clients,
+                                                [] { return QString::number(NewClientID()); });
+    m_lines->SetInboundHandler([this](const QString& areaCode, const QString& callerId, const QString& lineName) {
+        if (m_incomingCall)
+            m_incomingCall(areaCode, callerId, std::nullopt, lineName);
+    });
+    m_inbound = std::make_unique<TInboundSource>(*m_monitor, *m_lines, m_clients);
+    m_inbound->SetRingHandler(
+        [this](const QString& remote, const QString& local) { RouterRing(remote, local); });
+
+    m_accounts.SetDefaultTemplates(NotifierTemplate(), NotifierSmallTemplate());
+    m_accounts.SetMediaFolder(m_options.mediaFolder);
+    m_accounts.SetFilePath(m_setup.GetSetupFolder() + TAccounts::FileName());
+    m_accounts.LoadFromFile();
+    m_accounts.EnsureDefaultAccount();
+    TakeCurrentAccount(true);
+
+    m_lines->OpenLines();
+    ChooseInboundSource();
+    if (m_options.startNotifier)
+        StartNotifier();
+    return true;
+}
+
+void TServer::TakeCurrentAccount(bool searchDevice)
+{
+    m_currentAccount.reset();
+    m_lines->SetDeviceName({});
+    m_lines->SetOutsideLinePrefix({});
+    if (m_accounts.GetCount() == 0)
+        return;
+    m_currentAccount = m_accounts.GetAccount(0);
+    QString device = m_currentAccount->AccountName();
+    if (device.isEmpty() && searchDevice)
+        device = m_lines->ChooseDefaultDevice();
+    m_lines->SetDeviceName(device);
+    m_lines->SetOutsideLinePrefix(m_currentAccount->OutsideLinePrefix());
+}
+
+void TServer::ChooseInboundSource()
+{
+    m_inbound->SetOwnNumbers(m_setup.FritzMSN);
+    m_inbound->ChooseInboundSource(m_setup.UseFritzAsInline, m_setup.FritzHost, m_setup.FritzPort);
+}
+
+void TServer::RouterRing(const QString& remoteNumber, const QString& localNumber)
+{
+    if (!m_incomingCall)
+        return;
+    std::optional<TACC> account = m_currentAccount;
+    if (account)
+        account->SetText(accountcol::kAccountName, QStringLiteral("Fritz! ") + localNumber);
+    m_incomingCall({}, remoteNumber, account, localNumber);
+}
+
+void TServer::HandleCommand(qint32 number, const IMessageData& request, qint32 clientId, IMessageData& response)
+{
+    Q_UNUSED(clientId);
+    Q_UNUSED(response);
+    if (!IsQueuedCommand(number))
+        return;
+    // Straight to the server's thread: commands keep their order without waiting behind
+    // background jobs.
+    PostMessageTo(this, msg::kJobFinished, request.Data().SaveToBytes(), 0, request.IDNumber());
+}
+
+bool TServer::event(QEvent* event)
+{
+    if (!IsPostedMessage(event, msg::kJobFinished))
+        return QObject::event(event);
+    const auto* posted = static_cast<const TPostedMessage*>(event);
+    TStreamStorage values;
+    QString error;
+    if (!values.LoadFromBytes(posted->block(), &error)) {
+        qCWarning(lcServer) << "command not readable:" << error;
+        return true;
+    }
+    try {
+        RunCommand(values, static_cast<qint32>(posted->lParam()));
+    } catch (const std::exception& e) {
+        // One failed command must not end the server.
+        qCWarning(lcServer) << "command failed:" << e.what();
+    }
+    return true;
+}
+
+void TServer::RunCommand(const TStreamStorage& values, qint32 sender)
+{
+    switch (values.ReadInteger(value::Command)) {
+    case command::Dial:
+        if (!values.ReadString(value::Number).isEmpty())
+            m_lines->Dial(values.ReadString(value::Number));
+        break;
+    case command::HangUp:
+        m_lines->DropCall();
+        break;
+    case command::RebuildCallerNames:
+        if (m_refreshCallerIndex)
+            m_refreshCallerIndex();
+        break;
+    case command::Settings:
+        ApplySetup(values);
+        break;
+    case command::RequestSettings:
+        SendSetup(values.ReadInteger(value::Client), sender);
+        break;
+    case command::CloseAll:
+        CloseAllSuitePrograms();
+        break;
+    default:
+        break;
+    }
+}
+
+void TServer::SendSetup(qint32 clientId, qint32 messageId)
+{
+    IMessageData message(QString::number(messageId));
+    TStreamStorage& out = message.Data();
+    out.WriteStream(value::Accounts, m_accounts.SaveToStream());
+    out.WriteString(value::DeviceList, m_lines->DeviceNames().join(QStringLiteral("\r\n")));
+    out.WriteString(value::AllMandants, m_installedMandants ? m_installedMandants() : QString());
+    out.WriteString(value::Mandants, m_setup.RespectedMandants);
+    out.WriteString(value::CronMask, m_setup.CronMask);
+    out.WriteString(value::LastUpdate, m_setup.LastUpdate);
+    out.WriteBoolean(value::UseFritzAsInline, m_setup.UseFritzAsInline);
+    out.WriteInteger(value::FritzPort, m_setup.FritzPort);
+    out.WriteString(value::FritzHost, m_setup.FritzHost);
+    out.WriteString(value::FritzMSN, TStringList(m_setup.FritzMSN).CommaText());
+    out.WriteString(value::ExtraSet, m_setup.ExtraSet.join(QStringLiteral("\r\n")));
+    out.WriteInteger(value::Command, command::Settings);
+    SendToClient(clientId, message);
+}
+
+void TServer::ApplySetup(const TStreamStorage& values)
+{
+    m_setup.RespectedMandants = values.ReadString(value::Mandants);
+    m_setup.CronMask = values.ReadString(value::CronMask);
+    m_setup.UseFritzAsInline = values.ReadBoolean(value::UseFritzAsInline);
+    m_setup.FritzPort = TLocalSetup::PortOrDefault(values.ReadInteger(value::FritzPort));
+    m_setup.FritzHost = values.ReadString(value::FritzHost);
+    TStringList msn;
+    msn.SetCommaText(values.ReadString(value::FritzMSN));
+    m_setup.FritzMSN = msn.List();
+    TStringList rules;
+    rules.SetText(values.ReadString(value::ExtraSet));
+    m_setup.ExtraSet = rules.List();
+    m_setup.Save();
+    ChooseInboundSource();
+
+    const QByteArray accounts = values.ReadStream(value::Accounts);
+    if (accounts.size() <= 99)
+        return;
+    m_lines->CloseLines();
+    m_currentAccount.reset();
+    m_lines->SetDeviceName({});
+    m_lines->SetOutsideLinePrefix({});
+    m_accounts.LoadFromStream(accounts);
+    m_accounts.EnsureDefaultAccount();
+    m_accounts.SaveToFile();
+    m_accounts.LoadFromFile();
+    m_accounts.EnsureDefaultAccount(); // a file that could not be written or read back
+    TakeCurrentAccount(false);
+    m_lines->OpenLines();
+    m_lines->SendTapiEvent(tapievent::kMessage, QStringLiteral("Leitung neu initalizieren"),
+                           QStringLiteral("OUTBOUND"), 0);
+}
+
+void TServer::StartNotifier()
+{
+    if (ProgramRegistry::closeFirst(NotifierWindowClass(), m_options.notifierClosePumpMs))
+        PumpMessagesFor(m_options.notifierClosePumpMs);
+    const QString program = QDir(m_options.programFolder).filePath(m_options.notifierProgram);
+    QString error;
+    m_notifierPid = ProcessLauncher::start(program, {}, m_options.programFolder, &error);
+    if (m_notifierPid == 0) {
+        qCInfo(lcServer) << "notifier not started:" << error;
+        return;
+    }
+    PumpMessagesFor(m_options.notifierIdlePumpMs);
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsClientRegistered(program)) {
+        if (PumpMessagesFor(m_options.notifierRegisterPollMs) || waited.elapsed() > m_options.notifierRegisterLimitMs)
+            break;
+    }
+}
+
+void TServer::KillNotifier()
+{
+    if (m_notifierPid != 0 && ProcessLauncher::isRunning(m_notifierPid))
+        ProcessLauncher::end(m_notifierPid);
+    m_notifierPid = 0;
+}
+
+void TServer::CloseAllSuitePrograms()
+{
+    if (m_closeAll.joinable()) {
+        if (!m_closeAllDone)
+            return; // already closing
+        m_closeAll.join();
+    }
+    m_stopCloseAll = false;
+    m_closeAllDone = false;
+    m_closeAll = std::thread([this] {
+        CloseAllLoop();
+        m_closeAllDone = true;
+    });
+}
+
+void TServer::CloseAllLoop()
+{
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!m_stopCloseAll) {
+        std::optional<TProgramEntry> own;
+        std::optional<TProgramEntry> other;
+        for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+            if (entry.windowClass != MarkerWindowClass())
+                continue;
+            if (entry.pid == ownPid)
+                own = own ? own : entry;
+            else if (!other)
+                other = entry;
+        }
+        // This program goes last, so that no other is left open when it ends.
+        if (!other || elapsed.elapsed() > m_options.closeAllLimitMs) {
+            if (own)
+                ProgramRegistry::requestClose(*own, hub::kSendTimeoutMs);
+            return;
+        }
+        ProgramRegistry::requestClose(*other, hub::kSendTimeoutMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.closeAllIntervalMs));
+    }
+}
+
+void TServer::StopServer()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    TCustomServer::StopServer();
+    PumpMessagesFor(m_options.stopPumpMs);
+}
+
+} // namespace qn

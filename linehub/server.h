@@ -1,0 +1,120 @@
+#pragma once
+
+#include "linehub/accounts.h"
+#include "linehub/callmonitor.h"
+#include "linehub/customserver.h"
+#include "linehub/hubbroadcaster.h"
+#include "linehub/inboundsource.h"
+#include "linehub/localsetup.h"
+#include "linehub/telephonelines.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace qn {
+
+class ILineProvider;
+class TacCronJob;
+
+// Start-up values of the line server; tests shorten the waits.
+struct TServerOptions {
+    QString clientRoot;     // the client data root, with a trailing separator
+    QString programFolder;  // where the notifier program lives
+    QString mediaFolder;    // where account sounds are copied to
+    QString notifierProgram = QStringLiteral("callpopup");
+    bool startNotifier = true;
+    int notifierClosePumpMs = 200;
+    int notifierIdlePumpMs = 1000;
+    int notifierRegisterPollMs = 1000;
+    int notifierRegisterLimitMs = 10000;
+    int closeAllIntervalMs = 100;
+    int closeAllLimitMs = 20000;
+    int stopPumpMs = 500;
+    TCallMonitor::TRetryDelays routerRetry;
+};
+
+// linehub's server: the hub, the telephone lines, the router's call monitor, the settings
+// and the accounts. Client commands are carried out on the thread that made the server, in
+// the order they arrived, never behind background jobs.
+class TServer : public QObject, public TCustomServer {
+    Q_OBJECT
+public:
+    static QString MarkerWindowClass() { return QStringLiteral("TInstallWindow1A69D929C6D049468764831D0EA300E7"); }
+    static QString NotifierWindowClass() { return QStringLiteral("TQNNotifier"); }
+    // linehub's notifier templates for accounts that have none.
+    static QString NotifierTemplate();
+    static QString NotifierSmallTemplate();
+
+    TServer(ILineProvider& lineProvider, TServerOptions options, QObject* parent = nullptr);
+    ~TServer() override;
+
+    // The start-up steps in order: hub, settings, accounts, lines, inbound source, notifier.
+    bool Start();
+
+    void HandleCommand(qint32 command, const IMessageData& request, qint32 clientId,
+                       IMessageData& response) override;
+    void StopServer() override;
+
+    // Command 10 from a client: take the settings, save them and use them.
+    void ApplySetup(const TStreamStorage& values);
+    // Command 11: the settings to one client, as Command 10 under the request's id.
+    void SendSetup(qint32 clientId, qint32 messageId);
+    // Command 14: closes every suite program that carries a marker, this one last.
+    void CloseAllSuitePrograms();
+
+    void StartNotifier();
+    // Ends the notifier this server started, and no other process.
+    void KillNotifier();
+
+    // Hooks for the parts that build on the server.
+    void SetRefreshCallerIndex(std::function<void()> handler) { m_refreshCallerIndex = std::move(handler); }
+    void SetInstalledMandants(std::function<QString()> source) { m_installedMandants = std::move(source); }
+    // An inbound call: area code (line calls only), caller number, the called side, and for
+    // router calls the account to file it under.
+    using TIncomingCall = std::function<void(const QString& areaCode, const QString& callerNumber,
+                                             const std::optional<TACC>& account, const QString& calledSide)>;
+    void SetIncomingCallHandler(TIncomingCall handler) { m_incomingCall = std::move(handler); }
+
+    TAccounts& Accounts() { return m_accounts; }
+    TLocalSetup& Setup() { return m_setup; }
+    TTelephoneLines& Lines() { return *m_lines; }
+    TCallMonitor& Monitor() { return *m_monitor; }
+    const std::optional<TACC>& CurrentAccount() const { return m_currentAccount; }
+    qint64 NotifierPid() const { return m_notifierPid; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void RunCommand(const TStreamStorage& values, qint32 sender);
+    void TakeCurrentAccount(bool searchDevice);
+    void ChooseInboundSource();
+    void RouterRing(const QString& remoteNumber, const QString& localNumber);
+    void CloseAllLoop();
+
+    ILineProvider& m_lineProvider;
+    TServerOptions m_options;
+    THubBroadcaster m_clients{*this};
+    TAccounts m_accounts;
+    TLocalSetup m_setup;
+    std::optional<TACC> m_currentAccount;
+    std::unique_ptr<TacCronJob> m_cronJob;
+    std::unique_ptr<TCallMonitor> m_monitor;
+    std::unique_ptr<TTelephoneLines> m_lines;
+    std::unique_ptr<TInboundSource> m_inbound;
+    std::function<void()> m_refreshCallerIndex;
+    std::function<QString()> m_installedMandants;
+    TIncomingCall m_incomingCall;
+    qint64 m_notifierPid = 0;
+    std::thread m_closeAll;
+    std::atomic<bool> m_stopCloseAll {false};
+    std::atomic<bool> m_closeAllDone {false};
+    bool m_stopped = false;
+};
+
+} // namespace qn

@@ -1,0 +1,114 @@
+#include "linehub/server.h"
+
+#include "linehub/eventmessage.h"
+#include "platform/postedmessage.h"
+#include "platform/simulatedlineprovider.h"
+#include "tests/support/tempenv.h"
+#include "transport/hubprotocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+namespace value = hub::value;
+namespace command = hub::command;
+
+struct Server : ::testing::Test {
+    test::TempEnv env;
+    TServerOptions options;
+
+    Server()
+    {
+        options.clientRoot = env.path(u"client/"_qs);
+        options.startNotifier = false;
+        options.stopPumpMs = 0;
+    }
+
+    // Hands a client's request to the server the way the hub does and lets it run.
+    static void Command(TServer& server, const std::function<void(TStreamStorage&)>& fill)
+    {
+        IMessageData request(u"7"_qs);
+        fill(request.Data());
+        IMessageData response;
+        server.HandleCommand(request.Data().ReadInteger(value::Command), request, 1, response);
+        EXPECT_EQ(response.Data().Count(), 0);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(Server, StartChoosesTheDeviceAndMakesTheDefaultAccount)
+{
+    const std::pair<QStringList, QString> cases[] = {
+        {{u"Modem"_qs, u"ISDN Tapi 2"_qs, u"Fax"_qs}, u"ISDN Tapi 2"_qs},
+        {{u"Modem"_qs, u"Fax"_qs}, u"Fax"_qs},
+    };
+    for (const auto& [devices, chosen] : cases) {
+        TSimulatedLineProvider provider(devices);
+        TServer server(provider, options);
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(server.CurrentAccount().has_value());
+        EXPECT_TRUE(server.CurrentAccount()->Signal());
+        EXPECT_EQ(server.Lines().DeviceName(), chosen);
+        EXPECT_EQ(provider.OpenDevices(), (QStringList{chosen, chosen}));
+        // The default account is not written until settings arrive.
+        EXPECT_FALSE(QFile::exists(server.Accounts().FilePath()));
+    }
+}
+
+TEST_F(Server, OnlyTheServersCommandsAreCarriedOut)
+{
+    TSimulatedLineProvider provider({u"TAPI"_qs});
+    TServer server(provider, options);
+    ASSERT_TRUE(server.Start());
+
+    for (const int number : {13, 0, 99, 2}) {
+        Command(server, [number](TStreamStorage& data) {
+            data.WriteInteger(value::Command, number);
+            data.WriteString(value::Number, u"0301"_qs);
+        });
+    }
+    Command(server, [](TStreamStorage& data) { data.WriteInteger(value::Command, command::Dial); });
+    EXPECT_TRUE(provider.Dialled().empty());
+
+    Command(server, [](TStreamStorage& data) {
+        data.WriteInteger(value::Command, command::Dial);
+        data.WriteString(value::Number, u"0301"_qs);
+    });
+    ASSERT_EQ(provider.Dialled().size(), 1u);
+    EXPECT_EQ(provider.Dialled()[0].number, u"0301"_qs);
+    Command(server, [](TStreamStorage& data) { data.WriteInteger(value::Command, command::HangUp); });
+    EXPECT_EQ(provider.Dropped().size(), 1u);
+}
+
+TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)
+{
+    TSimulatedLineProvider provider({u"TAPI"_qs});
+    TServer server(provider, options);
+    ASSERT_TRUE(server.Start());
+    const int linesBefore = provider.LineCount();
+    ILineDevice* outgoing = server.Lines().OutgoingLine();
+
+    TStreamStorage values;
+    values.WriteInteger(value::Command, command::Settings);
+    values.WriteInteger(value::FritzPort, 0);
+    values.WriteString(value::FritzHost, u"router"_qs);
+    values.WriteStream(value::Accounts, QByteArray(99, 'x'));
+    server.ApplySetup(values);
+
+    EXPECT_EQ(server.Setup().FritzPort, 1012);
+    EXPECT_EQ(server.Setup().FritzHost, u"router"_qs);
+    EXPECT_FALSE(server.Setup().UseFritzAsInline);
+    EXPECT_FALSE(server.Monitor().IsEnabled());
+    TLocalSetup saved(options.clientRoot);
+    saved.Load();
+    EXPECT_EQ(saved.FritzHost, u"router"_qs);
+    EXPECT_EQ(server.Lines().OutgoingLine(), outgoing);
+    EXPECT_EQ(provider.LineCount(), linesBefore);
+    EXPECT_FALSE(QFile::exists(server.Accounts().FilePath()));
+}
+
+} // namespace

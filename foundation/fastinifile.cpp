@@ -39,8 +39,8 @@ bool breaksALine(const QString& text)
 }
 
 // The class library's typed reads: the default when the text is missing or does not convert.
-double readConverted(TFastIniFile& ini, const QString& section, const QString& key, double defaultValue,
-                     bool (*convert)(const QString&, double&))
+template <typename Convert>
+double readConverted(TFastIniFile& ini, const QString& section, const QString& key, double defaultValue, Convert convert)
 {
     double value = defaultValue;
     return convert(ini.ReadString(section, key, QString()), value) ? value : defaultValue;
@@ -247,7 +247,7 @@ void TFastIniFile::WriteBool(const QString& section, const QString& key, bool va
 
 double TFastIniFile::ReadFloat(const QString& section, const QString& key, double defaultValue)
 {
-    return readConverted(*this, section, key, defaultValue, &TryStrToFloat);
+    return readConverted(*this, section, key, defaultValue, [](const QString& text, double& value) { return TryStrToFloat(text, value); });
 }
 
 void TFastIniFile::WriteFloat(const QString& section, const QString& key, double value)
@@ -257,7 +257,7 @@ void TFastIniFile::WriteFloat(const QString& section, const QString& key, double
 
 TDateTime TFastIniFile::ReadDate(const QString& section, const QString& key, TDateTime defaultValue)
 {
-    return readConverted(*this, section, key, defaultValue, &TryStrToDate);
+    return readConverted(*this, section, key, defaultValue, [](const QString& text, double& value) { return TryStrToDate(text, value); });
 }
 
 void TFastIniFile::WriteDate(const QString& section, const QString& key, TDateTime value)
@@ -267,7 +267,7 @@ void TFastIniFile::WriteDate(const QString& section, const QString& key, TDateTi
 
 TDateTime TFastIniFile::ReadDateTime(const QString& section, const QString& key, TDateTime defaultValue)
 {
-    return readConverted(*this, section, key, defaultValue, &TryStrToDateTime);
+    return readConverted(*this, section, key, defaultValue, [](const QString& text, double& value) { return TryStrToDateTime(text, value); });
 }
 
 void TFastIniFile::WriteDateTime(const QString& section, const QString& key, TDateTime value)
@@ -277,7 +277,7 @@ void TFastIniFile::WriteDateTime(const QString& section, const QString& key, TDa
 
 TDateTime TFastIniFile::ReadTime(const QString& section, const QString& key, TDateTime defaultValue)
 {
-    return readConverted(*this, section, key, defaultValue, &TryStrToTime);
+    return readConverted(*this, section, key, defaultValue, [](const QString& text, double& value) { return TryStrToTime(text, value); });
 }
 
 void TFastIniFile::WriteTime(const QString& section, const QString& key, TDateTime value)

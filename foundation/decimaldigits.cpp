@@ -1,7 +1,7 @@
 #include "foundation/decimaldigits.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace qn {
@@ -13,8 +13,10 @@ TDecimalDigits TDecimalDigits::of(double value)
     if (value == 0)
         return d;
     char buf[40];
-    // 18 significant digits, correctly rounded from the binary value: "d.ddd...e+XX".
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+    // 18 significant digits, correctly rounded from the binary value: "d.ddd...e+XX"
+    // (to_chars ignores the process locale).
+    const auto result = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 17);
+    *result.ptr = '\0';
     const char* p = buf;
     for (; *p && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9')

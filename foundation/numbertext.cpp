@@ -109,7 +109,7 @@ qint64 StrToInt64Def(const QString& text, qint64 defaultValue)
 bool TryStrToFloat(const QString& text, double& value)
 {
     const QChar decimal = GermanFormat().DecimalSeparator;
-    QByteArray plain; // C-locale form for strtod
+    QByteArray plain; // C form, read without regard to the process locale
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && isBlank(text[i]))
@@ -141,8 +141,9 @@ bool TryStrToFloat(const QString& text, double& value)
         ++i;
     if (i != n)
         return false;
-    const double parsed = std::strtod(plain.constData(), nullptr);
-    if (!std::isfinite(parsed))
+    bool ok = false;
+    const double parsed = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

@@ -144,6 +144,16 @@ bool scanWhole(const QString& text, Scan scan, TDateTime& value, int currentYear
 
 } // namespace
 
+bool TryStrToDate(const QString& text, TDateTime& value)
+{
+    return TryStrToDate(text, value, 0);
+}
+
+bool TryStrToDateTime(const QString& text, TDateTime& value)
+{
+    return TryStrToDateTime(text, value, 0);
+}
+
 bool TryStrToDate(const QString& text, TDateTime& value, int currentYear)
 {
     return scanWhole(text, scanDate, value, currentYear);
@@ -184,7 +194,7 @@ TDateTime parseOrRaise(Try tryParse, const QString& text, const char* what)
 
 TDateTime StrToDate(const QString& text)
 {
-    return parseOrRaise([](const QString& t, TDateTime& v) { return TryStrToDate(t, v); }, text, "date");
+    return parseOrRaise(static_cast<bool (*)(const QString&, TDateTime&)>(TryStrToDate), text, "date");
 }
 
 TDateTime StrToTime(const QString& text)
@@ -194,7 +204,7 @@ TDateTime StrToTime(const QString& text)
 
 TDateTime StrToDateTime(const QString& text)
 {
-    return parseOrRaise([](const QString& t, TDateTime& v) { return TryStrToDateTime(t, v); }, text, "date and time");
+    return parseOrRaise(static_cast<bool (*)(const QString&, TDateTime&)>(TryStrToDateTime), text, "date and time");
 }
 
 TDateTime StrToDateDef(const QString& text, TDateTime defaultValue)

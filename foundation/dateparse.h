@@ -13,9 +13,11 @@ namespace qn {
 //   date and time: the date, blanks, then optionally the time; a time alone is accepted too.
 // Blanks around the parts are allowed. The raising forms throw EConvertError. currentYear
 // (0: today's) decides the missing year and the window of two-digit years.
-bool TryStrToDate(const QString& text, TDateTime& value, int currentYear = 0);
+bool TryStrToDate(const QString& text, TDateTime& value);
 bool TryStrToTime(const QString& text, TDateTime& value);
-bool TryStrToDateTime(const QString& text, TDateTime& value, int currentYear = 0);
+bool TryStrToDateTime(const QString& text, TDateTime& value);
+bool TryStrToDate(const QString& text, TDateTime& value, int currentYear);
+bool TryStrToDateTime(const QString& text, TDateTime& value, int currentYear);
 
 TDateTime StrToDate(const QString& text);
 TDateTime StrToTime(const QString& text);

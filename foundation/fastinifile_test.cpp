@@ -1,6 +1,7 @@
 #include "foundation/exception.h"
 #include "foundation/fastinifile.h"
 #include "tests/support/readonlyfolder.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>
@@ -13,19 +14,6 @@
 namespace {
 
 using namespace qn;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // A file edited by hand: comments, odd spacing, duplicate sections and keys, lines of no
 // known form, mixed line ends and no line end at the very end.
@@ -50,7 +38,7 @@ TEST(FastIniFile, ReadsHandEditedLines)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("hand.ini"));
-    writeFile(path, kHandEdited);
+    test::writeFileBytes(path, kHandEdited);
     TFastIniFile ini(path);
     const struct {
         const char* section;
@@ -77,7 +65,7 @@ TEST(FastIniFile, ValuesCommentsAndDuplicatesInOneSection)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("values.ini"));
-    writeFile(path, "[S]\r\n  Key  =  spaced value  \r\nA=a;b\r\nQ=\"a;b\" ; c\r\nDup=first\r\ndup=second\r\n");
+    test::writeFileBytes(path, "[S]\r\n  Key  =  spaced value  \r\nA=a;b\r\nQ=\"a;b\" ; c\r\nDup=first\r\ndup=second\r\n");
     TFastIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("s"), QStringLiteral("KEY"), {}), QStringLiteral("spaced value"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("A"), {}), QStringLiteral("a"));
@@ -93,7 +81,7 @@ TEST(FastIniFile, ChangingOneValueKeepsEveryOtherLineByteForByte)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("hand.ini"));
-    writeFile(path, kHandEdited);
+    test::writeFileBytes(path, kHandEdited);
     {
         TFastIniFile ini(path);
         ini.WriteString(QStringLiteral("Other"), QStringLiteral("TABBED"), QStringLiteral("new"));
@@ -102,14 +90,14 @@ TEST(FastIniFile, ChangingOneValueKeepsEveryOtherLineByteForByte)
     QByteArray expected = kHandEdited;
     expected.replace("\tTabbed\t=\tvalue\r\n", "Tabbed=new\r\n");
     expected.append("\r\n"); // the last line gains its line end
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(test::readFileBytes(path), expected);
 }
 
 TEST(FastIniFile, WritesKeepCommentColumnsAndInsertAboveTrailingComments)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("w.ini"));
-    writeFile(path, "[A]\r\nk=abcdef ; note\r\nlong=x;c\r\n; end of A\r\n\r\n[B]\r\nb=1\r\n");
+    test::writeFileBytes(path, "[A]\r\nk=abcdef ; note\r\nlong=x;c\r\n; end of A\r\n\r\n[B]\r\nb=1\r\n");
     {
         TFastIniFile ini(path);
         ini.WriteString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("z"));
@@ -118,7 +106,7 @@ TEST(FastIniFile, WritesKeepCommentColumnsAndInsertAboveTrailingComments)
         ini.WriteString(QStringLiteral("C"), QStringLiteral(" c "), QStringLiteral("3"));
         ini.WriteString(QStringLiteral("C"), QStringLiteral("empty"), QString());
     }
-    EXPECT_EQ(readFile(path), QByteArray("[A]\r\nk=z      ; note\r\nlong=much longer ;c\r\nnew=n\r\n; end of A\r\n\r\n"
+    EXPECT_EQ(test::readFileBytes(path), QByteArray("[A]\r\nk=z      ; note\r\nlong=much longer ;c\r\nnew=n\r\n; end of A\r\n\r\n"
                                          "[B]\r\nb=1\r\n\r\n[C]\r\nc=3\r\nempty=\r\n"));
 }
 
@@ -127,7 +115,7 @@ TEST(FastIniFile, SavesOnlyWhenSomethingChanged)
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("same.ini"));
     const QByteArray text("[S]\r\n  k = v ; c\n");
-    writeFile(path, text);
+    test::writeFileBytes(path, text);
     {
         TFastIniFile ini(path);
         ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
@@ -147,7 +135,7 @@ TEST(FastIniFile, EraseAndDelete)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("e.ini"));
-    writeFile(path, "[A]\r\na=1\r\n\r\n; about B\r\n\r\n[B]\r\nb=2\r\nc=3\r\n[C]\r\nx=1\r\n");
+    test::writeFileBytes(path, "[A]\r\na=1\r\n\r\n; about B\r\n\r\n[B]\r\nb=2\r\nc=3\r\n[C]\r\nx=1\r\n");
     {
         TFastIniFile ini(path);
         ini.EraseSection(QStringLiteral("a"));
@@ -157,14 +145,14 @@ TEST(FastIniFile, EraseAndDelete)
         EXPECT_FALSE(ini.SectionExists(QStringLiteral("A")));
         EXPECT_TRUE(ini.ValueExists(QStringLiteral("b"), QStringLiteral("C")));
     }
-    EXPECT_EQ(readFile(path), QByteArray("; about B\r\n\r\n[B]\r\nc=3\r\n"));
+    EXPECT_EQ(test::readFileBytes(path), QByteArray("; about B\r\n\r\n[B]\r\nc=3\r\n"));
 }
 
 TEST(FastIniFile, TypedValuesAsTheClassLibraryDoesThem)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("t.ini"));
-    writeFile(path, "[T]\r\nhex=0x1F\r\ndollar=$10\r\nneg= -7 \r\nbad=12a\r\nquoted=\"5\"\r\nbool2=2\r\nf=1,5\r\nfdot=1.5\r\n"
+    test::writeFileBytes(path, "[T]\r\nhex=0x1F\r\ndollar=$10\r\nneg= -7 \r\nbad=12a\r\nquoted=\"5\"\r\nbool2=2\r\nf=1,5\r\nfdot=1.5\r\n"
                     "d=24.12.2026\r\n");
     TFastIniFile ini(path);
     const QString t = QStringLiteral("T");
@@ -207,7 +195,7 @@ TEST(FastIniFile, BadInputGivesADefinedResult)
     };
     for (const auto& c : cases) {
         const QString path = env.path(QStringLiteral("bad.ini"));
-        writeFile(path, c.bytes);
+        test::writeFileBytes(path, c.bytes);
         TFastIniFile ini(path);
         EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("<d>")), QString::fromLatin1(c.value)) << c.name;
         ini.ReadSections();
@@ -222,7 +210,7 @@ TEST(FastIniFile, RefusesTextsThatWouldBreakTheFile)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("r.ini"));
-    writeFile(path, "[S]\r\nk=old\r\n");
+    test::writeFileBytes(path, "[S]\r\nk=old\r\n");
     {
         TFastIniFile ini(path);
         EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\r\n[Evil]\r\nx=1")), Exception);
@@ -230,7 +218,7 @@ TEST(FastIniFile, RefusesTextsThatWouldBreakTheFile)
         EXPECT_THROW(ini.WriteString(QStringLiteral("S\n"), QStringLiteral("k"), QStringLiteral("v")), Exception);
         EXPECT_FALSE(ini.Modified());
     }
-    EXPECT_EQ(readFile(path), QByteArray("[S]\r\nk=old\r\n"));
+    EXPECT_EQ(test::readFileBytes(path), QByteArray("[S]\r\nk=old\r\n"));
 }
 
 TEST(FastIniFile, FailedSaveReportsAndKeepsTheOldFile)
@@ -240,14 +228,14 @@ TEST(FastIniFile, FailedSaveReportsAndKeepsTheOldFile)
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/UserMode.INI");
     const QByteArray old("[MODE]\r\nk=old\r\n");
-    writeFile(path, old);
+    test::writeFileBytes(path, old);
     {
         TFastIniFile ini(path);
         ini.WriteString(QStringLiteral("MODE"), QStringLiteral("k"), QStringLiteral("new"));
         test::ReadOnlyFolder readOnly(folder);
         EXPECT_THROW(ini.UpdateFile(), EFCreateError);
         EXPECT_TRUE(ini.Modified()); // still pending, not reported as saved
-        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(test::readFileBytes(path), old);
         ini.Clear(); // nothing left to save on destruction
     }
     {
@@ -269,7 +257,7 @@ TEST(FastIniFile, FailedSaveReportsAndKeepsTheOldFile)
         EXPECT_TRUE(raised);
         ini.Clear();
     }
-    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(test::readFileBytes(path), old);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("UserMode.INI")});
 }
 
@@ -277,7 +265,7 @@ TEST(FastIniFile, ChangesMadeElsewhereMeanwhileAreKept)
 {
     test::TempEnv env;
     const QString path = env.path(QStringLiteral("shared.ini"));
-    writeFile(path, "[S]\r\na=1\r\n");
+    test::writeFileBytes(path, "[S]\r\na=1\r\n");
     TFastIniFile first(path);
     EXPECT_EQ(first.ReadString(QStringLiteral("S"), QStringLiteral("a"), {}), QStringLiteral("1"));
     {
@@ -286,7 +274,7 @@ TEST(FastIniFile, ChangesMadeElsewhereMeanwhileAreKept)
     }
     first.WriteString(QStringLiteral("S"), QStringLiteral("c"), QStringLiteral("3"));
     first.UpdateFile();
-    EXPECT_EQ(readFile(path), QByteArray("[S]\r\na=1\r\nb=2\r\nc=3\r\n"));
+    EXPECT_EQ(test::readFileBytes(path), QByteArray("[S]\r\na=1\r\nb=2\r\nc=3\r\n"));
 }
 
 TEST(FastIniFile, LargeSectionsUseAnIndexWithTheSameResults)
@@ -297,7 +285,7 @@ TEST(FastIniFile, LargeSectionsUseAnIndexWithTheSameResults)
     for (int i = 0; i < 600; ++i)
         text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
     text += "K7=duplicate\r\n[Small]\r\ns=1\r\n";
-    writeFile(path, text);
+    test::writeFileBytes(path, text);
     TFastIniFile ini(path);
     EXPECT_EQ(ini.ReadString(QStringLiteral("big"), QStringLiteral("k599"), {}), QStringLiteral("599"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("big"), QStringLiteral("K7"), {}), QStringLiteral("7")); // the first one

@@ -3,6 +3,7 @@
 #include "foundation/fileretry.h"
 #include "foundation/paintpump.h"
 #include "tests/support/readonlyfolder.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>
@@ -16,12 +17,6 @@ namespace {
 
 using namespace qn;
 using namespace std::chrono_literals;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Counts the sleeps instead of sleeping.
 struct CountingPolicy {
@@ -74,7 +69,7 @@ TEST(FileRetry, LoadsSavesAndLeavesMissingFilesAlone)
 
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     SaveStreamToFileRetry("second", file);
-    EXPECT_EQ(readFile(file), QByteArray("second"));
+    EXPECT_EQ(test::readFileBytes(file), QByteArray("second"));
     EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A file used as a folder or a folder as a file: permanent errors, raised at once.
@@ -95,7 +90,7 @@ TEST(FileRetry, FailedSaveRaisesAndKeepsTheOldFile)
         test::ReadOnlyFolder readOnly(folder);
         EXPECT_THROW(SaveStreamToFileRetry("new content", file), EInOutError);
     }
-    EXPECT_EQ(readFile(file), QByteArray("old content"));
+    EXPECT_EQ(test::readFileBytes(file), QByteArray("old content"));
 
     // A write that fails half-way (the disk full, here a file size limit).
     std::signal(SIGXFSZ, SIG_IGN);
@@ -112,7 +107,7 @@ TEST(FileRetry, FailedSaveRaisesAndKeepsTheOldFile)
     }
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_TRUE(raised);
-    EXPECT_EQ(readFile(file), QByteArray("old content"));
+    EXPECT_EQ(test::readFileBytes(file), QByteArray("old content"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1); // no temp file left beside it
 }
 
@@ -126,14 +121,14 @@ TEST(FileRetry, CopiesInBlocksIntoANewFolder)
     SaveStreamToFileRetry(bytes, source);
 
     CopyFileRetry(source, env.path(QStringLiteral("copy/one/big.bin")));
-    EXPECT_EQ(readFile(env.path(QStringLiteral("copy/one/big.bin"))), bytes);
+    EXPECT_EQ(test::readFileBytes(env.path(QStringLiteral("copy/one/big.bin"))), bytes);
 
     std::vector<bool> cursor;
     int paints = 0;
     SetBusyCursorHandler([&](bool busy) { cursor.push_back(busy); });
     SetPaintMessagePump([&] { ++paints; });
     CopyFileForced(source, env.path(QStringLiteral("copy/two/big.bin")));
-    EXPECT_EQ(readFile(env.path(QStringLiteral("copy/two/big.bin"))), bytes);
+    EXPECT_EQ(test::readFileBytes(env.path(QStringLiteral("copy/two/big.bin"))), bytes);
     EXPECT_EQ(paints, 1); // after the first block only; the next would follow block 1000
     EXPECT_THROW(CopyFileForced(env.path(QStringLiteral("missing")), env.path(QStringLiteral("copy/x"))), EFCreateError);
     EXPECT_EQ(cursor, (std::vector<bool>{true, false, true, false})); // restored also on error

@@ -1,5 +1,6 @@
 #include "foundation/fileutil.h"
 #include "foundation/runprogram.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>
@@ -10,21 +11,14 @@ namespace {
 
 using namespace qn;
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 TEST(FileUtil, FindsFilesSizesAndNames)
 {
     test::TempEnv env;
     const QString dir = env.root() + QStringLiteral("/find/");
     QDir().mkpath(dir + QStringLiteral("folder.txt"));
-    writeFile(dir + QStringLiteral("b.TXT"), "12345");
-    writeFile(dir + QStringLiteral("a.txt"), "");
-    writeFile(dir + QStringLiteral("noext"), "x");
+    test::writeFileBytes(dir + QStringLiteral("b.TXT"), "12345");
+    test::writeFileBytes(dir + QStringLiteral("a.txt"), "");
+    test::writeFileBytes(dir + QStringLiteral("noext"), "x");
 
     EXPECT_EQ(FindFiles(dir + QStringLiteral("*.txt")), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.TXT")}));
     EXPECT_EQ(FindFiles(dir + QStringLiteral("*.*"), true, QStringLiteral("p/")),

@@ -1,4 +1,5 @@
 #include "foundation/usermode.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>
@@ -8,20 +9,6 @@
 namespace {
 
 using namespace qn;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 // Each test starts from the configuration folder as settings folder.
 class UserMode : public ::testing::Test {
@@ -48,12 +35,12 @@ TEST_F(UserMode, TextsRoundTripInQuotes)
         EXPECT_EQ(ReadUserModeString(QStringLiteral("TForm.Text"), QStringLiteral("<d>")), value) << value.toStdString();
     }
     WriteUserModeString(QStringLiteral("TForm.Quote"), QStringLiteral("say \"hi\""));
-    EXPECT_TRUE(readFile(config() + QStringLiteral("UserMode.INI")).contains("TForm.Quote=\"say \"\"hi\"\"\"\r\n"));
+    EXPECT_TRUE(test::readFileBytes(config() + QStringLiteral("UserMode.INI")).contains("TForm.Quote=\"say \"\"hi\"\"\"\r\n"));
 }
 
 TEST_F(UserMode, TypedReadsAndWriteBack)
 {
-    writeFile(config() + QStringLiteral("UserMode.INI"), "[MODE]\r\nQuotedNumber=\"5\"\r\nPlain=abc ; note\r\nN=42\r\nB=0\r\n");
+    test::writeFileBytes(config() + QStringLiteral("UserMode.INI"), "[MODE]\r\nQuotedNumber=\"5\"\r\nPlain=abc ; note\r\nN=42\r\nB=0\r\n");
     EXPECT_EQ(ReadUserModeInteger(QStringLiteral("QuotedNumber"), 7), 7);
     EXPECT_EQ(ReadUserModeInteger(QStringLiteral("N"), 7), 42);
     EXPECT_EQ(ReadUserModeIntegerZero(QStringLiteral("Missing")), 0);
@@ -64,7 +51,7 @@ TEST_F(UserMode, TypedReadsAndWriteBack)
     EXPECT_EQ(ReadUserModeString(QStringLiteral("New"), QStringLiteral("dflt"), {}, true), QStringLiteral("dflt"));
     ASSERT_TRUE(WriteUserModeInteger(QStringLiteral("Count"), -3));
     ASSERT_TRUE(WriteUserModeBool(QStringLiteral("Flag"), true));
-    EXPECT_EQ(readFile(config() + QStringLiteral("UserMode.INI")),
+    EXPECT_EQ(test::readFileBytes(config() + QStringLiteral("UserMode.INI")),
               QByteArray("[MODE]\r\nQuotedNumber=\"5\"\r\nPlain=\"abc\" ; note\r\nN=42\r\nB=0\r\nMissing=1\r\nNew=\"dflt\"\r\n"
                          "Count=-3\r\nFlag=1\r\n"));
     EXPECT_TRUE(ReadUserModeString(QString(), QStringLiteral("x")).isEmpty());
@@ -75,18 +62,18 @@ TEST_F(UserMode, ALineBreakCannotBreakTheFile)
 {
     const QString file = config() + QStringLiteral("UserMode.INI");
     ASSERT_TRUE(WriteUserModeString(QStringLiteral("Note"), QStringLiteral("kept")));
-    const QByteArray before = readFile(file);
+    const QByteArray before = test::readFileBytes(file);
     const QStringList breaking{QStringLiteral("a\r\n[Evil]\r\nx=1"), QStringLiteral("a\nb"), QStringLiteral("a\rb"),
                                QStringLiteral("a") + QChar(0)};
     for (const QString& value : breaking)
         EXPECT_FALSE(WriteUserModeString(QStringLiteral("Note"), value));
-    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(test::readFileBytes(file), before);
     EXPECT_EQ(ReadUserModeString(QStringLiteral("Note"), {}), QStringLiteral("kept"));
 }
 
 TEST_F(UserMode, SettingsFolderStartsAsACopyOfTheConfigurationFile)
 {
-    writeFile(config() + QStringLiteral("UserMode.INI"), "[MODE]\r\nFrom=\"config\"\r\n");
+    test::writeFileBytes(config() + QStringLiteral("UserMode.INI"), "[MODE]\r\nFrom=\"config\"\r\n");
     const QString clientRoot = env.path(QStringLiteral("documents/QN-ClientRoot/default"));
     QDir().mkpath(clientRoot);
     SetUserModeFolder(clientRoot);
@@ -97,7 +84,7 @@ TEST_F(UserMode, SettingsFolderStartsAsACopyOfTheConfigurationFile)
 
     // A folder that already has its file copies nothing.
     const QString own = env.path(QStringLiteral("own"));
-    writeFile(own + QStringLiteral("/UserMode.INI"), "[MODE]\r\nFrom=\"own\"\r\n");
+    test::writeFileBytes(own + QStringLiteral("/UserMode.INI"), "[MODE]\r\nFrom=\"own\"\r\n");
     SetUserModeFolder(own);
     EXPECT_EQ(ReadUserModeString(QStringLiteral("From"), {}), QStringLiteral("own"));
 }
@@ -105,12 +92,12 @@ TEST_F(UserMode, SettingsFolderStartsAsACopyOfTheConfigurationFile)
 TEST_F(UserMode, BrokenOrUnreachableFilesNeverRaise)
 {
     const QString blocked = env.path(QStringLiteral("blocked"));
-    writeFile(blocked, "a file where a folder should be");
+    test::writeFileBytes(blocked, "a file where a folder should be");
     EXPECT_EQ(ReadUserModeString(QStringLiteral("K"), QStringLiteral("d"), blocked, true), QString());
     EXPECT_EQ(ReadUserModeInteger(QStringLiteral("K"), 5, blocked, true), 5);
     EXPECT_FALSE(WriteUserModeString(QStringLiteral("K"), QStringLiteral("v"), blocked));
 
-    writeFile(config() + QStringLiteral("UserMode.INI"), QByteArray("\xff\0[MODE]\r\nK=1", 13));
+    test::writeFileBytes(config() + QStringLiteral("UserMode.INI"), QByteArray("\xff\0[MODE]\r\nK=1", 13));
     EXPECT_EQ(ReadUserModeInteger(QStringLiteral("K"), 9), 9);
     EXPECT_TRUE(WriteUserModeInteger(QStringLiteral("K"), 2));
     EXPECT_EQ(ReadUserModeInteger(QStringLiteral("K"), 9), 2);

@@ -273,7 +273,7 @@ void TServer::StartNotifier()
         PumpMessagesFor(m_options.notifierClosePumpMs);
     const QString program = QDir(m_options.programFolder).filePath(m_options.notifierProgram);
     QString error;
-    m_notifierPid = ProcessLauncher::start(program, {}, m_options.programFolder, &error);
+    m_notifierPid = ProcessLauncher::start(program, m_options.notifierArguments, m_options.programFolder, &error);
     if (m_notifierPid == 0) {
         qCInfo(lcServer) << "notifier not started:" << error;
         return;

@@ -27,6 +27,7 @@ struct TServerOptions {
     QString programFolder;  // where the notifier program lives
     QString mediaFolder;    // where account sounds are copied to
     QString notifierProgram = QStringLiteral("callpopup");
+    QStringList notifierArguments;
     bool startNotifier = true;
     int notifierClosePumpMs = 200;
     int notifierIdlePumpMs = 1000;

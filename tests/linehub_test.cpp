@@ -4,6 +4,7 @@
 #include "linehub/server.h"
 #include "linehub/testing/fakerouter.h"
 #include "platform/simulatedlinecontrol.h"
+#include "platform/simulatedlineprovider.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
 #include "transport/messageclient.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -316,6 +318,46 @@ TEST_F(Linehub, CloseAllEndsEverySuiteProgramAndLinehubLast)
         EXPECT_LE(endedAt[program], endedAt[linehub]);
     }
     EXPECT_EQ(linehub->exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The notifier as the server starts and ends it, with a marker program standing in for it.
+TEST_F(Linehub, NotifierIsReplacedAtStartAndOnlyTheOneStartedIsEnded)
+{
+    const QStringList notifierArgs{u"marker"_qs, TServer::NotifierWindowClass()};
+    auto waitReady = [this](QProcess* process) {
+        return WaitFor([process] { return process->canReadLine() || process->waitForReadyRead(50); });
+    };
+    QProcess* previous = Start(u"qn_testapp"_qs, notifierArgs);
+    ASSERT_TRUE(waitReady(previous));
+
+    TSimulatedLineProvider provider;
+    TServerOptions options;
+    options.clientRoot = clientRoot;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    options.notifierProgram = u"qn_testapp"_qs;
+    options.notifierArguments = notifierArgs;
+    options.notifierIdlePumpMs = 10;
+    options.notifierRegisterPollMs = 10;
+    options.notifierRegisterLimitMs = 50;
+    options.stopPumpMs = 0;
+    auto server = std::make_unique<TServer>(provider, options);
+    ASSERT_TRUE(server->Start());
+    const qint64 started = server->NotifierPid();
+    ASSERT_NE(started, 0);
+    // The notifier that ran before was asked to close.
+    ASSERT_TRUE(WaitFor([previous] { return previous->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(previous->exitCode(), 0);
+
+    // Another program of the same kind, not started by the server, must survive it.
+    QProcess* other = Start(u"qn_testapp"_qs, notifierArgs);
+    ASSERT_TRUE(waitReady(other));
+    server.reset();
+    EXPECT_TRUE(WaitFor([started] { return ::kill(static_cast<pid_t>(started), 0) != 0; }));
+    EXPECT_EQ(other->state(), QProcess::Running);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "linehub/accounts.h"
 
+#include "foundation/cipherkeys.h"
 #include "foundation/csvreader.h"
 #include "foundation/percentcodec.h"
 #include "foundation/rcx.h"
@@ -54,7 +55,7 @@ QString TAccounts::BuiltInSmallTemplate()
 }
 
 TAccounts::TAccounts()
-    : m_cipherKey(DefaultCipherKey())
+    : m_cipherKey(AccountsCipherKey())
 {
 }
 

@@ -15,7 +15,6 @@ namespace qn {
 // whole so that a failed write leaves the old one.
 class TAccounts {
 public:
-    static QByteArray DefaultCipherKey() { return QByteArrayLiteral("52qk7701m"); }
     static QString BuiltInTemplate();
     static QString BuiltInSmallTemplate();
     static QString FileName() { return QStringLiteral("accounts_qn_tapi.txt"); }
@@ -23,7 +22,7 @@ public:
     TAccounts();
     virtual ~TAccounts() = default;
 
-    // The key of the enciphered columns; the one existing files were written with by default.
+    // The key of the enciphered columns; the accounts key of the settings by default.
     void SetCipherKey(const QByteArray& key) { m_cipherKey = key; }
     void SetFilePath(const QString& path) { m_filePath = path; }
     QString FilePath() const { return m_filePath; }

@@ -58,6 +58,7 @@ QVariant Value(const TACC& account, int column)
 
 TEST(Accounts, ReadsAndWritesTheFileFormOfEveryColumn)
 {
+    test::TempEnv env; // the cipher key setting at its default
     TAccounts accounts;
     accounts.LoadFromStream(kAccountsFile);
     ASSERT_EQ(accounts.GetCount(), 2);
@@ -75,6 +76,21 @@ TEST(Accounts, ReadsAndWritesTheFileFormOfEveryColumn)
     // The enciphered columns hold other bytes of the same length.
     EXPECT_EQ(kAccountsFile.indexOf("geheim"), -1);
     EXPECT_NE(kAccountsFile.indexOf("\"0\",\"\",\"100%%\""), -1);
+}
+
+TEST(Accounts, TheCipherKeyIsASetting)
+{
+    test::TempEnv env;
+    QDir().mkpath(env.path(u"config"_qs));
+    QFile keys(env.path(u"config/CipherKeys.INI"_qs));
+    ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+    keys.write("[RCX]\r\nAccounts=anders\r\n");
+    keys.close();
+    TAccounts accounts;
+    accounts.LoadFromStream(kAccountsFile);
+    ASSERT_EQ(accounts.GetCount(), 2);
+    EXPECT_NE(accounts.GetAccount(0).Text(4), u"geheim"_qs);
+    EXPECT_EQ(accounts.GetAccount(0).Text(2), u"Büro \"Nord\", 1"_qs);
 }
 
 TEST(Accounts, ColoursBlackAndUnreadableBecomeNone)

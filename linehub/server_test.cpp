@@ -1,6 +1,7 @@
 #include "linehub/server.h"
 
 #include "linehub/eventmessage.h"
+#include "linehub/queuethread.h"
 #include "platform/postedmessage.h"
 #include "platform/simulatedlineprovider.h"
 #include "tests/support/tempenv.h"
@@ -9,7 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -82,6 +87,42 @@ TEST_F(Server, OnlyTheServersCommandsAreCarriedOut)
     EXPECT_EQ(provider.Dialled()[0].number, u"0301"_qs);
     Command(server, [](TStreamStorage& data) { data.WriteInteger(value::Command, command::HangUp); });
     EXPECT_EQ(provider.Dropped().size(), 1u);
+}
+
+// A job that holds the job thread until it is let go, as a long caller-name rebuild does.
+class THeldJob : public TQueuedJob {
+public:
+    THeldJob(std::atomic<bool>& started, std::atomic<bool>& release) : m_started(started), m_release(release) {}
+    void Execute() override
+    {
+        m_started = true;
+        while (!m_release && !Stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void PostResult() override {}
+
+private:
+    std::atomic<bool>& m_started;
+    std::atomic<bool>& m_release;
+};
+
+TEST_F(Server, CommandsDoNotWaitBehindALongJob)
+{
+    TSimulatedLineProvider provider({u"TAPI"_qs});
+    TServer server(provider, options);
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    Enqueue(std::make_unique<THeldJob>(started, release));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+
+    Command(server, [](TStreamStorage& data) {
+        data.WriteInteger(value::Command, command::Dial);
+        data.WriteString(value::Number, u"0301"_qs);
+    });
+    EXPECT_EQ(provider.Dialled().size(), 1u);
+    release = true;
+    EXPECT_TRUE(WaitForQueueEmpty(5000));
 }
 
 TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)

@@ -109,6 +109,27 @@ void TAdsDataSet::Prior()
     }
 }
 
+void TAdsDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    const int count = DoRowCount();
+    if (distance == 0 || count == 0)
+        return;
+    const qint64 target = qint64(m_row) + distance;
+    if (target >= count) {
+        MoveTo(count - 1);
+        m_eof = true;
+        m_bof = false;
+    } else if (target < 0) {
+        MoveTo(0);
+        m_bof = true;
+        m_eof = false;
+    } else {
+        MoveTo(int(target));
+        m_bof = m_eof = false;
+    }
+}
+
 int TAdsDataSet::RecordCount() const
 {
     return Active() ? DoRowCount() : 0;
@@ -126,6 +147,8 @@ bool TAdsDataSet::Locate(const QString& field, const QVariant& value)
     const int row = DoLocate(target.Index(), TAdsField::Normalize(m_defs.at(target.Index()), value));
     if (row < 0)
         return false;
+    // A located row is read afresh: another connection may have changed it.
+    m_loadedRow = -1;
     MoveTo(row);
     m_bof = m_eof = false;
     return true;

@@ -37,6 +37,8 @@ public:
     void Last();
     void Next();
     void Prior();
+    // Moves by a number of rows; running over either end sets Eof or Bof there.
+    void MoveBy(int distance);
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     bool IsEmpty() const { return RecordCount() == 0; }

@@ -2,7 +2,12 @@
 
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adsdataset.h"
-#include "datagate/daynumber.h"
+#include "foundation/dateformat.h"
+#include "foundation/floatformat.h"
+#include "foundation/dateparse.h"
+#include "foundation/datetime.h"
+#include "foundation/numbertext.h"
+#include "foundation/win1252.h"
 
 #include <cmath>
 
@@ -11,19 +16,14 @@ using namespace Qt::StringLiterals;
 namespace qn {
 namespace {
 
+// Numbers in texts are German; a plain "1.5" is taken as well.
 double ParseNumber(const QString& text, bool* ok)
 {
-    QString plain = text.trimmed();
-    if (plain.contains(u',') && !plain.contains(u'.'))
-        plain.replace(u',', u'.');
-    return plain.toDouble(ok);
-}
-
-QString GermanNumber(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', u',');
-    return text;
+    double value = 0;
+    *ok = TryStrToFloat(text.trimmed(), value);
+    if (!*ok)
+        value = text.trimmed().toDouble(ok);
+    return value;
 }
 
 } // namespace
@@ -40,7 +40,7 @@ QVariant TAdsField::Normalize(const TAdsFieldDef& def, const QVariant& value)
     const bool isText = value.typeId() == QMetaType::QString;
     switch (StorageOf(def.type)) {
     case TAdsStorage::Text: {
-        QString text = value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
+        QString text = value.typeId() == QMetaType::QByteArray ? Win1252::decode(value.toByteArray())
                                                                 : value.toString();
         if (HasTextSize(def.type) && def.size > 0 && text.size() > def.size)
             text.truncate(def.size);
@@ -66,11 +66,12 @@ QVariant TAdsField::Normalize(const TAdsFieldDef& def, const QVariant& value)
     }
     case TAdsStorage::Real: {
         if (isText && IsDateLike(def.type)) {
-            if (const auto literal = ParseGermanDateLiteral(value.toString()))
-                return literal->days;
+            TDateTime days = 0;
+            if (TryStrToDateTime(value.toString(), days))
+                return days;
         }
         if (value.typeId() == QMetaType::QDateTime)
-            return DayNumber(value.toDateTime());
+            return DateTimeFromQDateTime(value.toDateTime());
         bool ok = true;
         const double number = isText ? ParseNumber(value.toString(), &ok) : value.toDouble(&ok);
         if (!ok)
@@ -78,7 +79,7 @@ QVariant TAdsField::Normalize(const TAdsFieldDef& def, const QVariant& value)
         return number;
     }
     case TAdsStorage::Blob:
-        return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : Win1252::encode(value.toString());
     }
     return value;
 }
@@ -126,18 +127,16 @@ QString TAdsField::AsString() const
         return QString();
     if (m_def.type == TAdsFieldType::Boolean)
         return value.toLongLong() ? u"True"_s : u"False"_s;
-    if (IsDateLike(m_def.type)) {
-        const QDateTime when = FromDayNumber(value.toDouble());
-        if (m_def.type == TAdsFieldType::Time)
-            return when.toString(u"hh:mm:ss"_s);
-        if (m_def.type == TAdsFieldType::Date || when.time() == QTime(0, 0))
-            return when.toString(u"dd.MM.yyyy"_s);
-        return when.toString(u"dd.MM.yyyy hh:mm:ss"_s);
-    }
+    if (m_def.type == TAdsFieldType::Time)
+        return TimeToStr(value.toDouble());
+    if (m_def.type == TAdsFieldType::Date)
+        return DateToStr(value.toDouble());
+    if (IsDateLike(m_def.type))
+        return DateTimeToStr(value.toDouble());
     if (value.typeId() == QMetaType::Double)
-        return GermanNumber(value.toDouble());
+        return FloatToStr(value.toDouble());
     if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
+        return Win1252::decode(value.toByteArray());
     return value.toString();
 }
 

@@ -200,6 +200,13 @@ int TAdsTable::DoLocate(int field, const QVariant& value)
         if (matches.contains(m_rowIds.at(i)))
             return int(i);
     }
+    // Rows another connection added since the row ids were taken are found after reading
+    // them again (the position of the current row is lost then).
+    ReadRowIds();
+    for (size_t i = 0; i < m_rowIds.size(); ++i) {
+        if (matches.contains(m_rowIds.at(i)))
+            return int(i);
+    }
     return -1;
 }
 

@@ -2,7 +2,7 @@
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adsquery.h"
 #include "datagate/adstable.h"
-#include "datagate/daynumber.h"
+#include "foundation/datetime.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ TEST_F(AdsTableTest, EveryFieldTypeSurvivesAnotherConnection)
     table.CreateTable();
     EXPECT_TRUE(table.Exists());
     table.Open();
-    const double when = DayNumber(QDateTime(QDate(2026, 12, 13), QTime(14, 30, 15), Qt::UTC));
+    const double when = EncodeDateTime(2026, 12, 13, 14, 30, 15, 0);
     table.Insert();
     table.FieldByName(u"S"_s).SetAsString(u"Müller-Lüdenscheidt"_s);
     table.FieldByName(u"I"_s).SetAsString(u"-42"_s);
@@ -203,11 +203,10 @@ TEST_F(AdsTableTest, DateRangeFiltersCountMidnightOnce)
     table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0}, {u"DATE"_s, TAdsFieldType::DateTime, 0}};
     table.CreateTable();
     table.Open();
-    for (const QDateTime& when : {QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC),
-                                  QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC),
-                                  QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59), Qt::UTC)}) {
+    for (const double when : {EncodeDateTime(2026, 12, 12, 10, 0, 0, 0), EncodeDate(2026, 12, 13),
+                              EncodeDateTime(2026, 12, 13, 23, 59, 59, 0)}) {
         table.Insert();
-        table.FieldByName(u"DATE"_s).SetAsDateTime(DayNumber(when));
+        table.FieldByName(u"DATE"_s).SetAsDateTime(when);
         table.Post();
     }
     const struct {

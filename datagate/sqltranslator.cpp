@@ -4,7 +4,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adsstatement.h"
-#include "datagate/daynumber.h"
+#include "foundation/dateparse.h"
 
 #include <QMap>
 #include <QSet>
@@ -15,6 +15,20 @@ using namespace Qt::StringLiterals;
 
 namespace qn {
 namespace {
+
+// A German date literal of a filter ("13.12.2026" or "13.12.2026 00:00:00") as a day number.
+struct TDateLiteral {
+    double days = 0;
+    bool hasTime = false;
+};
+
+std::optional<TDateLiteral> ParseGermanDateLiteral(const QString& text)
+{
+    TDateTime days = 0;
+    if (!text.contains(u'.') || !TryStrToDateTime(text, days))
+        return std::nullopt;
+    return TDateLiteral{days, text.contains(u':')};
+}
 
 struct TToken {
     enum Kind { Space, Comment, Word, Identifier, String, Number, Symbol, Semicolon } kind;

@@ -1,0 +1,138 @@
+#include "datagate/docnumdrawer.h"
+
+#include "datagate/adsconnection.h"
+#include "datagate/adsdatabaseerror.h"
+#include "datagate/docnummodel.h"
+#include "foundation/stringlist.h"
+
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+// Releases the record locks taken for one number, whatever happens.
+class TLockedRows {
+public:
+    explicit TLockedRows(const TRetryPolicy& retry) : m_retry(retry) {}
+    ~TLockedRows()
+    {
+        for (auto& [table, id] : m_rows) {
+            try {
+                if (table->Locate(u"ID"_s, id))
+                    table->UnlockRecord();
+            } catch (const EADSDatabaseError&) {
+            }
+        }
+    }
+    void Lock(TAdsTable& table)
+    {
+        m_retry.Run([&] { table.LockRecord(); });
+        m_rows.emplace_back(&table, table.FieldByName(u"ID"_s).AsInteger());
+    }
+
+private:
+    const TRetryPolicy& m_retry;
+    std::vector<std::pair<TAdsTable*, qint64>> m_rows;
+};
+
+} // namespace
+
+TDocNumDrawer::TDocNumDrawer(TAdsConnection& connection, TRetryPolicy retry)
+    : m_connection(connection), m_retry(std::move(retry)), m_rangeTable(&connection), m_targetTable(&connection)
+{
+}
+
+void TDocNumDrawer::Open(const QString& targetTable)
+{
+    const QString rangeName = u"DN_"_s + targetTable;
+    if (!(m_rangeTable.Active() && m_rangeTable.TableName() == rangeName)) {
+        m_rangeTable.Close();
+        m_rangeTable.SetTableName(rangeName);
+        m_connection.Connect();
+        if (!m_rangeTable.Exists()) {
+            m_rangeTable.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},   {u"RANGE"_s, TAdsFieldType::Integer, 0},
+                                        {u"UID"_s, TAdsFieldType::Integer, 0},  {u"FORMAT"_s, TAdsFieldType::String, 100},
+                                        {u"LNUM"_s, TAdsFieldType::String, 100}, {u"SUID"_s, TAdsFieldType::Memo, 1}};
+            try {
+                m_rangeTable.CreateTable();
+                for (const QString& field : {u"RANGE"_s, u"UID"_s, u"LNUM"_s})
+                    m_rangeTable.AddIndex(field, field, ixCaseInsensitive);
+            } catch (const EADSDatabaseError&) {
+                // Another caller made it at the same moment.
+                if (!m_rangeTable.Exists())
+                    throw;
+            }
+        }
+        m_rangeTable.Open();
+    }
+    if (!(m_targetTable.Active() && m_targetTable.TableName() == targetTable)) {
+        m_targetTable.Close();
+        m_targetTable.SetTableName(targetTable);
+        m_targetTable.Open();
+    }
+}
+
+void TDocNumDrawer::EnsureRangeRow(qint64 range)
+{
+    if (m_rangeTable.Locate(u"RANGE"_s, range))
+        return;
+    m_retry.Run([&] { m_rangeTable.Insert(); });
+    m_rangeTable.FieldByName(u"FORMAT"_s).SetAsString(QString::fromUtf16(TDocNumModel::kDefaultFormat));
+    m_rangeTable.FieldByName(u"RANGE"_s).SetAsInteger(range);
+    m_rangeTable.FieldByName(u"UID"_s).SetAsInteger(1);
+    m_retry.Run([&] { m_rangeTable.Post(); });
+}
+
+QString TDocNumDrawer::NextNumber(const QString& date)
+{
+    TStringList counters;
+    counters.SetText(m_rangeTable.FieldByName(u"SUID"_s).AsString());
+    qint64 running = m_rangeTable.FieldByName(u"UID"_s).AsInteger();
+    const QString number =
+        TDocNumModel::FormatDocNumber(m_rangeTable.FieldByName(u"FORMAT"_s).AsString(), date, counters, running);
+    m_rangeTable.FieldByName(u"LNUM"_s).SetAsString(number);
+    m_rangeTable.FieldByName(u"UID"_s).SetAsInteger(running);
+    m_rangeTable.FieldByName(u"SUID"_s).SetAsString(counters.Text());
+    return number;
+}
+
+QString TDocNumDrawer::Draw(qint64 range, const QString& date, const QString& fieldName, qint64 targetId,
+                            const QStringList& orgRecords)
+{
+    QString number;
+    try {
+        TAdsTransaction transaction(m_connection);
+        {
+            TLockedRows locks(m_retry);
+            EnsureRangeRow(range);
+            locks.Lock(m_rangeTable);
+            const bool single = orgRecords.isEmpty() && m_targetTable.Locate(u"ID"_s, targetId);
+            if (single)
+                locks.Lock(m_targetTable);
+            m_retry.Run([&] { m_rangeTable.Edit(); });
+            number = NextNumber(date);
+            const QStringList targets = single ? QStringList{QString::number(targetId)} : orgRecords;
+            for (const QString& id : targets) {
+                if (!m_targetTable.Locate(u"ID"_s, id))
+                    continue;
+                m_retry.Run([&] { m_targetTable.Edit(); });
+                m_targetTable.FieldByName(fieldName).SetAsString(number);
+                m_retry.Run([&] { m_targetTable.Post(); });
+            }
+            m_retry.Run([&] { m_rangeTable.Post(); });
+        }
+        transaction.Commit();
+    } catch (const std::exception&) {
+        for (TAdsTable* table : {&m_rangeTable, &m_targetTable}) {
+            if (table->State() == TAdsDataSet::TState::Edit || table->State() == TAdsDataSet::TState::Insert)
+                table->Cancel();
+        }
+        number.clear();
+    }
+    return number;
+}
+
+} // namespace qn

@@ -1,0 +1,44 @@
+// Reads arbitrary bytes as a record stream with a layout of every field kind, then skips
+// them value by value.
+#include "transport/filererror.h"
+#include "transport/recordrows.h"
+#include "transport/xreader.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace qn;
+    static const QList<TFieldDef> fields = {
+        { QStringLiteral("I"), ftInteger, 0 }, { QStringLiteral("L"), ftLargeint, 0 },
+        { QStringLiteral("S"), ftString, 0 }, { QStringLiteral("M"), ftMemo, 0 },
+        { QStringLiteral("F"), ftFloat, 0 }, { QStringLiteral("C"), ftCurrency, 0 },
+        { QStringLiteral("D"), ftDateTime, 0 }, { QStringLiteral("T"), ftTime, 0 },
+        { QStringLiteral("B"), ftBoolean, 0 }, { QStringLiteral("X"), ftBlob, 0 },
+        { QStringLiteral("W"), ftWideString, 0 },
+    };
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TRecordRows rows(fields);
+        try {
+            ReadRecordStream(&buffer, fields, rows);
+        } catch (const EReadError&) {
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TXReader reader(&buffer, 64); // a small buffer exercises the refills
+    try {
+        for (;;)
+            reader.SkipValue();
+    } catch (const EReadError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "transport/ebadstream.h"
+
+#include "foundation/floatformat.h"
+
+namespace qn {
+
+EBadStream EBadStream::WrongSize(qint64 size)
+{
+    return EBadStream(QStringLiteral("Daten beschädigt: Falsche Größe=") + FormatFloat(QStringLiteral("#,"), size));
+}
+
+} // namespace qn

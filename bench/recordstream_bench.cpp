@@ -5,8 +5,6 @@
 #include "transport/recordrows.h"
 #include "transport/recordstream.h"
 
-#include <QBuffer>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -56,11 +54,8 @@ TRecordRows MakeRows()
 
 QByteArray WriteRows(TRecordRows& rows)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
     rows.Rewind();
-    WriteRecordStream(&buffer, rows.Fields(), rows);
-    return buffer.data();
+    return WriteRecordStream(rows.Fields(), rows);
 }
 
 void BM_WriteRecordStream(benchmark::State& state)
@@ -81,11 +76,8 @@ void BM_ReadRecordStream(benchmark::State& state)
     TRecordRows source = MakeRows();
     const QByteArray stream = WriteRows(source);
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.setData(stream);
-        buffer.open(QIODevice::ReadOnly);
         TRecordRows rows(MessageTableFields());
-        ReadRecordStream(&buffer, rows.Fields(), rows);
+        ReadRecordStream(stream, rows.Fields(), rows);
         if (rows.Records().size() != kRows)
             state.SkipWithError("rows lost");
     }

@@ -21,15 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         { QStringLiteral("W"), ftWideString, 0 },
     };
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
+    try {
         TRecordRows rows(fields);
-        try {
-            ReadRecordStream(&buffer, fields, rows);
-        } catch (const EReadError&) {
-        }
+        ReadRecordStream(bytes, fields, rows);
+    } catch (const EReadError&) {
     }
     QBuffer buffer;
     buffer.setData(bytes);

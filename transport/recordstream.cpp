@@ -4,6 +4,7 @@
 #include "transport/xreader.h"
 #include "transport/xwriter.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <cmath>
@@ -162,6 +163,22 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         sink.AppendRecord(std::move(record));
     }
     reader.ReadListEnd();
+}
+
+QByteArray WriteRecordStream(const QList<TFieldDef>& fields, TRecordSource& source)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteRecordStream(&buffer, fields, source);
+    return buffer.data();
+}
+
+void ReadRecordStream(QByteArrayView bytes, const QList<TFieldDef>& fields, TRecordSink& sink, qsizetype recordSize)
+{
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    buffer.open(QIODevice::ReadOnly);
+    ReadRecordStream(&buffer, fields, sink, recordSize);
 }
 
 } // namespace qn

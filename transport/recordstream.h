@@ -2,6 +2,8 @@
 
 #include "transport/fieldtype.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QVariant>
 
@@ -60,6 +62,11 @@ void WriteRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecor
 // recordSize (the sink's bytes per record, 0 when unknown) sizes the reservation estimate.
 // Raises EReadError on bad input; records appended before the error stay with the sink.
 void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSink& sink,
+    qsizetype recordSize = 0);
+
+// The same on bytes, e.g. for the data part of a container item.
+QByteArray WriteRecordStream(const QList<TFieldDef>& fields, TRecordSource& source);
+void ReadRecordStream(QByteArrayView bytes, const QList<TFieldDef>& fields, TRecordSink& sink,
     qsizetype recordSize = 0);
 
 // One field entry: the null flag and, when not null, the value as its field type wants.

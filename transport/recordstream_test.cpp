@@ -46,21 +46,15 @@ QByteArray OracleFile(const char* name)
 
 TRecordRows Read(const QByteArray& bytes, const QList<TFieldDef>& fields = kFixtureFields)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
     TRecordRows rows(fields);
-    ReadRecordStream(&buffer, fields, rows);
+    ReadRecordStream(bytes, fields, rows);
     return rows;
 }
 
 QByteArray Write(TRecordRows& rows)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
     rows.Rewind();
-    WriteRecordStream(&buffer, rows.Fields(), rows);
-    return buffer.data();
+    return WriteRecordStream(rows.Fields(), rows);
 }
 
 // One line of the class library's reading ("<record>.<group>.<field>=<value>") to a value
@@ -257,11 +251,8 @@ TEST(RecordStream, RefusesBadInput)
     const QByteArray good = OracleFile("written.bin");
     // Every truncation fails cleanly, keeping only whole records.
     for (qsizetype length = 1; length < good.size(); ++length) {
-        QBuffer buffer;
-        buffer.setData(good.left(length));
-        buffer.open(QIODevice::ReadOnly);
         TRecordRows rows(kFixtureFields);
-        EXPECT_THROW(ReadRecordStream(&buffer, kFixtureFields, rows), EReadError) << length;
+        EXPECT_THROW(ReadRecordStream(good.left(length), kFixtureFields, rows), EReadError) << length;
         EXPECT_LE(rows.Records().size(), 7u);
     }
 
@@ -297,6 +288,35 @@ TEST(RecordStream, RefusesBadInput)
         } catch (const EReadError& error) {
             EXPECT_EQ(error.message().toStdString(), c.error) << c.name;
         }
+    }
+}
+
+TEST(TXReader, StreamOfUnknownSize)
+{
+    // A pipe-like stream cannot tell its size: claimed lengths are read in steps.
+    class TPipe : public QBuffer {
+    public:
+        bool isSequential() const override { return true; }
+    };
+    struct Case {
+        QByteArray bytes;
+        QString text; // empty: raises
+    };
+    const QByteArray longText(70000, 'w');
+    const Case cases[] = {
+        { QByteArray("\x0C\xFF\xFF\xFF\x7F" "abc", 8), QString() },
+        { QByteArray("\x12\xFF\xFF\xFF\x3F" "abc", 8), QString() },
+        { QByteArray("\x0C\x70\x11\x01\x00", 5) + longText, QString::fromLatin1(longText) },
+    };
+    for (const Case& c : cases) {
+        TPipe pipe;
+        pipe.setData(c.bytes);
+        pipe.open(QIODevice::ReadOnly);
+        TXReader reader(&pipe);
+        if (c.text.isEmpty())
+            EXPECT_THROW(reader.ReadString(), EReadError);
+        else
+            EXPECT_EQ(reader.ReadString(), c.text);
     }
 }
 

@@ -60,41 +60,39 @@ void TCustomServiceStreamStorage::SaveToStream(QByteArray& target) const
     target = bytes;
 }
 
-bool TCustomServiceStreamStorage::ReadHead(TByteCursor& cursor, qint32& count)
+void TCustomServiceStreamStorage::LoadItems(QByteArrayView bytes, bool checkPartSize, bool raw)
 {
-    const qsizetype size = cursor.Bytes().size();
-    if (size > kMaxServiceStreamSize)
-        throw EBadStream::WrongSize(size);
-    m_lastSize = size;
-    if (size <= kEmptyContainerSize)
-        return false;
-    count = cursor.ReadInt32();
+    if (bytes.size() > kMaxServiceStreamSize)
+        throw EBadStream::WrongSize(bytes.size());
+    m_lastSize = bytes.size();
+    if (bytes.size() <= kEmptyContainerSize)
+        return;
+    TByteCursor cursor(bytes);
+    const qint32 count = cursor.ReadInt32();
     if (count < 0)
         throw EBadStream::WrongSize(count);
     if (cursor.Remaining() > 4)
         m_header = AnsiTextToLines(cursor.Take(CheckedSize(cursor, true)));
-    return true;
-}
-
-void TCustomServiceStreamStorage::ReadParts(TByteCursor& cursor, TServiceStream& item, bool checkPartSize)
-{
-    for (int i = 0; i < TServiceStream::kPartCount && cursor.Remaining() >= 4; ++i)
-        item.GetPart(i) = cursor.Take(CheckedSize(cursor, checkPartSize)).toByteArray();
+    // An item needs at least one size field: a count beyond the bytes makes no items.
+    for (qint32 i = 0; i < count && cursor.Remaining() >= 4; ++i) {
+        auto item = std::make_unique<TServiceStream>();
+        const qsizetype start = cursor.Position();
+        for (int part = 0; part < TServiceStream::kPartCount && cursor.Remaining() >= 4; ++part) {
+            const QByteArrayView bytesOfPart = cursor.Take(CheckedSize(cursor, checkPartSize));
+            if (!raw || part == TServiceStream::ServiceNamePart)
+                item->GetPart(part) = bytesOfPart.toByteArray();
+        }
+        if (raw)
+            item->SetRawBlock(bytes.sliced(start, cursor.Position() - start).toByteArray());
+        else
+            item->UnpackParts();
+        AddExisting(std::move(item));
+    }
 }
 
 void TCustomServiceStreamStorage::LoadFromBuffer(QByteArrayView bytes)
 {
-    TByteCursor cursor(bytes);
-    qint32 count = 0;
-    if (!ReadHead(cursor, count))
-        return;
-    // An item needs at least one size field: a count beyond the bytes makes no items.
-    for (qint32 i = 0; i < count && cursor.Remaining() >= 4; ++i) {
-        auto item = std::make_unique<TServiceStream>();
-        ReadParts(cursor, *item, true);
-        item->UnpackParts();
-        AddExisting(std::move(item));
-    }
+    LoadItems(bytes, true, false);
 }
 
 } // namespace qn

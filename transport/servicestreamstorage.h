@@ -11,8 +11,6 @@
 
 namespace qn {
 
-class TByteCursor;
-
 // A service container: the header value list and the items; it owns its items.
 //
 // Bytes (integers 32-bit little-endian):
@@ -46,11 +44,10 @@ public:
     qint64 LastSize() const { return m_lastSize; }
 
 protected:
-    // Checks the whole size and reads N and the header; false for an empty container.
-    bool ReadHead(TByteCursor& cursor, qint32& count);
-    // Reads up to five parts of an item while size fields remain. checkPartSize applies the
-    // per-part limit.
-    static void ReadParts(TByteCursor& cursor, TServiceStream& item, bool checkPartSize);
+    // Checks the whole size, reads N and the header, then the items while size fields
+    // remain. checkPartSize applies the per-part limit; raw keeps each item packed (only its
+    // service name read) with its complete bytes as the raw block.
+    void LoadItems(QByteArrayView bytes, bool checkPartSize, bool raw);
     // N, L and the header lines.
     QByteArray HeadBytes() const;
 

@@ -107,20 +107,23 @@ qsizetype TXReader::TakeLength()
     return length;
 }
 
-void TXReader::ReadBytes(qsizetype count, char* dest)
+QByteArray TXReader::ReadBlock(qsizetype count)
 {
+    // Lengths were checked against what the stream holds; a stream that cannot tell its
+    // size is read in steps, so that a false length allocates no more than arrives.
+    constexpr qsizetype kStep = 1 << 20;
+    QByteArray block;
+    block.reserve(Remaining() >= 0 ? count : qMin(count, kStep));
     const qsizetype buffered = qMin(count, m_count - m_position);
-    std::memcpy(dest, m_buffer.data() + m_position, static_cast<size_t>(buffered));
+    block.append(reinterpret_cast<const char*>(m_buffer.data() + m_position), buffered);
     m_position += buffered;
-    dest += buffered;
-    count -= buffered;
-    while (count > 0) { // large values go straight from the stream
-        const qint64 got = m_stream->read(dest, count);
-        if (got <= 0)
+    while (block.size() < count) {
+        const QByteArray chunk = m_stream->read(qMin(count - block.size(), kStep));
+        if (chunk.isEmpty())
             RaiseReadError();
-        dest += got;
-        count -= got;
+        block.append(chunk);
     }
+    return block;
 }
 
 void TXReader::ReadSignature()
@@ -210,9 +213,7 @@ QString TXReader::ReadString()
         const qsizetype length = tag == TValueTag::String ? TakeByte() : TakeLength();
         if (length <= static_cast<qsizetype>(m_buffer.size()))
             return DecodeAnsi(QByteArrayView(reinterpret_cast<const char*>(Take(length)), length));
-        QByteArray bytes(length, Qt::Uninitialized);
-        ReadBytes(length, bytes.data());
-        return DecodeAnsi(bytes);
+        return DecodeAnsi(ReadBlock(length));
     }
     case TValueTag::WString: {
         const qint32 units = TakeInt32();
@@ -221,9 +222,8 @@ QString TXReader::ReadString()
         const qint64 remaining = Remaining();
         if (remaining >= 0 && 2 * static_cast<qint64>(units) > remaining)
             RaiseReadError();
+        const QByteArray bytes = ReadBlock(2 * static_cast<qsizetype>(units));
         QString text(units, Qt::Uninitialized);
-        QByteArray bytes(2 * units, Qt::Uninitialized);
-        ReadBytes(bytes.size(), bytes.data());
         for (qsizetype i = 0; i < units; ++i) {
             text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
                 | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
@@ -237,8 +237,7 @@ QString TXReader::ReadString()
         if (length <= static_cast<qsizetype>(m_buffer.size())) {
             valid = DecodeUtf8Form(reinterpret_cast<const char*>(Take(length)), length, text);
         } else {
-            QByteArray bytes(length, Qt::Uninitialized);
-            ReadBytes(length, bytes.data());
+            const QByteArray bytes = ReadBlock(length);
             valid = DecodeUtf8Form(bytes.constData(), length, text);
         }
         if (!valid) // refused rather than passed on as an empty text
@@ -256,9 +255,7 @@ QByteArray TXReader::ReadAnsiString()
     if (tag == TValueTag::String || tag == TValueTag::LString) {
         ++m_position;
         const qsizetype length = tag == TValueTag::String ? TakeByte() : TakeLength();
-        QByteArray bytes(length, Qt::Uninitialized);
-        ReadBytes(length, bytes.data());
-        return bytes;
+        return ReadBlock(length);
     }
     return Win1252::encode(ReadString());
 }

@@ -60,7 +60,7 @@ private:
     unsigned char TakeByte() { return m_position < m_count ? m_buffer[m_position++] : *Take(1); }
     qint32 TakeInt32();
     qsizetype TakeLength(); // 4-byte length, refused when negative or beyond the stream
-    void ReadBytes(qsizetype count, char* dest);
+    QByteArray ReadBlock(qsizetype count);
     void SkipValue(int depth);
     void SkipCollection(int depth);
     bool Refill(qsizetype wanted);

@@ -294,9 +294,24 @@ TEST(RecordStream, RefusesBadInput)
 TEST(TXReader, StreamOfUnknownSize)
 {
     // A pipe-like stream cannot tell its size: claimed lengths are read in steps.
-    class TPipe : public QBuffer {
+    class TPipe : public QIODevice {
     public:
+        explicit TPipe(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
         bool isSequential() const override { return true; }
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override
+        {
+            const qint64 count = qMin(maxSize, m_bytes.size() - m_offset);
+            std::memcpy(data, m_bytes.constData() + m_offset, static_cast<size_t>(count));
+            m_offset += count;
+            return count;
+        }
+        qint64 writeData(const char*, qint64) override { return -1; }
+
+    private:
+        QByteArray m_bytes;
+        qint64 m_offset = 0;
     };
     struct Case {
         QByteArray bytes;
@@ -309,9 +324,7 @@ TEST(TXReader, StreamOfUnknownSize)
         { QByteArray("\x0C\x70\x11\x01\x00", 5) + longText, QString::fromLatin1(longText) },
     };
     for (const Case& c : cases) {
-        TPipe pipe;
-        pipe.setData(c.bytes);
-        pipe.open(QIODevice::ReadOnly);
+        TPipe pipe(c.bytes);
         TXReader reader(&pipe);
         if (c.text.isEmpty())
             EXPECT_THROW(reader.ReadString(), EReadError);

@@ -2,7 +2,6 @@
 
 #include "foundation/win1252.h"
 #include "transport/littleendian.h"
-#include "transport/textlines.h"
 
 namespace qn {
 
@@ -28,31 +27,9 @@ bool TServiceStream::WritePart(int index, QByteArray& target) const
     return !part.isEmpty();
 }
 
-QString TServiceStream::Value(const QString& name) const
-{
-    const QString prefix = name + u'=';
-    for (const QString& line : m_values) {
-        if (line.startsWith(prefix, Qt::CaseInsensitive))
-            return line.mid(prefix.size());
-    }
-    return {};
-}
-
-void TServiceStream::SetValue(const QString& name, const QString& value)
-{
-    const QString prefix = name + u'=';
-    for (QString& line : m_values) {
-        if (line.startsWith(prefix, Qt::CaseInsensitive)) {
-            line = prefix + value;
-            return;
-        }
-    }
-    m_values.append(prefix + value);
-}
-
 void TServiceStream::PackParts(const TIdentity& identity)
 {
-    m_parts[ValuesPart] = LinesToAnsiText(m_values);
+    m_parts[ValuesPart] = Win1252::encode(m_values.Text());
     m_message.Identity = identity;
     m_parts[MessagePart].clear();
     WriteInternalMessage(m_message, m_parts[MessagePart]);
@@ -61,7 +38,7 @@ void TServiceStream::PackParts(const TIdentity& identity)
 
 void TServiceStream::UnpackParts()
 {
-    m_values = AnsiTextToLines(m_parts[ValuesPart]);
+    m_values.SetText(Win1252::decode(m_parts[ValuesPart]));
     m_message = m_parts[MessagePart].isEmpty() ? NewInternalMessage() : ReadInternalMessage(m_parts[MessagePart]);
     m_structure = TStructList::FromText(m_parts[StructurePart]);
 }
@@ -70,7 +47,7 @@ void TServiceStream::Clear()
 {
     for (QByteArray& part : m_parts)
         part.clear();
-    m_values.clear();
+    m_values.Clear();
     m_structure = TStructList();
     m_message = NewInternalMessage();
     m_rawBlock.clear();

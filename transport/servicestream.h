@@ -3,8 +3,9 @@
 #include "transport/internalmessage.h"
 #include "transport/structlist.h"
 
+#include "foundation/stringlist.h"
+
 #include <QByteArray>
-#include <QStringList>
 
 #include <array>
 
@@ -32,11 +33,9 @@ public:
     // Appends part index to target; false when the part is empty.
     bool WritePart(int index, QByteArray& target) const;
 
-    QStringList& Values() { return m_values; }
-    const QStringList& Values() const { return m_values; }
-    // The value of the line "name=..." (first match), empty when there is none.
-    QString Value(const QString& name) const;
-    void SetValue(const QString& name, const QString& value);
+    // name=value lines: Values().Values(name), Values().SetValue(name, value).
+    TStringList& Values() { return m_values; }
+    const TStringList& Values() const { return m_values; }
 
     TStructList& Structure() { return m_structure; }
     const TStructList& Structure() const { return m_structure; }
@@ -60,7 +59,7 @@ public:
 
 private:
     std::array<QByteArray, kPartCount> m_parts;
-    QStringList m_values;
+    TStringList m_values;
     TStructList m_structure;
     TInternalMessage m_message;
     QByteArray m_rawBlock;

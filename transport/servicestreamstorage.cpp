@@ -1,20 +1,28 @@
 #include "transport/servicestreamstorage.h"
 
-#include "transport/bytecursor.h"
+#include "foundation/win1252.h"
+#include "transport/bytereader.h"
 #include "transport/ebadstream.h"
 #include "transport/littleendian.h"
-#include "transport/textlines.h"
 
 namespace qn {
 
 namespace {
 constexpr qsizetype kEmptyContainerSize = 8;
 
-// A size field from the wire: refused when over the limit, negative or past the end.
-qsizetype CheckedSize(TByteCursor& cursor, bool checkLimit)
+// Callers make sure the 4 bytes of the field are there.
+qint32 ReadInt32(TByteReader& reader)
 {
-    const qint32 size = cursor.ReadInt32();
-    if ((checkLimit && size > kMaxServiceStreamSize) || size < 0 || size > cursor.Remaining())
+    quint32 value = 0;
+    reader.u32(&value);
+    return static_cast<qint32>(value);
+}
+
+// A size field from the wire: refused when over the limit, negative or past the end.
+qsizetype CheckedSize(TByteReader& reader, bool checkLimit)
+{
+    const qint32 size = ReadInt32(reader);
+    if ((checkLimit && size > kMaxServiceStreamSize) || size < 0 || size > reader.remaining())
         throw EBadStream::WrongSize(size);
     return size;
 }
@@ -34,7 +42,7 @@ TServiceStream& TCustomServiceStreamStorage::AddExisting(std::unique_ptr<TServic
 QByteArray TCustomServiceStreamStorage::HeadBytes() const
 {
     QByteArray bytes;
-    const QByteArray header = LinesToAnsiText(m_header);
+    const QByteArray header = Win1252::encode(m_header.Text());
     AppendInt32LE(bytes, static_cast<qint32>(m_items.size()));
     AppendInt32LE(bytes, static_cast<qint32>(header.size()));
     return bytes + header;
@@ -60,30 +68,31 @@ void TCustomServiceStreamStorage::SaveToStream(QByteArray& target) const
     target = bytes;
 }
 
-void TCustomServiceStreamStorage::LoadItems(QByteArrayView bytes, bool checkPartSize, bool raw)
+void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartSize, bool raw)
 {
+    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
     if (bytes.size() > kMaxServiceStreamSize)
         throw EBadStream::WrongSize(bytes.size());
     m_lastSize = bytes.size();
     if (bytes.size() <= kEmptyContainerSize)
         return;
-    TByteCursor cursor(bytes);
-    const qint32 count = cursor.ReadInt32();
+    TByteReader reader(bytes);
+    const qint32 count = ReadInt32(reader);
     if (count < 0)
         throw EBadStream::WrongSize(count);
-    if (cursor.Remaining() > 4)
-        m_header = AnsiTextToLines(cursor.Take(CheckedSize(cursor, true)));
+    if (reader.remaining() > 4)
+        m_header.SetText(Win1252::decode(reader.raw(CheckedSize(reader, true))));
     // An item needs at least one size field: a count beyond the bytes makes no items.
-    for (qint32 i = 0; i < count && cursor.Remaining() >= 4; ++i) {
+    for (qint32 i = 0; i < count && reader.remaining() >= 4; ++i) {
         auto item = std::make_unique<TServiceStream>();
-        const qsizetype start = cursor.Position();
-        for (int part = 0; part < TServiceStream::kPartCount && cursor.Remaining() >= 4; ++part) {
-            const QByteArrayView bytesOfPart = cursor.Take(CheckedSize(cursor, checkPartSize));
+        const qsizetype start = reader.position();
+        for (int part = 0; part < TServiceStream::kPartCount && reader.remaining() >= 4; ++part) {
+            QByteArray bytesOfPart = reader.raw(CheckedSize(reader, checkPartSize));
             if (!raw || part == TServiceStream::ServiceNamePart)
-                item->GetPart(part) = bytesOfPart.toByteArray();
+                item->GetPart(part) = std::move(bytesOfPart);
         }
-        if (raw)
-            item->SetRawBlock(bytes.sliced(start, cursor.Position() - start).toByteArray());
+        if (raw) // a deep copy: the caller's bytes need not outlive the container
+            item->SetRawBlock(QByteArray(bytes.constData() + start, reader.position() - start));
         else
             item->UnpackParts();
         AddExisting(std::move(item));

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -24,8 +23,8 @@ public:
     TCustomServiceStreamStorage(const TCustomServiceStreamStorage&) = delete;
     TCustomServiceStreamStorage& operator=(const TCustomServiceStreamStorage&) = delete;
 
-    QStringList& Header() { return m_header; }
-    const QStringList& Header() const { return m_header; }
+    TStringList& Header() { return m_header; }
+    const TStringList& Header() const { return m_header; }
     qsizetype GetCount() const { return static_cast<qsizetype>(m_items.size()); }
     TServiceStream& GetItem(qsizetype index) { return *m_items.at(static_cast<size_t>(index)); }
     const TServiceStream& GetItem(qsizetype index) const { return *m_items.at(static_cast<size_t>(index)); }
@@ -54,7 +53,7 @@ protected:
     std::vector<std::unique_ptr<TServiceStream>> m_items;
 
 private:
-    QStringList m_header;
+    TStringList m_header;
     qint64 m_lastSize = 0;
 };
 

@@ -2,7 +2,7 @@
 
 #include "transport/ebadstream.h"
 #include "transport/serviceserverstreamstorage.h"
-#include "transport/textlines.h"
+#include "foundation/win1252.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,10 @@ QByteArray Int32(qint32 value)
 // A request as a loader builds it: two query items and a file item.
 void FillRequest(TServiceStreamStorage& storage)
 {
-    storage.Header() = QStringList { QStringLiteral("Session=4711"), QStringLiteral("Mandant=Büro") };
+    storage.Header() = TStringList({ QStringLiteral("Session=4711"), QStringLiteral("Mandant=Büro") });
     TServiceStream& query = storage.AddItem();
     query.SetServiceName(QStringLiteral("KBMMW_SQLSERVICE"));
-    query.SetValue(QStringLiteral("SQL"), QStringLiteral("SELECT * FROM msgsys_g001"));
+    query.Values().SetValue(QStringLiteral("SQL"), QStringLiteral("SELECT * FROM msgsys_g001"));
     query.Message().FunctionName = QStringLiteral("LOADMESSAGE");
     query.Message().Values[9] = TVariant(QStringLiteral("ALL:Daten\\"));
     query.Structure().BuildStructList({ { QStringLiteral("ID"), ftAutoInc, 0 }, { QStringLiteral("MSGFROM"), ftString, 100 } });
@@ -60,11 +60,11 @@ TEST(ServiceStreamStorage, EmptyContainerGoldenBytes)
 
     // Eight bytes or fewer are an empty container and leave the header alone.
     TServiceStreamStorage storage;
-    storage.Header() = QStringList { QStringLiteral("A=1") };
+    storage.Header() = TStringList({ QStringLiteral("A=1") });
     for (const QByteArray& bytes : QList<QByteArray> { QByteArray(), Save(empty), Int32(1) + Int32(2) }) {
         storage.LoadFromBuffer(bytes);
         EXPECT_EQ(storage.GetCount(), 0);
-        EXPECT_EQ(storage.Header(), QStringList { QStringLiteral("A=1") });
+        EXPECT_EQ(storage.Header().List(), QStringList { QStringLiteral("A=1") });
         EXPECT_EQ(storage.LastSize(), bytes.size());
     }
 }
@@ -72,10 +72,10 @@ TEST(ServiceStreamStorage, EmptyContainerGoldenBytes)
 TEST(ServiceStreamStorage, ItemGoldenBytes)
 {
     TServiceStreamStorage storage;
-    storage.Header() = QStringList { QStringLiteral("A=1") };
+    storage.Header() = TStringList({ QStringLiteral("A=1") });
     TServiceStream& item = storage.AddItem();
     item.SetServiceName(QStringLiteral("30"));
-    item.Values() = QStringList { QStringLiteral("X=ä") };
+    item.Values() = TStringList({ QStringLiteral("X=ä") });
     item.Structure().append({ QStringLiteral("N\"1"), ftString, 0, 3, 100 });
     item.Structure().IndexText = QStringLiteral("a, b");
     item.GetPart(TServiceStream::DataPart) = "xyz";
@@ -96,20 +96,20 @@ TEST(ServiceStreamStorage, RoundTrip)
     TServiceStreamStorage loaded;
     loaded.LoadFromBuffer(Save(storage));
 
-    EXPECT_EQ(loaded.Header(), storage.Header());
+    EXPECT_EQ(loaded.Header().List(), storage.Header().List());
     ASSERT_EQ(loaded.GetCount(), 3);
     for (qsizetype i = 0; i < 3; ++i) {
         const TServiceStream& want = storage.GetItem(i);
         const TServiceStream& got = loaded.GetItem(i);
         for (int part = 0; part < TServiceStream::kPartCount; ++part)
             EXPECT_EQ(got.GetPart(part), want.GetPart(part)) << i << "/" << part;
-        EXPECT_EQ(got.Values(), want.Values());
+        EXPECT_EQ(got.Values().List(), want.Values().List());
         EXPECT_EQ(got.Message(), want.Message());
         EXPECT_EQ(static_cast<const QList<TStruct>&>(got.Structure()),
             static_cast<const QList<TStruct>&>(want.Structure()));
     }
     EXPECT_EQ(loaded.GetItem(0).ServiceName().toStdString(), "KBMMW_SQLSERVICE");
-    EXPECT_EQ(loaded.GetItem(0).Value(QStringLiteral("sql")).toStdString(), "SELECT * FROM msgsys_g001");
+    EXPECT_EQ(loaded.GetItem(0).Values().Values(QStringLiteral("sql")).toStdString(), "SELECT * FROM msgsys_g001");
     // The index text comes back as lines, without blanks.
     EXPECT_EQ(loaded.GetItem(0).Structure().IndexText.toStdString(), "PRIMARY=ID\r\nUNIQUE=1");
 }
@@ -162,7 +162,7 @@ TEST(ServiceStreamStorage, BufferEndingInsideAnItem)
     FillRequest(storage);
     const QByteArray bytes = Save(storage);
     const TServiceStream& first = storage.GetItem(0);
-    const qsizetype cut = 8 + LinesToAnsiText(storage.Header()).size() + 4 + first.GetPart(0).size() + 4
+    const qsizetype cut = 8 + Win1252::encode(storage.Header().Text()).size() + 4 + first.GetPart(0).size() + 4
         + first.GetPart(1).size();
 
     TServiceStreamStorage loaded;
@@ -170,7 +170,7 @@ TEST(ServiceStreamStorage, BufferEndingInsideAnItem)
     ASSERT_EQ(loaded.GetCount(), 1); // the count said 3, the bytes hold one
     const TServiceStream& item = loaded.GetItem(0);
     EXPECT_EQ(item.ServiceName().toStdString(), "KBMMW_SQLSERVICE");
-    EXPECT_EQ(item.Values(), first.Values());
+    EXPECT_EQ(item.Values().List(), first.Values().List());
     for (int part = TServiceStream::MessagePart; part < TServiceStream::kPartCount; ++part)
         EXPECT_TRUE(item.GetPart(part).isEmpty());
     EXPECT_EQ(item.Message(), NewInternalMessage());

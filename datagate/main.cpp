@@ -1,0 +1,10 @@
+// datagate: the data connector a client starts for its session.
+#include "datagate/datagatestart.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    return qn::DatagateMain(app.arguments().mid(1));
+}

@@ -1,0 +1,272 @@
+#include "datagate/requestdispatcher.h"
+
+#include "tests/support/tempenv.h"
+#include "transport/ebadstream.h"
+#include "transport/servicestreamstorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace qn;
+
+namespace {
+
+// A service host that answers "ECHO" calls and fails on "BOOM".
+class FakeHost : public IServiceHost {
+public:
+    TServiceCallResult Execute(const TServiceStream& item, const QByteArray&) override
+    {
+        if (item.Message().ServiceName == u"BOOM")
+            throw std::runtime_error("host failed");
+        if (item.Message().ServiceName != u"ECHO")
+            return TNoServiceHost().Execute(item, {});
+        TServiceStream answer;
+        answer.SetServiceName(item.Message().ServiceName);
+        answer.Values().SetValue(QStringLiteral("Echo"), item.Values().Values(QStringLiteral("Text")));
+        answer.PackParts({});
+        TServiceCallResult result;
+        answer.WritePartsToStream(result.AnswerItem);
+        result.Status = QStringLiteral("OK ") + item.Values().Values(QStringLiteral("Text"));
+        result.Error = QString();
+        result.ServiceInfo = QStringLiteral("Service: <b>ECHO");
+        return result;
+    }
+};
+
+struct Fixture {
+    test::TempEnv env;
+    TServerFolders folders;
+    FakeHost host;
+    TNoRemoteConnector remote;
+    TRequestDispatcher dispatcher {folders, host, remote};
+
+    QByteArray run(const TServiceStreamStorage& request, TInfoData& info, bool direct = true)
+    {
+        QByteArray bytes;
+        request.SaveToStream(bytes);
+        return dispatcher.ProcessRequestStorage(direct, 7, bytes, info);
+    }
+    static TServiceStream& call(TServiceStreamStorage& request, const QString& service, const QString& text = {})
+    {
+        TServiceStream& item = request.AddItem();
+        item.SetServiceName(service);
+        item.Message().ServiceName = service;
+        item.Values().SetValue(QStringLiteral("Text"), text);
+        item.PackParts({});
+        return item;
+    }
+    static TServiceStream& file(TServiceStreamStorage& request, int function,
+                                std::initializer_list<std::pair<const char*, QString>> values)
+    {
+        TServiceStream& item = request.AddItem();
+        item.SetServiceName(QString::number(function));
+        for (const auto& [name, value] : values)
+            item.Values().SetValue(QString::fromLatin1(name), value);
+        item.PackParts({});
+        return item;
+    }
+};
+
+void Load(TServiceStreamStorage& answer, const QByteArray& bytes)
+{
+    answer.LoadFromBuffer(bytes);
+}
+
+} // namespace
+
+TEST(RequestDispatcher, EachItemAnswersAndTheLastTextsWin)
+{
+    Fixture f;
+    TServiceStreamStorage request;
+    request.Header().Add(QStringLiteral("Session=1"));
+    Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("eins"));
+    Fixture::file(request, TRequestDispatcher::List, {{"RemoteRoot", QStringLiteral("ALL:")}});
+    Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("zwei"));
+    TInfoData info;
+    TServiceStreamStorage answer;
+    Load(answer, f.run(request, info));
+    ASSERT_EQ(answer.GetCount(), 3);
+    EXPECT_EQ(answer.Header().Text(), request.Header().Text());
+    EXPECT_EQ(answer.GetItem(0).Values().Values(QStringLiteral("Echo")), u"eins");
+    EXPECT_EQ(answer.GetItem(2).Values().Values(QStringLiteral("Echo")), u"zwei");
+    EXPECT_EQ(info.Status, u"OK zwei");
+    EXPECT_EQ(info.Error, QString());
+    EXPECT_EQ(info.ServiceInfo, u"Service: <b>ECHO");
+}
+
+TEST(RequestDispatcher, BadInputComesBackAsErrorText)
+{
+    Fixture f;
+    const QByteArray oversized(5242881, '\0');
+    QByteArray corrupt;
+    {
+        TServiceStreamStorage request;
+        Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("x"));
+        request.SaveToStream(corrupt);
+        corrupt[11] = '\x7f'; // part 0 claims more bytes than follow
+    }
+    TServiceStreamStorage unknown;
+    Fixture::call(unknown, QStringLiteral("KBMMW_NOSUCHSERVICE"));
+    QByteArray unknownBytes;
+    unknown.SaveToStream(unknownBytes);
+    TServiceStreamStorage failing;
+    Fixture::call(failing, QStringLiteral("ECHO"), QStringLiteral("vorher"));
+    Fixture::call(failing, QStringLiteral("BOOM"));
+    Fixture::call(failing, QStringLiteral("ECHO"), QStringLiteral("nachher"));
+    QByteArray failingBytes;
+    failing.SaveToStream(failingBytes);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+        int items;
+    } cases[] = {
+        {"oversized", oversized, "Daten beschädigt: Falsche Größe=5.242.881", 0},
+        {"corrupt", corrupt, "Daten beschädigt", 0},
+        {"unknown service", unknownBytes, "Unbekannter Dienst: \"KBMMW_NOSUCHSERVICE\"", 1},
+        {"handler fails", failingBytes, "host failed", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInfoData info;
+        const QByteArray bytes = f.dispatcher.ProcessRequestStorage(true, 1, c.bytes, info);
+        EXPECT_TRUE(info.Error.startsWith(QString::fromUtf8(c.error))) << info.Error.toStdString();
+        TServiceStreamStorage answer;
+        Load(answer, bytes);
+        EXPECT_EQ(answer.GetCount(), c.items);
+    }
+}
+
+TEST(RequestDispatcher, UploadDownloadRoundTripWithFivePartAnswers)
+{
+    Fixture f;
+    const QString local = f.env.path(QStringLiteral("client/"));
+    QDir().mkpath(local);
+    QByteArray content(200000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 % 251);
+    QFile source(local + QStringLiteral("note.eml"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(content);
+    source.close();
+
+    const QString back = f.env.path(QStringLiteral("back/"));
+    TServiceStreamStorage request;
+    Fixture::file(request, TRequestDispatcher::Upload, {{"LocalRoot", local}, {"LocalFileName", QStringLiteral("note.eml")},
+                                                        {"RemoteRoot", QStringLiteral("MDT:Mails\\2026")}});
+    Fixture::file(request, TRequestDispatcher::Download, {{"LocalRoot", back}, {"LocalFileName", QStringLiteral("note.eml")},
+                                                          {"RemoteRoot", QStringLiteral("MDT:Mails\\2026\\")}});
+    Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("danach"));
+    TInfoData info;
+    TServiceStreamStorage answer;
+    Load(answer, f.run(request, info));
+    EXPECT_EQ(info.Error, QString());
+    ASSERT_EQ(answer.GetCount(), 3); // readable behind the two transfer items
+    EXPECT_EQ(answer.GetItem(2).Values().Values(QStringLiteral("Echo")), u"danach");
+
+    QFile stored(f.folders.MandantRoot() + QStringLiteral("Mails/2026/note.eml"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), content);
+    QFile copied(back + QStringLiteral("note.eml"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), content);
+}
+
+TEST(RequestDispatcher, FileRequestsLeavingTheRootAreRefused)
+{
+    Fixture f;
+    const QString local = f.env.path(QStringLiteral("client/"));
+    QDir().mkpath(local);
+    QFile(local + QStringLiteral("x.txt")).open(QIODevice::WriteOnly);
+    QFile::link(f.env.path(QStringLiteral("client")), f.folders.AllUsersRoot() + QStringLiteral("link"));
+    const QString outside = f.env.path(QStringLiteral("outside"));
+    const struct {
+        const char* name;
+        int function;
+        QString remoteRoot;
+        QString fileName;
+    } cases[] = {
+        {"dotdot in the name", TRequestDispatcher::Upload, QStringLiteral("ALL:"), QStringLiteral("..\\..\\x.txt")},
+        {"dotdot in the root", TRequestDispatcher::Upload, QStringLiteral("ALL:..\\..\\..\\outside"), QStringLiteral("x.txt")},
+        {"absolute root", TRequestDispatcher::Upload, outside, QStringLiteral("x.txt")},
+        {"absolute name", TRequestDispatcher::Download, QStringLiteral("ALL:"), QStringLiteral("/etc/hostname")},
+        {"through a link", TRequestDispatcher::Download, QStringLiteral("ALL:link"), QStringLiteral("x.txt")},
+        {"no root", TRequestDispatcher::Download, QString(), QStringLiteral("x.txt")},
+        {"list through a link", TRequestDispatcher::List, QStringLiteral("ALL:link"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServiceStreamStorage request;
+        Fixture::file(request, c.function, {{"LocalRoot", local}, {"LocalFileName", c.fileName}, {"RemoteRoot", c.remoteRoot}});
+        TInfoData info;
+        TServiceStreamStorage answer;
+        Load(answer, f.run(request, info));
+        EXPECT_FALSE(info.Error.isEmpty());
+        EXPECT_EQ(answer.GetCount(), 1);
+        EXPECT_TRUE(answer.GetItem(0).GetPart(TServiceStream::DataPart).isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(f.env.path(QStringLiteral("x.txt"))));
+}
+
+TEST(RequestDispatcher, ListCollectsAndRefusesDeleteAndRename)
+{
+    Fixture f;
+    const QString root = f.folders.AllUsersRoot() + QStringLiteral("Liste/");
+    for (const char* name : {"a.txt", "b.txt", "c.dat", "sub/d.txt", "sub/e.txt", "sub/deep/f.txt"}) {
+        const QString path = root + QString::fromLatin1(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile(path).open(QIODevice::WriteOnly);
+    }
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<const char*, QString>> values;
+        QStringList expected; // below root
+        const char* error;
+    } cases[] = {
+        {"mask, no recursion", {{"Mask", QStringLiteral("*.txt")}}, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, nullptr},
+        {"recursion, subfolders first, at most 3",
+         {{"Recurse", QStringLiteral("1")}, {"MaxFiles", QStringLiteral("3")}},
+         {QStringLiteral("sub/deep/f.txt"), QStringLiteral("sub/d.txt"), QStringLiteral("sub/e.txt")}, nullptr},
+        {"sub root with a leading slash", {{"SubRoot", QStringLiteral("\\sub")}}, {QStringLiteral("sub/d.txt"), QStringLiteral("sub/e.txt")}, nullptr},
+        {"delete", {{"AFileName", QStringLiteral("a.txt")}}, {}, "Löschen und Umbenennen"},
+        {"rename", {{"AFileName", QStringLiteral("a.txt")}, {"NewFileName", QStringLiteral("z.txt")}}, {}, "Löschen und Umbenennen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServiceStreamStorage request;
+        TServiceStream& item = Fixture::file(request, TRequestDispatcher::List, {{"RemoteRoot", QStringLiteral("ALL:Liste")}});
+        for (const auto& [name, value] : c.values)
+            item.Values().SetValue(QString::fromLatin1(name), value);
+        item.PackParts({});
+        TInfoData info;
+        TServiceStreamStorage answer;
+        Load(answer, f.run(request, info));
+        ASSERT_EQ(answer.GetCount(), 1);
+        QStringList expected;
+        for (const QString& name : c.expected)
+            expected << root + name;
+        const QString listed = QString::fromLatin1(answer.GetItem(0).GetPart(TServiceStream::DataPart));
+        EXPECT_EQ(listed.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), expected);
+        if (c.error)
+            EXPECT_TRUE(info.Error.startsWith(QString::fromUtf8(c.error))) << info.Error.toStdString();
+        else
+            EXPECT_EQ(info.Error, QString());
+    }
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("a.txt")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("z.txt")));
+}
+
+TEST(RequestDispatcher, WithoutDirectFileModeTheRemoteConnectorAnswers)
+{
+    Fixture f;
+    TServiceStreamStorage request;
+    Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("x"));
+    TInfoData info;
+    TServiceStreamStorage answer;
+    Load(answer, f.run(request, info, false));
+    EXPECT_EQ(answer.GetCount(), 1);
+    EXPECT_EQ(info.Error, TNoRemoteConnector::UnavailableText());
+}

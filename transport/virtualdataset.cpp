@@ -1,5 +1,7 @@
 #include "transport/virtualdataset.h"
 
+#include "transport/binarystreamformat.h"
+
 namespace qn {
 
 TVirtualDataset::TVirtualDataset() = default;
@@ -90,6 +92,47 @@ void TVirtualDataset::AppendRecord(const QVariantList& values)
 std::shared_ptr<TRecordData> TVirtualDataset::RowAt(int index) const
 {
     return Provider().HasRecordAt(index) ? Provider().GetRecordAt(index) : nullptr;
+}
+
+TCustomStreamFormat& TVirtualDataset::StreamFormat()
+{
+    if (m_streamFormat != nullptr)
+        return *m_streamFormat;
+    if (m_ownFormat == nullptr)
+        m_ownFormat = std::make_unique<TBinaryStreamFormat>();
+    return *m_ownFormat;
+}
+
+void TVirtualDataset::SaveToStream(QIODevice* stream)
+{
+    CheckActive();
+    TCustomStreamFormat& format = StreamFormat();
+    format.Target = stream;
+    try {
+        format.BeforeSave(*this);
+        format.SaveData(*this);
+    } catch (...) {
+        format.AfterSave(*this);
+        format.Target = nullptr;
+        throw;
+    }
+    format.AfterSave(*this);
+    format.Target = nullptr;
+}
+
+void TVirtualDataset::LoadWithFormat(QIODevice* stream, TCustomStreamFormat& format)
+{
+    format.Target = stream;
+    try {
+        format.BeforeLoad(*this);
+        format.LoadData(*this);
+    } catch (...) {
+        format.AfterLoad(*this);
+        format.Target = nullptr;
+        throw;
+    }
+    format.AfterLoad(*this);
+    format.Target = nullptr;
 }
 
 } // namespace qn

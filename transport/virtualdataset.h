@@ -5,7 +5,11 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace qn {
+
+class TCustomStreamFormat;
 
 // The in-memory data set: its rows live in a provider, which a descendant may replace
 // (CreateProvider) by one that loads and frees rows on demand.
@@ -33,6 +37,13 @@ public:
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;
 
+    // Record streams through the data set's stream format (a record stream unless the
+    // owner sets another; the owner keeps it alive). Saving needs an open data set.
+    void SetStreamFormat(TCustomStreamFormat* format) { m_streamFormat = format; }
+    TCustomStreamFormat& StreamFormat();
+    void SaveToStream(QIODevice* stream);
+    void LoadFromStream(QIODevice* stream) { LoadWithFormat(stream, StreamFormat()); }
+    virtual void LoadWithFormat(QIODevice* stream, TCustomStreamFormat& format);
     // Rows read from a stream: read-only fields then accept values.
     using TDataSet::SetLoading;
 
@@ -58,6 +69,8 @@ protected:
 
 private:
     std::unique_ptr<TCustomDataProvider> m_provider;
+    TCustomStreamFormat* m_streamFormat = nullptr;
+    std::unique_ptr<TCustomStreamFormat> m_ownFormat;
 };
 
 } // namespace qn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "transport/customdataprovider.h"
+
+namespace qn {
+
+// Row modes of paged rows: filled from a page, or a placeholder waiting for its page.
+enum TPagedRecordMode : quint8 { rmPaged = 3, rmPlaceholder = 4 };
+
+// A row that a page load must neither overwrite nor free (it is being edited or deleted).
+class TPagedRecordData : public TRecordData {
+public:
+    using TRecordData::TRecordData;
+    bool Pinned = false;
+};
+
+// Rows that arrive page by page: the row list is sized to the whole result up front, and
+// each page lands at its own place; slots of pages not yet loaded stay empty.
+class TPagedDataProvider : public TCustomDataProvider {
+public:
+    static constexpr int kMaxRecordCount = 134217727;
+
+    using TCustomDataProvider::TCustomDataProvider;
+
+    // Adds empty slots or drops the rows past count.
+    void SetRecordCount(int count) override;
+    std::shared_ptr<TRecordData> CreateRecordData(quint8 flag) override;
+    bool IsPagedLoad() const override { return m_pagedLoad; }
+    void SetPagedLoad(bool paged) { m_pagedLoad = paged; }
+
+    // The place of the next page merged: page numbers count from 1.
+    void SetPageRange(int pageNumber, int pageSize);
+    int RangeFirst() const { return m_first; }
+    int RangeLast() const { return m_last; }
+    // Copies the page's rows into the slots of the page range; pinned rows keep their
+    // values. Merged rows keep state 0, so a save leaves them out.
+    void MergePage(TVirtualDataset& page) override;
+
+private:
+    bool m_pagedLoad = false;
+    int m_first = 0;
+    int m_last = -1;
+};
+
+} // namespace qn

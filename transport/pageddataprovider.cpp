@@ -5,6 +5,64 @@
 
 namespace qn {
 
+TPagedDataProvider::TPagedDataProvider(TVirtualDataset& dataSet, const IClock& clock)
+    : TCustomDataProvider(dataSet), m_clock(clock), m_lastRelease(clock.TickCount())
+{
+}
+
+void TPagedDataProvider::Clear()
+{
+    TCustomDataProvider::Clear();
+    m_lastRelease = m_clock.TickCount();
+}
+
+TGetResult TPagedDataProvider::GetRecord(TRecordBuffer& buffer, TGetMode mode)
+{
+    const std::lock_guard guard(m_lock);
+    return TCustomDataProvider::GetRecord(buffer, mode);
+}
+
+TGetResult TPagedDataProvider::FetchRecord(int index)
+{
+    ReleaseDistantRecords(index);
+    if (!IsValidIndex(index))
+        return grOK;
+    auto& slot = Rows()[static_cast<size_t>(index)];
+    if (slot != nullptr && slot->Flag != rmPlaceholder)
+        return grOK;
+    if (slot == nullptr)
+        slot = CreateRecordData(rmPlaceholder);
+    if (OnLoadPages)
+        OnLoadPages(index);
+    return grOK;
+}
+
+void TPagedDataProvider::ReleaseDistantRecords(int index)
+{
+    const qint64 now = m_clock.TickCount();
+    if ((now - m_lastRelease) / 1000 <= kReleaseIntervalSeconds || !HasRecordAt(index))
+        return;
+    for (int i = index - kFarRows; i <= index - kNearRows; ++i)
+        FreeSlot(i);
+    for (int i = index + kNearRows; i <= GetRecordCount() - kNearRows - 1; ++i)
+        FreeSlot(i);
+    m_lastRelease = now;
+}
+
+void TPagedDataProvider::FreeSlot(int i)
+{
+    if (!HasRecordAt(i))
+        return;
+    auto& slot = Rows()[static_cast<size_t>(i)];
+    const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
+    if (paged != nullptr && paged->Pinned)
+        return;
+    const TRecordBuffer* shown = DataSet().ActiveRecordBuffer();
+    if (shown != nullptr && shown->bookmark.id == slot->RecordId())
+        return;
+    Release(slot);
+}
+
 void TPagedDataProvider::SetRecordCount(int count)
 {
     if (count < 0 || count > kMaxRecordCount)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "foundation/clock.h"
 #include "transport/customdataprovider.h"
+
+#include <functional>
+#include <mutex>
 
 namespace qn {
 
@@ -15,12 +19,29 @@ public:
 };
 
 // Rows that arrive page by page: the row list is sized to the whole result up front, and
-// each page lands at its own place; slots of pages not yet loaded stay empty.
+// each page lands at its own place; slots of pages not yet loaded stay empty. Reaching an
+// empty slot puts a placeholder there and asks for its pages; rows far from the cursor
+// are freed again now and then and loaded anew when reached.
 class TPagedDataProvider : public TCustomDataProvider {
 public:
     static constexpr int kMaxRecordCount = 134217727;
 
-    using TCustomDataProvider::TCustomDataProvider;
+    // Rows this far from the cursor may be freed, at most this often.
+    static constexpr int kNearRows = 1000;
+    static constexpr int kFarRows = 2000;
+    static constexpr qint64 kReleaseIntervalSeconds = 30;
+
+    explicit TPagedDataProvider(TVirtualDataset& dataSet, const IClock& clock = SystemClock());
+
+    // Loads the pages around index (set by the query that owns the page protocol).
+    std::function<void(int index)> OnLoadPages;
+
+    void Clear() override;
+    TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
+    TGetResult FetchRecord(int index) override;
+    void ReleaseDistantRecords(int index);
+    // Frees the row at i unless it is pinned or shown by the data set.
+    void FreeSlot(int i);
 
     // Adds empty slots or drops the rows past count.
     void SetRecordCount(int count) override;
@@ -37,6 +58,9 @@ public:
     void MergePage(TVirtualDataset& page) override;
 
 private:
+    const IClock& m_clock;
+    qint64 m_lastRelease;
+    std::recursive_mutex m_lock;
     bool m_pagedLoad = false;
     int m_first = 0;
     int m_last = -1;

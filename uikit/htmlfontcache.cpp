@@ -52,21 +52,21 @@ THtmlFontCache& THtmlFontCache::forThread(const QFont& base, const QPaintDevice*
 
 THtmlFontSpec THtmlFontCache::baseSpec() const
 {
-    THtmlFontSpec spec;
-    spec.family = m_base.family();
-    spec.bold = m_base.bold();
-    spec.italic = m_base.italic();
-    spec.underline = m_base.underline();
-    spec.strikeOut = m_base.strikeOut();
-    return spec;
+    THtmlFontSpec fontKey;
+    fontKey.family = m_base.family();
+    fontKey.bold = m_base.bold();
+    fontKey.italic = m_base.italic();
+    fontKey.underline = m_base.underline();
+    fontKey.strikeOut = m_base.strikeOut();
+    return fontKey;
 }
 
-THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
+THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& fontKey)
 {
-    if (m_last && m_last->spec == spec)
+    if (m_last && m_last->fontKey == fontKey)
         return *m_last;
     for (const auto& cached : m_entries) {
-        if (cached->spec == spec) {
+        if (cached->fontKey == fontKey) {
             m_last = cached.get();
             return *m_last;
         }
@@ -76,16 +76,16 @@ THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& spec)
         m_last = nullptr;
     }
     QFont font = m_base;
-    if (!spec.family.isEmpty() && spec.family != font.family())
-        font.setFamily(spec.family);
-    if (spec.pointSize > 0)
-        font.setPointSize(qMin(spec.pointSize, MaxPointSize));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    if (!fontKey.family.isEmpty() && fontKey.family != font.family())
+        font.setFamily(fontKey.family);
+    if (fontKey.pointSize > 0)
+        font.setPointSize(qMin(fontKey.pointSize, MaxPointSize));
+    font.setBold(fontKey.bold);
+    font.setItalic(fontKey.italic);
+    font.setUnderline(fontKey.underline);
+    font.setStrikeOut(fontKey.strikeOut);
     QFontMetrics metrics = m_device ? QFontMetrics(font, m_device) : QFontMetrics(font);
-    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{spec, font, metrics, 0, 0, 0, 0, 0, 0, {}});
+    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{fontKey, font, metrics, 0, 0, 0, 0, 0, 0, {}});
     made->textHeight = metrics.height();
     made->lineHeight = metrics.height() + qMax(0, metrics.leading());
     made->descent = metrics.descent();

@@ -25,7 +25,7 @@ struct THtmlFontSpec {
 };
 
 struct THtmlFontEntry {
-    THtmlFontSpec spec;
+    THtmlFontSpec fontKey;
     QFont font;
     QFontMetrics metrics;
     int textHeight = 0; // height of "gh"
@@ -53,7 +53,7 @@ public:
     // The cache of the calling thread for this base font and device resolution.
     static THtmlFontCache& forThread(const QFont& base, const QPaintDevice* device);
 
-    THtmlFontEntry& entry(const THtmlFontSpec& spec);
+    THtmlFontEntry& entry(const THtmlFontSpec& fontKey);
     THtmlFontSpec baseSpec() const;
 
 private:

@@ -1,0 +1,183 @@
+#include "datagate/pagequerys.h"
+
+#include "datagate/adsquery.h"
+#include "datagate/adstable.h"
+#include "datagate/serviceenvironment.h"
+#include "datagate/transferhelper.h"
+#include "foundation/clock.h"
+#include "foundation/numbertext.h"
+#include "transport/internalmessage.h"
+#include "transport/servicestream.h"
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+const IClock& ClockOf(const TServiceEnvironment& environment)
+{
+    return environment.clock ? *environment.clock : SystemClock();
+}
+
+QString Element(const TServiceStream& item, int index)
+{
+    const QList<TVariant>& values = item.Message().Values;
+    return index < values.size() && !values.at(index).IsArray() ? values.at(index).ToString() : QString();
+}
+
+class TPageQuery : public TCustomPageQuery {
+public:
+    explicit TPageQuery(const TServiceEnvironment& environment)
+        : TCustomPageQuery(environment), m_query(&m_connection)
+    {
+    }
+
+protected:
+    TAdsDataSet& DataSet() override { return m_query; }
+    void SetSource(const QString& source) override { m_query.SetSQL(source); }
+    void SetIndex(const QString&) override {} // results keep the order of their SQL
+
+private:
+    TAdsQuery m_query;
+};
+
+class TPageTable : public TCustomPageQuery {
+public:
+    TPageTable(const TServiceEnvironment& environment, QString filter)
+        : TCustomPageQuery(environment), m_table(&m_connection), m_filter(std::move(filter))
+    {
+    }
+
+protected:
+    TAdsDataSet& DataSet() override { return m_table; }
+    void SetSource(const QString& source) override
+    {
+        m_environment.Log(u"TPageTable.DoCall:"_s + source + u' ' + m_filter);
+        m_table.SetTableName(source);
+        // The filter is set before the table opens, so that its rows are read only once.
+        if (!m_filter.isEmpty()) {
+            m_table.SetFilterRespectsCount(true);
+            m_table.SetFilter(m_filter);
+            m_table.SetFiltered(true);
+        }
+    }
+    void SetIndex(const QString& name) override
+    {
+        if (name != m_table.IndexName())
+            m_table.SetIndexName(name);
+    }
+
+private:
+    TAdsTable m_table;
+    QString m_filter;
+};
+
+} // namespace
+
+TCustomPageQuery::TCustomPageQuery(const TServiceEnvironment& environment) : m_environment(environment) {}
+
+TCustomPageQuery::~TCustomPageQuery() = default;
+
+void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
+{
+    LastUse = ClockOf(m_environment).TickCount();
+    result = NewResultArray();
+    try {
+        const TStringList& values = item.Values();
+        Key = values.Values(u"PageModeUID"_s);
+        PageNumber = qMax(1, StrToIntDef(values.Values(u"PageNumber"_s), 1));
+        PageSize = StrToIntDef(values.Values(u"PageModeSize"_s), 10);
+        if (PageSize < 1)
+            PageSize = 10;
+        if (!m_connection.IsConnected()) {
+            Total = Position = 0;
+            m_connection.SetConnectPath(m_environment.MapPath(Element(item, 9)));
+            m_connection.Connect();
+            DataSet().Close();
+            SetSource(Element(item, 0));
+            SetIndex(values.Values(u"IndexName"_s));
+            DataSet().Open();
+            AfterOpen();
+        }
+        SetIndex(values.Values(u"IndexName"_s));
+        const qint64 gotoId = StrToInt64Def(values.Values(u"PageGotoID"_s), 0);
+        result[kResultStatus] = TTransferHelper(item, DataSet(), m_environment.retry)
+                                    .WritePage(PageSize, gotoId, Position, Total, Key, PageNumber);
+        m_environment.Log(u"Result[Arg_Back] :"_s + result[kResultStatus].ToString());
+    } catch (const std::exception& error) {
+        QString sql = Element(item, 0);
+        QString header = item.Values().Text();
+        const QString text = u"TCustomPageQuery.Call:["_s + m_environment.CleanError(error) + u"] [SQL:"_s
+            + sql.replace(u"\r\n"_s, u" "_s) + u"] [Header:"_s + header.replace(u"\r\n"_s, u" "_s) + u']';
+        result[kResultError] = text;
+        item.Clear();
+        m_environment.Log(u"Error,TCustomPageQuery.Call:"_s + text);
+    }
+}
+
+TPageQuerys::TPageQuerys(const TServiceEnvironment& environment) : m_environment(environment)
+{
+    m_timer.setInterval(kExpiryIntervalMs);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { ExpireOne(); });
+}
+
+TPageQuerys::~TPageQuerys()
+{
+    m_timer.stop();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_cursors.clear();
+}
+
+void TPageQuerys::StartExpiryTimer()
+{
+    m_timer.start();
+}
+
+int TPageQuerys::Count()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return int(m_cursors.size());
+}
+
+void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
+{
+    result = NewResultArray();
+    std::lock_guard<std::mutex> lock(m_lock);
+    const TStringList& values = item.Values();
+    const QString key = values.Values(u"PageModeUID"_s);
+    for (auto cursor = m_cursors.begin(); cursor != m_cursors.end(); ++cursor) {
+        if ((*cursor)->Key != key)
+            continue;
+        if (values.Values(u"PageModeEnd"_s) == u"1"_s) {
+            m_cursors.erase(cursor);
+            result[kResultStatus] = u"Beendet"_s;
+        } else if (values.Values(u"PageModeRefresh"_s) == u"1"_s) {
+            (*cursor)->LastUse = ClockOf(m_environment).TickCount();
+        } else {
+            (*cursor)->Call(item, result);
+        }
+        return;
+    }
+    std::unique_ptr<TCustomPageQuery> cursor;
+    if (values.Values(u"TableView"_s) == u"1"_s)
+        cursor = std::make_unique<TPageTable>(m_environment, values.Values(u"TableViewFilter"_s));
+    else
+        cursor = std::make_unique<TPageQuery>(m_environment);
+    cursor->Key = key;
+    m_cursors.push_back(std::move(cursor));
+    m_cursors.back()->Call(item, result);
+}
+
+void TPageQuerys::ExpireOne()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    const qint64 now = ClockOf(m_environment).TickCount();
+    for (auto cursor = m_cursors.begin(); cursor != m_cursors.end(); ++cursor) {
+        if ((now - (*cursor)->LastUse) / 60000 > kIdleMinutes) {
+            m_cursors.erase(cursor);
+            return;
+        }
+    }
+}
+
+} // namespace qn

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "datagate/adsconnection.h"
+#include "datagate/adsdataset.h"
+#include "transport/variant.h"
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace qn {
+
+class TServiceStream;
+struct TServiceEnvironment;
+
+// A server-side cursor of the page protocol: a query or a table view kept open between
+// page requests under the client's page-set key.
+class TCustomPageQuery {
+public:
+    explicit TCustomPageQuery(const TServiceEnvironment& environment);
+    virtual ~TCustomPageQuery();
+
+    void Call(TServiceStream& item, QList<TVariant>& result);
+
+    QString Key;
+    qint64 LastUse = 0; // clock ticks
+    int PageNumber = 0;
+    int PageSize = 0;
+    int Position = 0;
+    int Total = 0;
+
+protected:
+    virtual TAdsDataSet& DataSet() = 0;
+    virtual void SetSource(const QString& source) = 0;
+    virtual void AfterOpen() {}
+    virtual void SetIndex(const QString& name) = 0;
+
+    const TServiceEnvironment& m_environment;
+    TAdsConnection m_connection;
+};
+
+// The paged cursors of the process, shared by every service instance. Idle cursors expire
+// one per tick after more than 10 whole minutes.
+class TPageQuerys {
+public:
+    static constexpr int kExpiryIntervalMs = 60000;
+    static constexpr int kIdleMinutes = 10;
+
+    explicit TPageQuerys(const TServiceEnvironment& environment);
+    ~TPageQuerys();
+
+    void Dispatch(TServiceStream& item, QList<TVariant>& result);
+    void ExpireOne();
+    // Runs ExpireOne every minute on the calling thread's event loop.
+    void StartExpiryTimer();
+    int Count();
+
+private:
+    const TServiceEnvironment& m_environment;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<TCustomPageQuery>> m_cursors;
+    QTimer m_timer;
+};
+
+} // namespace qn

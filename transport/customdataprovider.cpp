@@ -172,6 +172,17 @@ void TCustomDataProvider::AddRecord(const TRecordBuffer& buffer, bool append)
     StoreBuffer(buffer, m_index);
 }
 
+void TCustomDataProvider::RemoveRowsFrom(int count)
+{
+    const size_t keep = static_cast<size_t>(std::max(count, 0));
+    if (keep >= m_rows.size())
+        return;
+    for (size_t i = keep; i < m_rows.size(); ++i)
+        Release(m_rows[i]);
+    m_rows.resize(keep);
+    m_index = std::min(m_index, GetRecordCount());
+}
+
 void TCustomDataProvider::DeleteCurrent()
 {
     if (!IsValidIndex(m_index))

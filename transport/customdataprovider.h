@@ -59,6 +59,8 @@ public:
     void LoadBuffer(const TRecordData& row, TRecordBuffer& buffer) const;
     void PostBuffer(const TRecordBuffer& buffer);
     void DeleteCurrent();
+    // Drops the rows from index count on (a failed load takes back what it appended).
+    void RemoveRowsFrom(int count);
     void ReserveRecords(qsizetype count) { m_rows.reserve(m_rows.size() + static_cast<size_t>(count)); }
 
 protected:

@@ -285,7 +285,7 @@ void TDataSet::Edit()
     }
     if (ReadOnly)
         throw EDatabaseError(DataSetText::DataSetReadOnly());
-    Fire(BeforeEdit);
+    DoBeforeEdit();
     InternalSetToRecord(m_buffer);
     CheckOperation([this] { InternalEdit(); }, OnEditError);
     m_savedBuffer = m_buffer;
@@ -307,7 +307,7 @@ void TDataSet::BeginInsertAppend()
     CheckBrowseMode();
     if (ReadOnly)
         throw EDatabaseError(DataSetText::DataSetReadOnly());
-    Fire(BeforeInsert);
+    DoBeforeInsert();
     Fire(BeforeScroll);
     m_savedBuffer = m_buffer;
     m_savedHasRecord = m_hasRecord;
@@ -360,14 +360,14 @@ void TDataSet::Post()
         if (field.Required && !field.ReadOnly && field.IsNull())
             throw EDatabaseError(DataSetText::FieldRequired(field.DisplayName()));
     }
-    Fire(BeforePost);
+    DoBeforePost();
     if (m_state == dsEdit)
         InternalSetToRecord(m_savedBuffer);
     CheckOperation([this] { InternalPost(m_buffer); }, OnPostError);
     m_savedBuffer = {};
     SetState(dsBrowse);
     Resync();
-    Fire(AfterPost);
+    DoAfterPost();
 }
 
 void TDataSet::Cancel()
@@ -375,7 +375,7 @@ void TDataSet::Cancel()
     CheckActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
-    Fire(BeforeCancel);
+    DoBeforeCancel();
     InternalCancel();
     m_buffer = std::move(m_savedBuffer);
     m_savedBuffer = {};
@@ -398,14 +398,14 @@ void TDataSet::Delete()
         throw EDatabaseError(DataSetText::DataSetEmpty());
     if (ReadOnly)
         throw EDatabaseError(DataSetText::DataSetReadOnly());
-    Fire(BeforeDelete);
+    DoBeforeDelete();
     Fire(BeforeScroll);
     InternalSetToRecord(m_state == dsEdit ? m_savedBuffer : m_buffer);
     CheckOperation([this] { InternalDelete(); }, OnDeleteError);
     m_savedBuffer = {};
     SetState(dsBrowse);
     Resync();
-    Fire(AfterDelete);
+    DoAfterDelete();
     Fire(AfterScroll);
 }
 
@@ -585,8 +585,11 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value)
     if (buffer->values.size() < FieldCount())
         buffer->values.resize(FieldCount());
     buffer->values[field.Index()] = value;
-    if (m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue)
+    if (m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue) {
+        if (field.FieldKind() == fkData)
+            FieldChanged(field);
         DataEvent(deFieldChange, &field);
+    }
 }
 
 void TDataSet::StoreBlob(const TField& field, const QVariant& value)

@@ -101,7 +101,11 @@ public:
     void SetFieldValue(TField& field, const QVariant& value);
     // A blob stream's write into the active buffer, announced later by NotifyFieldChange.
     void StoreBlob(const TField& field, const QVariant& value);
-    void NotifyFieldChange(const TField& field) { DataEvent(deFieldChange, &field); }
+    void NotifyFieldChange(const TField& field)
+    {
+        FieldChanged(field);
+        DataEvent(deFieldChange, &field);
+    }
     // The buffer the fields read from now: the active one, the one being calculated, or
     // nullptr (browse on an empty data set, closed).
     const TRecordBuffer* ActiveRecordBuffer() const;
@@ -139,6 +143,18 @@ protected:
     bool HasRecord() const { return m_hasRecord; }
     // Runs a changing operation under its error event.
     void CheckOperation(const std::function<void()>& operation, const TErrorEvent& onError);
+    void Fire(const TNotify& event) { if (event) event(*this); }
+
+    // The events a descendant may wrap (to track changes); each fires its event.
+    virtual void DoBeforeInsert() { Fire(BeforeInsert); }
+    virtual void DoBeforeEdit() { Fire(BeforeEdit); }
+    virtual void DoBeforePost() { Fire(BeforePost); }
+    virtual void DoAfterPost() { Fire(AfterPost); }
+    virtual void DoBeforeCancel() { Fire(BeforeCancel); }
+    virtual void DoBeforeDelete() { Fire(BeforeDelete); }
+    virtual void DoAfterDelete() { Fire(AfterDelete); }
+    // A data field's value in the active buffer was changed (by a write or a blob stream).
+    virtual void FieldChanged(const TField& field) { Q_UNUSED(field); }
 
 private:
     void SetState(TDataSetState state);
@@ -148,7 +164,6 @@ private:
     void BeginInsertAppend();
     void EndInsertAppend();
     bool RowMatches(const std::vector<TField*>& keys, const QVariantList& values, TLocateOptions options);
-    void Fire(const TNotify& event) { if (event) event(*this); }
 
     QList<TFieldDef> m_fieldDefs;
     QList<TFieldDef> m_calculatedDefs;

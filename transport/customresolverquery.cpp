@@ -1,0 +1,394 @@
+#include "transport/customresolverquery.h"
+
+#include "foundation/guidtext.h"
+#include "transport/io.h"
+#include "transport/mwloader.h"
+#include "transport/recordstream.h"
+
+#include <algorithm>
+
+namespace qn {
+
+namespace {
+
+// The rows of a save request, in the order of its "AutoIncList" entries.
+class TSaveRows : public TRecordSource {
+public:
+    std::vector<QVariantList> rows;
+    bool NextRecord(TRecordVersions& record) override
+    {
+        if (m_next >= rows.size())
+            return false;
+        record.resize(1);
+        record[0].state = usUnmodified;
+        record[0].values = rows[m_next++];
+        return true;
+    }
+
+private:
+    size_t m_next = 0;
+};
+
+QString CommaText(const QStringList& entries)
+{
+    return TStringList(entries).CommaText();
+}
+
+} // namespace
+
+TCustomResolverQuery::TCustomResolverQuery(TIO* io) : TSeekMWQuery(io)
+{
+}
+
+TCustomResolverQuery::~TCustomResolverQuery() = default;
+
+qint32 TCustomResolverQuery::GetCurrentRecordID() const
+{
+    const TRecordBuffer* buffer = ActiveRecordBuffer();
+    return buffer != nullptr && buffer->flag == bfCurrent ? buffer->bookmark.id : -1;
+}
+
+void TCustomResolverQuery::CheckIdField() const
+{
+    if (FindField(IdFieldName()) == nullptr)
+        throw ECannotEditOrDelete();
+}
+
+TResolveItem* TCustomResolverQuery::ItemOfRecord(qint32 recordId)
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [recordId](const TResolveItem& item) {
+        return item.recordId == recordId;
+    });
+    return it == m_items.end() ? nullptr : &*it;
+}
+
+TResolveItem* TCustomResolverQuery::CurrentItem()
+{
+    return m_currentItem >= 0 && m_currentItem < static_cast<int>(m_items.size()) ? &m_items[static_cast<size_t>(m_currentItem)]
+                                                                                 : nullptr;
+}
+
+void TCustomResolverQuery::ClearResolveItems()
+{
+    m_items.clear();
+    m_currentItem = -1;
+    m_postState = dsInactive;
+}
+
+void TCustomResolverQuery::AddItem(TResolveItem item)
+{
+    m_items.push_back(std::move(item));
+    m_currentItem = static_cast<int>(m_items.size()) - 1;
+}
+
+bool TCustomResolverQuery::TrackChange(const std::function<void()>& event)
+{
+    if (!Tracking())
+        return false;
+    try {
+        CheckIdField();
+    } catch (...) {
+        event(); // the data set's event runs also when the change is refused
+        throw;
+    }
+    if (TResolveItem* existing = ItemOfRecord(GetCurrentRecordID())) {
+        m_currentItem = static_cast<int>(existing - m_items.data());
+        return false;
+    }
+    return true;
+}
+
+void TCustomResolverQuery::DoBeforeInsert()
+{
+    if (Tracking()) {
+        TResolveItem item;
+        item.kind = rkInsert;
+        if (FindField(QueryText::UidField()) != nullptr)
+            item.uid = NewGUIDHex();
+        AddItem(std::move(item));
+    }
+    TSeekMWQuery::DoBeforeInsert();
+}
+
+void TCustomResolverQuery::DoBeforeEdit()
+{
+    m_editMadeItem = TrackChange([this] { TSeekMWQuery::DoBeforeEdit(); });
+    if (m_editMadeItem) {
+        TResolveItem item;
+        if (const TField* uid = FindField(QueryText::UidField()))
+            item.uid = uid->AsString();
+        if (item.uid.isEmpty())
+            item.uid = NewGUIDHex();
+        item.recordId = GetCurrentRecordID();
+        item.kind = rkEdit;
+        PinCurrentRecord(true);
+        AddItem(std::move(item));
+    }
+    TSeekMWQuery::DoBeforeEdit();
+}
+
+void TCustomResolverQuery::FieldChanged(const TField& field)
+{
+    if (!Tracking() || field.FieldNo() == 0)
+        return;
+    if (TResolveItem* item = CurrentItem()) {
+        if (!item->changedFields.contains(field.FieldNo()))
+            item->changedFields.append(field.FieldNo());
+    }
+}
+
+void TCustomResolverQuery::DoBeforePost()
+{
+    if (Tracking()) {
+        m_postState = State();
+        TField* uid = FindField(QueryText::UidField());
+        TResolveItem* item = CurrentItem();
+        if (uid != nullptr && item != nullptr) {
+            // A new or edited row carries its UID, so the server can match it.
+            const QString value = uid->AsString();
+            if (value.isEmpty())
+                uid->SetAsString(item->uid);
+            else if (State() == dsInsert && value != item->uid)
+                item->uid = value;
+        }
+    }
+    TSeekMWQuery::DoBeforePost();
+}
+
+void TCustomResolverQuery::DoAfterPost()
+{
+    const bool tracking = Tracking();
+    if (tracking) {
+        TResolveItem* item = CurrentItem();
+        if (m_postState == dsInsert && item != nullptr) {
+            item->recordId = GetCurrentRecordID();
+            item->kind = rkInsert;
+        }
+        m_postState = dsInactive;
+        Resolve();
+    }
+    TSeekMWQuery::DoAfterPost();
+}
+
+void TCustomResolverQuery::DoBeforeCancel()
+{
+    if (Tracking()) {
+        m_postState = dsInactive;
+        if (State() == dsEdit) {
+            // An item kept from a failed save stays; only the one this edit made goes.
+            const qint32 recordId = GetCurrentRecordID();
+            TResolveItem* item = ItemOfRecord(recordId);
+            if (item != nullptr && m_editMadeItem) {
+                PinCurrentRecord(false);
+                m_items.erase(m_items.begin() + (item - m_items.data()));
+            }
+        } else if (State() == dsInsert && !m_items.empty()) {
+            m_items.pop_back();
+        }
+        m_currentItem = -1;
+        m_editMadeItem = false;
+    }
+    TSeekMWQuery::DoBeforeCancel();
+}
+
+void TCustomResolverQuery::DoBeforeDelete()
+{
+    const bool tracking = Tracking();
+    if (TrackChange([this] { TSeekMWQuery::DoBeforeDelete(); })) {
+        TResolveItem item;
+        if (FindField(QueryText::UidField()) != nullptr)
+            item.uid = NewGUIDHex();
+        item.recordId = GetCurrentRecordID();
+        PinCurrentRecord(true);
+        AddItem(std::move(item));
+    }
+    if (TResolveItem* item = tracking ? CurrentItem() : nullptr) {
+        item->kind = rkDelete;
+        item->idValue = FieldByName(IdFieldName()).AsInteger();
+    }
+    TSeekMWQuery::DoBeforeDelete();
+}
+
+void TCustomResolverQuery::DoAfterDelete()
+{
+    TSeekMWQuery::DoAfterDelete();
+    if (Tracking())
+        Resolve();
+}
+
+bool TCustomResolverQuery::EndUpdate()
+{
+    m_batch = false;
+    return Resolve();
+}
+
+int TCustomResolverQuery::RowIndexOf(qint32 recordId) const
+{
+    const TCustomDataProvider& provider = Provider();
+    for (int i = 0; i < provider.GetRecordCount(); ++i) {
+        if (provider.HasRecordAt(i) && provider.GetRecordAt(i)->RecordId() == recordId)
+            return i;
+    }
+    return -1;
+}
+
+bool TCustomResolverQuery::Resolve()
+{
+    if (!ResolveOn || m_batch)
+        return true;
+    m_currentItem = -1;
+    std::vector<size_t> done;
+    QString saveError;
+    QString deleteError;
+    const bool saved = SendSaves(done, saveError);
+    const bool deleted = SendDeletes(done, deleteError);
+    // Items of a failed request stay for the next try; the others are finished.
+    std::sort(done.begin(), done.end());
+    done.erase(std::unique(done.begin(), done.end()), done.end());
+    for (auto it = done.rbegin(); it != done.rend(); ++it)
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(*it));
+    UnpinResolvedRows();
+    m_postState = dsInactive;
+    m_batch = false;
+    SetLastError(QString(saveError + u' ' + deleteError).trimmed());
+    LogLastError(QStringLiteral("procedure TCustomResolverQuery.Resolve"), LastError());
+    return saved && deleted;
+}
+
+bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, QString& error)
+{
+    const QList<TFieldDef>& defs = FieldDefs();
+    const TField* uidField = FindField(QueryText::UidField());
+    const TField* idField = FindField(IdFieldName());
+    TMWLoader loader(*IO(), LoaderMode);
+    TServiceStream& request = AddServiceItem(loader, QStringLiteral("SAVEMESSAGE"));
+    request.Values().SetValue(QStringLiteral("FLUSH"), Flush ? QStringLiteral("1") : QStringLiteral("0"));
+    TSaveRows rows;
+    QStringList entries;
+    std::vector<size_t> sent;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const TResolveItem& item = m_items[i];
+        if (item.kind == rkDelete)
+            continue;
+        const int index = RowIndexOf(item.recordId);
+        if (index < 0) {
+            done.push_back(i); // its row is gone: nothing to write
+            continue;
+        }
+        const TRecordData& row = *Provider().GetRecordAt(index);
+        QVariantList values(defs.size());
+        const auto copy = [&](int position) {
+            values[position] = row.Values.value(position);
+            request.Structure().SetFieldFlag(defs, defs.at(position).name, 1);
+        };
+        for (int fieldNo : item.changedFields)
+            copy(fieldNo - 1);
+        for (const TField* key : { uidField, idField }) {
+            if (key != nullptr && !item.changedFields.contains(key->FieldNo()))
+                copy(key->Index());
+        }
+        rows.rows.push_back(std::move(values));
+        const QString serverId = item.kind == rkInsert ? QStringLiteral("-1")
+                                                       : (idField != nullptr ? row.Values.value(idField->Index()).toString() : QString());
+        entries.append(QString::number(item.recordId) + u'=' + serverId);
+        sent.push_back(i);
+    }
+    if (entries.isEmpty())
+        return true;
+    request.Values().SetValue(QStringLiteral("AutoIncList"), CommaText(entries));
+    request.GetPart(TServiceStream::DataPart) = WriteRecordStream(defs, rows);
+    if (IO() == nullptr) {
+        error = QueryText::NotConnected();
+        return false;
+    }
+    request.PackParts(IO()->Identity());
+    if (!SendRequest(loader, ResolveTimeoutMs, error))
+        return false;
+    const TServiceStream& reply = loader.Result().Answer->GetItem(0);
+    ApplyAutoIncList(reply.Values().Values(QStringLiteral("AutoIncList")));
+    done.insert(done.end(), sent.begin(), sent.end());
+    return true;
+}
+
+bool TCustomResolverQuery::SendDeletes(std::vector<size_t>& done, QString& error)
+{
+    QStringList entries;
+    std::vector<size_t> sent;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const TResolveItem& item = m_items[i];
+        if (item.kind != rkDelete)
+            continue;
+        if (item.idValue == 0) {
+            done.push_back(i); // never stored: nothing to delete
+            continue;
+        }
+        entries.append(QString::number(item.idValue));
+        sent.push_back(i);
+    }
+    if (entries.isEmpty())
+        return true;
+    if (IO() == nullptr) {
+        error = QueryText::NotConnected();
+        return false;
+    }
+    TMWLoader loader(*IO(), LoaderMode);
+    TServiceStream& request = AddServiceItem(loader, QStringLiteral("DELETEMESSAGE"));
+    request.Values().SetValue(QStringLiteral("DeleteAutoIncList"), CommaText(entries));
+    request.PackParts(IO()->Identity());
+    if (!SendRequest(loader, ResolveTimeoutMs, error))
+        return false;
+    done.insert(done.end(), sent.begin(), sent.end());
+    return true;
+}
+
+void TCustomResolverQuery::ApplyAutoIncList(const QString& list)
+{
+    const TField* idField = FindField(IdFieldName());
+    if (!ResolveOn || idField == nullptr || list.isEmpty())
+        return;
+    TStringList entries;
+    entries.SetCommaText(list);
+    bool changed = false;
+    for (qsizetype i = 0; i < entries.Count(); ++i) {
+        bool ok = false;
+        const qint32 recordId = entries.Names(i).toInt(&ok);
+        if (!ok || ItemOfRecord(recordId) == nullptr)
+            continue;
+        const int index = RowIndexOf(recordId);
+        if (index < 0)
+            continue;
+        TRecordData& row = *Provider().GetRecordAt(index);
+        const QVariant value = TField::ToFieldValue(idField->DataType(), entries.ValueFromIndex(i));
+        if (row.Values.value(idField->Index()) != value) {
+            row.Values[idField->Index()] = value;
+            changed = true;
+        }
+    }
+    if (changed && State() == dsBrowse)
+        Resync();
+}
+
+void TCustomResolverQuery::LoadWithFormat(QIODevice* stream, TCustomStreamFormat& format)
+{
+    m_applying = true;
+    try {
+        TSeekMWQuery::LoadWithFormat(stream, format);
+    } catch (...) {
+        m_applying = false;
+        throw;
+    }
+    m_applying = false;
+}
+
+TResolverMWQuery::TResolverMWQuery(TIO* io) : TCustomResolverQuery(io)
+{
+    ResolveOn = true;
+    SetReadOnly(false);
+}
+
+void TResolverMWQuery::SetReadOnly(bool readOnly)
+{
+    SetReadOnlyFlag(readOnly);
+}
+
+} // namespace qn

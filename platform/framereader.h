@@ -27,6 +27,7 @@ public:
     // Takes the next complete frame. TooLarge is final: the stream cannot be resynchronised.
     Status next(QByteArray* frame);
 
+    qsizetype cap() const { return m_cap; }
     // Bytes received but not yet returned as a frame.
     qsizetype pendingBytes() const { return m_buffer.size() - m_offset; }
     // Payload bytes still missing for the frame being read; 0 when no header is complete.

@@ -54,6 +54,13 @@ public:
     // Raw bytes, for tests and benchmarks that speak below the framing.
     bool writeRaw(const QByteArray& bytes, int timeoutMs);
 
+    // A second object on the same socket, so that one thread can write while another reads
+    // (each object is still used by one thread at a time). Null when the system refuses.
+    std::unique_ptr<TLocalConnection> duplicate() const;
+    // Ends the connection in both directions: a read or write blocked in another thread on
+    // this socket (or a duplicate) returns at once. The handle stays open until destruction.
+    void shutdown();
+
     TPeerCredentials peer() const;
     EChannelError error() const { return m_error; }
     QString errorText() const { return m_errorText; }

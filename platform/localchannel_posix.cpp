@@ -150,6 +150,19 @@ bool TLocalConnection::fail(EChannelError error, const QString& text)
     return false;
 }
 
+std::unique_ptr<TLocalConnection> TLocalConnection::duplicate() const
+{
+    const int fd = ::fcntl(static_cast<int>(m_handle), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<TLocalConnection>(fd, m_reader.cap());
+}
+
+void TLocalConnection::shutdown()
+{
+    ::shutdown(static_cast<int>(m_handle), SHUT_RDWR);
+}
+
 TPeerCredentials TLocalConnection::peer() const
 {
     return peerOf(static_cast<int>(m_handle));

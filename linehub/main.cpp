@@ -22,6 +22,7 @@ TServerOptions Options()
     options.clientRoot = GetClientRoot();
     options.programFolder = GetProgramFolder();
     options.mediaFolder = GetTempFolder();
+    options.openDataConnection = true;
     // Tests that drop their fake router shorten the first wait before reconnecting.
     bool ok = false;
     const int retryMs = qEnvironmentVariableIntValue("QN_ROUTER_RETRY_MS", &ok);

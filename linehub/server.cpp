@@ -2,12 +2,14 @@
 
 #include "foundation/accronjob.h"
 #include "foundation/stringlist.h"
+#include "linehub/installedmandants.h"
 #include "linehub/queuethread.h"
 #include "platform/messagepump.h"
 #include "platform/postedmessage.h"
 #include "platform/processlauncher.h"
 #include "platform/programregistry.h"
 #include "transport/hubprotocol.h"
+#include "transport/initconnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <utility>
 
 namespace qn {
 
@@ -63,6 +66,7 @@ TServer::TServer(ILineProvider& lineProvider, TServerOptions options, QObject* p
     , m_lineProvider(lineProvider)
     , m_options(std::move(options))
     , m_setup(m_options.clientRoot)
+    , m_installedMandants([] { return GetInstalledMandants().join(QStringLiteral("\r\n")); })
 {
     SetStopPumpTime(m_options.stopPumpMs);
 }
@@ -80,6 +84,7 @@ TServer::~TServer()
     m_inbound.reset();
     m_monitor.reset();
     m_lines.reset();
+    m_io.reset(); // stops linehub's datagate
     KillNotifier();
 }
 
@@ -110,6 +115,13 @@ bool TServer::Start()
     m_inbound->SetRingHandler(
         [this](const QString& remote, const QString& local) { RouterRing(remote, local); });
 
+    // All of linehub's data requests run in direct file mode.
+    if (m_options.openDataConnection) {
+        m_io = std::make_unique<TIO>(m_options.dataConnection);
+        if (!InitConnection(*m_io, false, true, m_options.programFolder, {}))
+            qCWarning(lcServer) << "no datagate connection:" << m_io->LastOpenError();
+    }
+
     m_accounts.SetDefaultTemplates(NotifierTemplate(), NotifierSmallTemplate());
     m_accounts.SetMediaFolder(m_options.mediaFolder);
     m_accounts.SetFilePath(m_setup.GetSetupFolder() + TAccounts::FileName());
@@ -121,7 +133,26 @@ bool TServer::Start()
     ChooseInboundSource();
     if (m_options.startNotifier)
         StartNotifier();
+    InitMandants();
+    m_starting = false;
+    for (const auto& [values, sender] : std::exchange(m_deferred, {}))
+        RunCommandLogged(values, sender);
     return true;
+}
+
+void TServer::InitMandants()
+{
+    m_setup.Load();
+    if (!m_setup.LastUpdate.isEmpty() || !m_setup.RespectedMandants.isEmpty())
+        return;
+    const QString installed = m_installedMandants ? m_installedMandants() : QString();
+    const QString first = installed.section(u'\n', 0, 0).trimmed();
+    if (first.isEmpty())
+        return;
+    m_setup.RespectedMandants = first;
+    m_setup.Save();
+    if (m_refreshCallerIndex)
+        m_refreshCallerIndex();
 }
 
 void TServer::TakeCurrentAccount(bool searchDevice)
@@ -177,13 +208,21 @@ bool TServer::event(QEvent* event)
         qCWarning(lcServer) << "command not readable:" << error;
         return true;
     }
+    if (m_starting)
+        m_deferred.emplace_back(values, static_cast<qint32>(posted->lParam()));
+    else
+        RunCommandLogged(values, static_cast<qint32>(posted->lParam()));
+    return true;
+}
+
+void TServer::RunCommandLogged(const TStreamStorage& values, qint32 sender)
+{
     try {
-        RunCommand(values, static_cast<qint32>(posted->lParam()));
+        RunCommand(values, sender);
     } catch (const std::exception& e) {
         // One failed command must not end the server.
         qCWarning(lcServer) << "command failed:" << e.what();
     }
-    return true;
 }
 
 void TServer::RunCommand(const TStreamStorage& values, qint32 sender)

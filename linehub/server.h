@@ -7,6 +7,7 @@
 #include "linehub/inboundsource.h"
 #include "linehub/localsetup.h"
 #include "linehub/telephonelines.h"
+#include "transport/io.h"
 
 #include <QObject>
 
@@ -37,6 +38,9 @@ struct TServerOptions {
     int closeAllLimitMs = 20000;
     int stopPumpMs = 500;
     TCallMonitor::TRetryDelays routerRetry;
+    // linehub's own datagate connection (direct file mode); tests that need none leave it off.
+    bool openDataConnection = false;
+    TIOOptions dataConnection;
 };
 
 // linehub's server: the hub, the telephone lines, the router's call monitor, the settings
@@ -54,7 +58,8 @@ public:
     TServer(ILineProvider& lineProvider, TServerOptions options, QObject* parent = nullptr);
     ~TServer() override;
 
-    // The start-up steps in order: hub, settings, accounts, lines, inbound source, notifier.
+    // The start-up steps in order: hub, settings, lines, data connection, accounts, inbound
+    // source, notifier, first choice of mandants.
     bool Start();
 
     void HandleCommand(qint32 command, const IMessageData& request, qint32 clientId,
@@ -68,12 +73,17 @@ public:
     // Command 14: closes every suite program that carries a marker, this one last.
     void CloseAllSuitePrograms();
 
+    // At the first run (no mandants chosen, no rebuild yet): the first installed mandant
+    // becomes the one respected, and the caller names are rebuilt.
+    void InitMandants();
+
     void StartNotifier();
     // Ends the notifier this server started, and no other process.
     void KillNotifier();
 
     // Hooks for the parts that build on the server.
     void SetRefreshCallerIndex(std::function<void()> handler) { m_refreshCallerIndex = std::move(handler); }
+    // The installed mandant folders, one per line (default: GetInstalledMandants).
     void SetInstalledMandants(std::function<QString()> source) { m_installedMandants = std::move(source); }
     // An inbound call: area code (line calls only), caller number, the called side, and for
     // router calls the account to file it under.
@@ -86,6 +96,8 @@ public:
     TTelephoneLines& Lines() { return *m_lines; }
     TCallMonitor& Monitor() { return *m_monitor; }
     const std::optional<TACC>& CurrentAccount() const { return m_currentAccount; }
+    // The datagate connection, when one was opened.
+    TIO* DataConnection() { return m_io.get(); }
     qint64 NotifierPid() const { return m_notifierPid; }
 
 protected:
@@ -93,6 +105,7 @@ protected:
 
 private:
     void RunCommand(const TStreamStorage& values, qint32 sender);
+    void RunCommandLogged(const TStreamStorage& values, qint32 sender);
     void TakeCurrentAccount(bool searchDevice);
     void ChooseInboundSource();
     void RouterRing(const QString& remoteNumber, const QString& localNumber);
@@ -108,6 +121,7 @@ private:
     std::unique_ptr<TCallMonitor> m_monitor;
     std::unique_ptr<TTelephoneLines> m_lines;
     std::unique_ptr<TInboundSource> m_inbound;
+    std::unique_ptr<TIO> m_io;
     std::function<void()> m_refreshCallerIndex;
     std::function<QString()> m_installedMandants;
     TIncomingCall m_incomingCall;
@@ -116,6 +130,10 @@ private:
     std::atomic<bool> m_stopCloseAll {false};
     std::atomic<bool> m_closeAllDone {false};
     bool m_stopped = false;
+    // Commands that arrive while the start-up still runs (it waits for datagate and the
+    // notifier) are carried out once it is complete, in their order.
+    bool m_starting = true;
+    std::vector<std::pair<TStreamStorage, qint32>> m_deferred;
 };
 
 } // namespace qn

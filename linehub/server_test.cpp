@@ -4,6 +4,7 @@
 #include "linehub/queuethread.h"
 #include "platform/postedmessage.h"
 #include "platform/simulatedlineprovider.h"
+#include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
 
@@ -150,6 +151,49 @@ TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)
     EXPECT_EQ(server.Lines().OutgoingLine(), outgoing);
     EXPECT_EQ(provider.LineCount(), linesBefore);
     EXPECT_FALSE(QFile::exists(server.Accounts().FilePath()));
+}
+
+TEST_F(Server, FirstStartRespectsTheFirstInstalledMandantAndRebuildsOnce)
+{
+    const QList<QByteArray> installed {"C:\\Office\\M1\\[Muster GmbH]", "C:\\Office\\M2[Zweite]"};
+    const struct {
+        const char* name;
+        QByteArray setup;           // LocalSetup.txt before the start
+        bool officeInstalled;
+        QList<QByteArray> mandants; // the office program's list
+        QString respected;          // "RespectedMandants" after the start
+        int rebuilds;
+    } cases[] = {
+        {"first run", {}, true, installed, u"C:\\Office\\M1\\"_qs, 1},
+        {"mandants chosen before", "RespectedMandants=MDT:Eigen\r\n", true, installed, u"MDT:Eigen"_qs, 0},
+        {"rebuilt before", "LastUpdate=13.12.2026 08:00:00<br>MDT:Alt\r\n", true, installed, {}, 0},
+        {"office program not installed", {}, false, installed, {}, 0},
+        {"empty mandant list", {}, true, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnv caseEnv;
+        TServerOptions caseOptions = options;
+        caseOptions.clientRoot = caseEnv.path(u"client/"_qs);
+        QDir().mkpath(caseOptions.clientRoot + u"TAPI/Setup"_qs);
+        if (!c.setup.isEmpty()) {
+            QFile file(caseOptions.clientRoot + u"TAPI/Setup/LocalSetup.txt"_qs);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.setup);
+        }
+        if (c.officeInstalled)
+            test::InstallOffice(caseEnv, c.mandants);
+
+        TSimulatedLineProvider provider({u"TAPI"_qs});
+        TServer server(provider, caseOptions);
+        int rebuilds = 0;
+        server.SetRefreshCallerIndex([&] { ++rebuilds; });
+        ASSERT_TRUE(server.Start());
+        EXPECT_EQ(rebuilds, c.rebuilds);
+        TLocalSetup saved(caseOptions.clientRoot);
+        saved.Load();
+        EXPECT_EQ(saved.RespectedMandants, c.respected);
+    }
 }
 
 } // namespace

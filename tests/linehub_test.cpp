@@ -5,6 +5,7 @@
 #include "linehub/testing/fakerouter.h"
 #include "platform/simulatedlinecontrol.h"
 #include "platform/simulatedlineprovider.h"
+#include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
 #include "transport/messageclient.h"
@@ -55,6 +56,8 @@ struct Linehub : ::testing::Test {
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
+        // A datagate whose linehub was killed notices soon and ends.
+        processEnv.insert(u"QN_DATAGATE_CHECK_MS"_qs, u"1000"_qs);
         for (const QString& entry : environment)
             processEnv.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         process->setProcessEnvironment(processEnv);
@@ -123,6 +126,12 @@ struct Linehub : ::testing::Test {
                             && data.ReadString(value::TAPIStateText) == text;
                     }).empty();
         });
+    }
+
+    // The data pipes of the datagates serving in the test's runtime folder.
+    QStringList DataPipes() const
+    {
+        return QDir(env.path(u"runtime"_qs)).entryList({u"*_D"_qs}, QDir::System);
     }
 
     static std::optional<QString> LineControl(const QString& request)
@@ -205,18 +214,23 @@ TEST_F(Linehub, DialAndHangUpDriveTheLineAndItsStatesComeBack)
     const auto lineEvents = Messages(IsLineEvent);
     EXPECT_EQ(lineEvents.front().ReadString(value::TAPIOriginStr), u"OUTBOUND"_qs);
 
+    // linehub has its own datagate, which ends with it.
+    ASSERT_TRUE(WaitFor([&] { return DataPipes().size() == 1; }));
+
     // The system's request to end is a normal shutdown.
     client.reset();
     linehub->terminate();
     ASSERT_TRUE(linehub->waitForFinished(15000));
     EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(linehub->exitCode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return DataPipes().isEmpty(); }));
 }
 
 TEST_F(Linehub, SetupExchangeSavesTheValuesAndUsesThem)
 {
     test::TFakeRouter router;
     ASSERT_TRUE(router.Listen());
+    test::InstallOffice(env, {"C:\\Office\\M1\\[Muster GmbH]", "C:\\Office\\M2[Zweite]"});
     Start(u"linehub"_qs, {}, {u"QN_ROUTER_RETRY_MS=20"_qs});
     Register();
 
@@ -235,6 +249,9 @@ TEST_F(Linehub, SetupExchangeSavesTheValuesAndUsesThem)
     EXPECT_FALSE(current.ReadBoolean(value::UseFritzAsInline));
     EXPECT_EQ(current.ReadString(value::FritzHost), TLocalSetup::DefaultFritzHost());
     EXPECT_TRUE(current.ReadString(value::DeviceList).contains(u"TAPI"_qs));
+    // The office program's mandants; at the first run the first one is respected.
+    EXPECT_EQ(current.ReadString(value::AllMandants), u"C:\\Office\\M1\\\r\nC:\\Office\\M2\\"_qs);
+    EXPECT_EQ(current.ReadString(value::Mandants), u"C:\\Office\\M1\\"_qs);
 
     TAccounts accounts;
     accounts.LoadFromStream(current.ReadStream(value::Accounts));

@@ -1,5 +1,6 @@
 #include "datagate/datagatestart.h"
 
+#include "datagate/alsqueryoperation.h"
 #include "datagate/datamodul.h"
 #include "datagate/requestdispatcher.h"
 #include "datagate/serverlog.h"
@@ -53,7 +54,8 @@ int DatagateMain(const QStringList& arguments)
     QCoreApplication::setApplicationName(QStringLiteral("IPC-Server"));
     TServerFolders folders;
     folders.LoadInstanceSettings();
-    TNoServiceHost host;
+    TLocalServiceHost services(TServiceEnvironment::ForFolders(folders));
+    TALSQueryOperation host(services);
     TDataModul::TOptions options;
     options.sessionId = sessionId;
     options.livenessIntervalMs = livenessInterval();

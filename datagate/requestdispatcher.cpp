@@ -1,5 +1,6 @@
 #include "datagate/requestdispatcher.h"
 
+#include "datagate/readserviceitem.h"
 #include "transport/datagateprotocol.h"
 #include "transport/ebadstream.h"
 #include "transport/littleendian.h"
@@ -10,19 +11,6 @@ namespace qn {
 using namespace datagate;
 
 namespace {
-
-// The unpacked form of one item given as a container holds it.
-TServiceStream ReadItem(const QByteArray& rawItem)
-{
-    QByteArray single;
-    AppendInt32LE(single, 1);
-    AppendInt32LE(single, 0);
-    single += rawItem;
-    TServiceServerStreamStorage storage(single, false);
-    if (storage.GetCount() != 1)
-        throw EBadStream(QStringLiteral("Daten beschädigt: Eintrag unvollständig"));
-    return std::move(storage.GetItem(0));
-}
 
 // A request number of three digits or fewer, as the file requests use; anything else is a
 // service name.
@@ -95,7 +83,7 @@ QByteArray TRequestDispatcher::ProcessRequestStorage(bool direct, qint32 request
 TServiceCallResult TRequestDispatcher::ProcessServiceStream(bool direct, const QString& functionId, qint32 requestId,
                                                             const QByteArray& rawItem)
 {
-    const TServiceStream item = ReadItem(rawItem);
+    const TServiceStream item = ReadServiceItem(rawItem);
     const int function = FunctionNumber(functionId);
     if (direct)
         return RunLocal(function, item, rawItem);

@@ -3,6 +3,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsquery.h"
 #include "datagate/adstable.h"
+#include "datagate/serviceenvironment.h"
 
 #include "transport/variant.h"
 
@@ -11,8 +12,6 @@
 #include <QString>
 
 namespace qn {
-
-struct TServiceEnvironment;
 
 // Base of the local services: each instance owns a connection with a query and a table on
 // it, and leaves the answer item's bytes in its result stream after a call.
@@ -24,10 +23,11 @@ public:
     TADSCustomService& operator=(const TADSCustomService&) = delete;
 
     virtual QString GetServiceName() const = 0;
+    // itemStream: the call item as a container holds it; result: the 21-element result array.
     virtual void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
                                 const QList<TVariant>& values, QList<TVariant>& result) = 0;
 
-    QByteArray ResultStream;
+    QByteArray ResultStream; // the answer item as a container holds it
     QString Key;
     bool Busy = false;
     QString Description;

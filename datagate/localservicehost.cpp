@@ -1,6 +1,6 @@
-#include "datagate/localserver.h"
+#include "datagate/localservicehost.h"
 
-#include "datagate/adsdatabaseerror.h"
+#include "datagate/localservices.h"
 #include "transport/internalmessage.h"
 
 #include <QFileInfo>
@@ -65,9 +65,13 @@ QString StripFileExt(const QString& name)
     return result;
 }
 
-TLocalServer::TLocalServer(TServiceEnvironment environment) : m_environment(std::move(environment)) {}
+TLocalServiceHost::TLocalServiceHost(TServiceEnvironment environment)
+    : m_environment(std::move(environment))
+{
+    RegisterLocalServices();
+}
 
-TLocalServer::~TLocalServer()
+TLocalServiceHost::~TLocalServiceHost()
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -76,26 +80,26 @@ TLocalServer::~TLocalServer()
     FreeInstances();
 }
 
-void TLocalServer::FreeInstances()
+void TLocalServiceHost::FreeInstances()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_pool.clear();
 }
 
-int TLocalServer::InstanceCount()
+int TLocalServiceHost::InstanceCount()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return int(m_pool.size());
 }
 
-TLocalServerRequestResult TLocalServer::Request(const QByteArray& itemStream, const QString& serviceName,
-                                                const QString& functionName, const QList<TVariant>& values)
+void TLocalServiceHost::Request(const QByteArray& itemStream, const QString& serviceName, const QString& functionName,
+                           const QList<TVariant>& values, TLocalServiceRequestResult& answer)
 {
-    TLocalServerRequestResult answer;
+    answer = TLocalServiceRequestResult();
     answer.result = NewResultArray();
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_destroying)
-        return answer;
+        return;
     const QString protocolPath = ValueText(values, 9);
     const QString path = protocolPath.isEmpty() ? QString() : m_environment.MapPath(protocolPath);
     const QString table = StripFileExt(ValueText(values, 14));
@@ -111,27 +115,31 @@ TLocalServerRequestResult TLocalServer::Request(const QByteArray& itemStream, co
     if (!instance) {
         const TServiceFactory factory = TServiceRegistry::FindServiceClass(serviceName);
         if (!factory)
-            return answer;
-        std::unique_ptr<TADSCustomService> created = factory(m_environment);
+            return;
+        std::unique_ptr<TADSCustomService> created = factory(*this);
         created->Key = key;
         created->Description = u"Tabelle: <b>"_s + table + u"</b> in <b>"_s + path + u"</b> Service: <b>"_s + serviceName;
         instance = created.get();
         m_pool.push_back(std::move(created));
     }
-    instance->Busy = true;
     answer.instance = instance;
-    // The mark is cleared whatever the call does, so that a failed call leaves no
-    // instance that is never chosen again.
-    struct TBusyMark {
-        TADSCustomService* service;
-        ~TBusyMark() { service->Busy = false; }
-    } mark{instance};
-    instance->ProcessRequest(functionName, itemStream, values, answer.result);
-    QStringList descriptions;
-    for (const auto& pooled : m_pool)
-        descriptions << pooled->Description;
-    answer.info = descriptions.join(u"\r\n"_s);
-    return answer;
+    instance->Busy = true;
+    // The mark is cleared however the call ends: an instance left busy after an error would
+    // never be chosen again, and a new one would pile up for its key on every failure.
+    const auto finish = [&] {
+        instance->Busy = false;
+        QStringList descriptions;
+        for (const auto& pooled : m_pool)
+            descriptions << pooled->Description;
+        answer.info = descriptions.join(u"\r\n"_s);
+    };
+    try {
+        instance->ProcessRequest(functionName, itemStream, values, answer.result);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 } // namespace qn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "datagate/retrypolicy.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace qn {
+
+class IClock;
+class TServerFolders;
+
+// What the local services take from the data connector around them: the mapping of a
+// protocol folder ("ALL:\...", "MDT:\...") to a native folder (created when missing; raises
+// for a path without a drive), the clock and the retry policy of data set operations.
+struct TServiceEnvironment {
+    std::function<QString(const QString& protocolPath)> mapServerPath;
+    const IClock* clock = nullptr; // null: the system clock
+    TRetryPolicy retry;
+
+    // Protocol paths through the server folders, with folder creation.
+    static TServiceEnvironment ForFolders(const TServerFolders& folders);
+
+    QString MapPath(const QString& protocolPath) const;
+    const IClock& Clock() const;
+    // The text of an error as replies carry it: engine messages cleaned, others as they are.
+    static QString CleanError(const std::exception& error);
+    // A line of the server log (when it is on).
+    static void Log(const QString& line);
+};
+
+} // namespace qn

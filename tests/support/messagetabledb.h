@@ -1,0 +1,45 @@
+#pragma once
+
+#include "datagate/adscatalog.h"
+#include "datagate/adsconnection.h"
+#include "datagate/adsfieldtype.h"
+#include "datagate/ftsrules.h"
+#include "tests/support/messagetable.h"
+
+namespace qn::test {
+
+// Creates "msgsys_g001" with its indexes (each named after its field) and full-text indexes
+// in the connection's folder, as the table creation service makes it.
+inline void CreateMessageTable(TAdsConnection& connection, const QString& table = QStringLiteral("msgsys_g001"))
+{
+    QVector<TAdsFieldDef> defs;
+    for (const TMessageField& field : MessageTableFields())
+        defs.append({field.def.name, static_cast<TAdsFieldType>(field.def.type), field.def.size});
+    TAdsCatalog::CreateTable(connection, table, defs);
+    for (const TMessageField& field : MessageTableFields()) {
+        const bool blobLike = IsBlobLike(static_cast<TAdsFieldType>(field.def.type));
+        const QString& name = field.def.name;
+        switch (field.indexKind) {
+        case 1:
+        case 5:
+            if (!blobLike)
+                TAdsCatalog::AddIndex(connection, table, name, name, ixCaseInsensitive);
+            if (blobLike || field.indexKind == 5)
+                TAdsCatalog::CreateFtsIndex(connection, table, name, TFtsRules::TableDefaults());
+            break;
+        case 2:
+            TAdsCatalog::AddIndex(connection, table, name, name, ixUnique);
+            break;
+        case 3:
+            TAdsCatalog::AddIndex(connection, table, name, name, ixDescending | ixCaseInsensitive);
+            break;
+        case 4:
+            TAdsCatalog::CreateFtsIndex(connection, table, name, TFtsRules::TableDefaults());
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace qn::test

@@ -174,3 +174,41 @@ TEST(SeekMWQuery, DefinitionsFromTablesAndOtherQueries)
     EXPECT_EQ(copy.FieldDefs(), source.FieldDefs());
     EXPECT_EQ(copy.IdFieldName(), u"Nr");
 }
+
+TEST(SeekMWQuery, TableIsCheckedOnceUntilDropped)
+{
+    TFakeConnection connection(callerFields());
+    TSeekMWQuery query(&connection.io);
+    query.SetDefinitions({{QStringLiteral("Name"), ftString, 40, 5}, {QStringLiteral("ID"), ftAutoInc, 0, 2}},
+                         QStringLiteral("AdsIndexPageSize=512"), {}, {});
+    query.SetQueryInfo(QStringLiteral("ALL:Daten\\"), QStringLiteral("checked_callers"), QStringLiteral("AdsIndexPageSize=512"),
+                       CANCREATE | CANUPDATE | CANRESTRUCT);
+    const auto checks = [&] {
+        QList<TFakeSqlService::TCall> found;
+        for (const auto& call : connection.service.Calls()) {
+            if (call.function == u"CANCREATE,CANUPDATE,CANRESTRUCT")
+                found.append(call);
+        }
+        return found;
+    };
+    query.Open();
+    ASSERT_EQ(checks().size(), 1);
+    const auto check = checks().at(0);
+    EXPECT_EQ(check.sql, u"checked_callers");
+    EXPECT_EQ(check.mandant, u"ALL:Daten\\");
+    ASSERT_EQ(check.structure.size(), 2);
+    EXPECT_EQ(check.structure[0].Flag2, 5);
+    EXPECT_EQ(check.structure[0].Size, 40);
+    EXPECT_EQ(check.structure[1].Flag2, 2);
+    EXPECT_EQ(check.structure.IndexText, u"AdsIndexPageSize=512");
+
+    query.Close();
+    query.Open();
+    EXPECT_EQ(checks().size(), 1);
+    query.DropTable();
+    EXPECT_EQ(connection.service.Calls().last().function, u"DROPTABLE");
+    EXPECT_EQ(connection.service.Calls().last().sql, u"DROP TABLE checked_callers");
+    query.Close();
+    query.Open();
+    EXPECT_EQ(checks().size(), 2);
+}

@@ -1,5 +1,8 @@
 #include "datagate/cleanerrortext.h"
 
+#include "datagate/adsdatabaseerror.h"
+#include "foundation/exception.h"
+
 #include <QStringList>
 
 namespace qn {
@@ -18,6 +21,15 @@ QString CleanErrorText(const QString& message, bool engineError)
         text.remove(mark, Qt::CaseInsensitive);
     text.replace(QStringLiteral("  "), QStringLiteral("|"));
     return QStringLiteral("Error: ") + text;
+}
+
+QString CleanErrorText(const std::exception& error)
+{
+    if (const auto* engine = dynamic_cast<const EADSDatabaseError*>(&error))
+        return CleanErrorText(engine->Message(), true);
+    if (const auto* own = dynamic_cast<const Exception*>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace qn

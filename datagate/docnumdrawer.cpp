@@ -2,6 +2,7 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
+#include "datagate/createdataset.h"
 #include "datagate/docnummodel.h"
 #include "foundation/stringlist.h"
 
@@ -38,6 +39,17 @@ private:
     std::vector<std::pair<TAdsTable*, qint64>> m_rows;
 };
 
+// The range table: one row per range with its format, running number, last number and
+// counter lines.
+TStructList RangeStructure()
+{
+    TStructList structure;
+    structure << TStruct{u"ID"_s, ftAutoInc, 0, 2, 0} << TStruct{u"RANGE"_s, ftInteger, 0, 1, 0}
+              << TStruct{u"UID"_s, ftInteger, 0, 1, 0} << TStruct{u"FORMAT"_s, ftString, 0, 0, 100}
+              << TStruct{u"LNUM"_s, ftString, 0, 1, 100} << TStruct{u"SUID"_s, ftMemo, 0, 0, 0};
+    return structure;
+}
+
 } // namespace
 
 TDocNumDrawer::TDocNumDrawer(TAdsConnection& connection, TRetryPolicy retry)
@@ -47,32 +59,42 @@ TDocNumDrawer::TDocNumDrawer(TAdsConnection& connection, TRetryPolicy retry)
 
 void TDocNumDrawer::Open(const QString& targetTable)
 {
+    OpenRangeTable(targetTable);
+    OpenTargetTable(targetTable);
+}
+
+void TDocNumDrawer::OpenRangeTable(const QString& targetTable)
+{
     const QString rangeName = u"DN_"_s + targetTable;
-    if (!(m_rangeTable.Active() && m_rangeTable.TableName() == rangeName)) {
-        m_rangeTable.Close();
-        m_rangeTable.SetTableName(rangeName);
-        m_connection.Connect();
-        if (!m_rangeTable.Exists()) {
-            m_rangeTable.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},   {u"RANGE"_s, TAdsFieldType::Integer, 0},
-                                        {u"UID"_s, TAdsFieldType::Integer, 0},  {u"FORMAT"_s, TAdsFieldType::String, 100},
-                                        {u"LNUM"_s, TAdsFieldType::String, 100}, {u"SUID"_s, TAdsFieldType::Memo, 1}};
-            try {
-                m_rangeTable.CreateTable();
-                for (const QString& field : {u"RANGE"_s, u"UID"_s, u"LNUM"_s})
-                    m_rangeTable.AddIndex(field, field, ixCaseInsensitive);
-            } catch (const EADSDatabaseError&) {
-                // Another caller made it at the same moment.
-                if (!m_rangeTable.Exists())
-                    throw;
-            }
-        }
-        m_rangeTable.Open();
+    if (m_rangeTable.Active() && m_rangeTable.TableName() == rangeName)
+        return;
+    m_rangeTable.Close();
+    m_rangeTable.SetTableName(rangeName);
+    m_connection.Connect();
+    if (!m_rangeTable.Exists()) {
+        // Made in one transaction: when another caller makes it at the same moment, one
+        // of both finds it there.
+        TCreateDataset creator;
+        if (creator.CreateTable(RangeStructure(), m_connection.ConnectPath(), {}, rangeName)
+            == TCreateDataset::crFailed)
+            throw EADSDatabaseError(creator.LastError);
     }
-    if (!(m_targetTable.Active() && m_targetTable.TableName() == targetTable)) {
-        m_targetTable.Close();
-        m_targetTable.SetTableName(targetTable);
-        m_targetTable.Open();
-    }
+    m_rangeTable.Open();
+}
+
+void TDocNumDrawer::OpenTargetTable(const QString& targetTable)
+{
+    if (m_targetTable.Active() && m_targetTable.TableName() == targetTable)
+        return;
+    m_targetTable.Close();
+    m_targetTable.SetTableName(targetTable);
+    m_targetTable.Open();
+}
+
+void TDocNumDrawer::Close()
+{
+    m_rangeTable.Close();
+    m_targetTable.Close();
 }
 
 void TDocNumDrawer::EnsureRangeRow(qint64 range)

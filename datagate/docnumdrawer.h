@@ -20,6 +20,11 @@ public:
 
     // Creates the range table when missing and opens both tables.
     void Open(const QString& targetTable);
+    // The range table "DN_" + target table, created when missing.
+    void OpenRangeTable(const QString& targetTable);
+    void OpenTargetTable(const QString& targetTable);
+    // Closes both tables, e.g. before the connection moves to another folder.
+    void Close();
     // The number, written into field of the target row targetId, or of every row listed in
     // orgRecords when that is not empty; empty when drawing failed (nothing is changed then).
     QString Draw(qint64 range, const QString& date, const QString& fieldName, qint64 targetId,

@@ -3,6 +3,7 @@
 #include "datagate/retrypolicy.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -11,11 +12,14 @@ namespace qn {
 class TAdsDataSet;
 class TAdsField;
 class TServiceStream;
+class TStringList;
 class TXReader;
 class TXWriter;
 
 // Moves rows between a data set and the data part of a call item, as record stream with
-// the item's field structure naming the fields.
+// the item's field structure naming the fields. Flag 1 of a structure entry is the write
+// operation of its field when rows are read: 0 skip, 1 set, 2 add, 3 subtract, 4 multiply,
+// 5 divide (by 0 gives 0).
 class TTransferHelper {
 public:
     TTransferHelper(TServiceStream& item, TAdsDataSet& dataSet, TRetryPolicy retry = {});
@@ -27,13 +31,19 @@ public:
     // calls. Sets the page values of the item and returns the count text.
     QString WritePage(int pageSize, qint64 gotoId, int& position, int& total, const QString& key,
                       int pageNumber);
-    // The item's rows into the table, inserting or updating by key; returns the rows inserted.
+    // The item's rows into the table, inserting or updating by key ("AutoIncList" lines
+    // client number = server id choose insert or update by auto-increment value); returns
+    // the rows inserted. Rows are checked before any is stored: bad input (a broken stream,
+    // a missing key, a row to update that is not there, a value the field cannot take)
+    // raises and stores nothing. Edit, insert and post are retried by the retry policy.
     int ReadRecords();
 
 private:
     void Bind();
     void WriteRow(TXWriter& writer);
-    void StoreValue(int entry, const QVariant& value, bool keyed);
+    // One pass over the rows; without apply the rows are only checked.
+    int StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer);
+    void StoreValue(int entry, TXReader& reader, bool keyed, bool apply);
 
     TServiceStream& m_item;
     TAdsDataSet& m_dataSet;

@@ -1,27 +1,32 @@
 #include "datagate/createdataset.h"
 
+#include "datagate/adscatalog.h"
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adstable.h"
+#include "datagate/cleanerrortext.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 namespace qn {
 namespace {
 
-QString IndexOption(const QString& indexText, const QString& name)
+enum TIndexKind { ikNone = 0, ikPlain = 1, ikUnique = 2, ikDescending = 3, ikFullText = 4, ikPlainAndFullText = 5 };
+
+TStringList OptionLines(const QString& indexText)
 {
     TStringList lines;
     lines.SetText(indexText);
-    return lines.Values(name);
+    return lines;
 }
 
 bool HasOption(const QString& indexText, const QString& name)
 {
-    TStringList lines;
-    lines.SetText(indexText);
+    const TStringList lines = OptionLines(indexText);
     return lines.IndexOfName(name) >= 0 || lines.IndexOf(name) >= 0;
 }
 
@@ -30,71 +35,94 @@ TAdsFieldType EngineType(qint32 type)
     return static_cast<TAdsFieldType>(type);
 }
 
+bool StorableType(qint32 type)
+{
+    return (type >= ftString && type <= ftTypedBinary) || (type >= ftFixedChar && type <= ftLargeint);
+}
+
 } // namespace
+
+void TCreateDataset::CheckDefinitions(const TStructList& structure)
+{
+    if (structure.isEmpty())
+        throw EADSDatabaseError(u"Keine Felder in der Strukturbeschreibung"_s);
+    QSet<QString> names;
+    for (const TStruct& entry : structure) {
+        const QString name = entry.Name.trimmed().toUpper();
+        if (name.isEmpty() || !StorableType(entry.FieldType) || names.contains(name))
+            throw EADSDatabaseError(u"Ungültige Feldbeschreibung: \""_s + entry.Name + u"\" Typ "_s
+                                    + QString::number(entry.FieldType));
+        names.insert(name);
+    }
+}
+
+QString TCreateDataset::StoredTableName(const QString& name)
+{
+    return name.endsWith(u".adt"_s, Qt::CaseInsensitive) ? name.chopped(4) : name;
+}
 
 TCreateDataset::TCreateResult TCreateDataset::CreateTable(const TStructList& structure, const QString& folder,
                                                           const TFillCallback& fill, const QString& tableName)
 {
     Folder = folder;
     Structure = structure;
+    const QString name = StoredTableName(tableName);
     TAdsConnection connection;
     connection.SetConnectPath(folder);
     try {
+        CheckDefinitions(structure);
         connection.Connect();
-        if (TAdsCatalog::TableExists(connection, tableName))
+        // Checked inside the write transaction, so two creators never both create.
+        TAdsTransaction transaction(connection);
+        if (TAdsCatalog::TableExists(connection, name))
             return crExists;
-        // What an earlier failed creation may have left goes first.
-        TAdsCatalog::DropTable(connection, tableName);
+        TAdsCatalog::DropTable(connection, name); // what a broken earlier creation left
         TAdsTable table(&connection);
-        table.SetTableName(tableName);
+        table.SetTableName(name);
         for (const TStruct& entry : structure) {
             TAdsFieldType type = EngineType(entry.FieldType);
             if (type == TAdsFieldType::AutoInc && fill)
                 type = TAdsFieldType::Integer;
-            table.FieldDefs().push_back({entry.Name, type, entry.FieldType == ftMemo ? 1 : int(entry.Size)});
+            table.FieldDefs().push_back({entry.Name, type, type == TAdsFieldType::Memo ? 1 : int(entry.Size)});
         }
-        try {
-            table.CreateTable();
-        } catch (...) {
-            TAdsCatalog::DropTable(connection, tableName);
-            throw;
-        }
+        table.CreateTable();
         table.Open();
         if (fill)
             fill(table);
         CreateIndexes(table, structure);
         table.Close();
+        transaction.Commit();
         return crCreated;
     } catch (const std::exception& error) {
-        LastError = cleanErrorText ? cleanErrorText(error) : QString::fromUtf8(error.what());
-        return crFailed;
+        LastError = CleanErrorText(error);
     }
+    return crFailed;
 }
 
 void TCreateDataset::CreateIndexes(TAdsTable& table, const TStructList& structure)
 {
-    const qint64 pageSize = StrToInt64Def(IndexOption(structure.IndexText, u"AdsIndexPageSize"_s), 0);
+    const qint64 pageSize = StrToInt64Def(OptionLines(structure.IndexText).Values(u"AdsIndexPageSize"_s), 0);
     if ((pageSize & 0xFFFF) != 0)
         table.SetIndexPageSize(int(pageSize));
     for (const TStruct& entry : structure) {
         const bool blobLike = IsBlobLike(EngineType(entry.FieldType));
         switch (entry.Flag2) {
-        case 1:
+        case ikPlain:
             if (blobLike)
                 CreateFTSIndex(table, entry.Name);
             else
                 table.AddIndex(entry.Name, entry.Name, ixCaseInsensitive);
             break;
-        case 2:
+        case ikUnique:
             table.AddIndex(entry.Name, entry.Name, ixUnique);
             break;
-        case 3:
+        case ikDescending:
             table.AddIndex(entry.Name, entry.Name, ixDescending | ixCaseInsensitive);
             break;
-        case 4:
+        case ikFullText:
             CreateFTSIndex(table, entry.Name);
             break;
-        case 5:
+        case ikPlainAndFullText:
             if (!blobLike)
                 table.AddIndex(entry.Name, entry.Name, ixCaseInsensitive);
             CreateFTSIndex(table, entry.Name);
@@ -116,7 +144,7 @@ TCreateDataset::TCheckResult TCreateDataset::CheckStructure(TAdsConnection& conn
     QVector<TAdsFieldDef> fields;
     try {
         connection.Connect();
-        fields = TAdsCatalog::Fields(connection, tableName);
+        fields = TAdsCatalog::Fields(connection, StoredTableName(tableName));
     } catch (const EADSDatabaseError&) {
         return csCannotOpen;
     }
@@ -133,10 +161,9 @@ TCreateDataset::TCheckResult TCreateDataset::CheckStructure(TAdsConnection& conn
         const TStruct& entry = Structure.at(i);
         const TAdsFieldDef& field = fields.at(i);
         const TAdsFieldType type = EngineType(entry.FieldType);
-        const int size = IsBlobLike(type) ? 1 : int(entry.Size);
         if (field.name.compare(entry.Name, Qt::CaseInsensitive) != 0 || field.type != type)
             return csDiffers;
-        if (!IsBlobLike(type) && field.size < size)
+        if (!IsBlobLike(type) && field.size < int(entry.Size))
             return csDiffers;
     }
     return csSame;

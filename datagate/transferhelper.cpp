@@ -14,6 +14,8 @@
 #include <QBuffer>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,34 +24,29 @@ namespace {
 
 constexpr double kCurrencyScale = 10000.0;
 
-bool IsArithmeticType(qint32 type)
+enum TWriteOperation { woSkip = 0, woSet = 1, woAdd = 2, woSubtract = 3, woMultiply = 4, woDivide = 5 };
+
+bool IsIntegerKind(qint32 type)
 {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftLargeint:
-    case ftCurrency:
-    case ftBCD:
-        return true;
-    default:
-        return false;
-    }
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint;
 }
 
-// The write operation of a structure entry on the field's current value.
-double Apply(int operation, double current, double value)
+bool IsAmountKind(qint32 type)
+{
+    return type == ftCurrency || type == ftBCD;
+}
+
+template <typename T> T Apply(int operation, T current, T value)
 {
     switch (operation) {
-    case 2:
+    case woAdd:
         return current + value;
-    case 3:
+    case woSubtract:
         return current - value;
-    case 4:
+    case woMultiply:
         return current * value;
-    case 5:
-        return value == 0 ? 0 : current / value;
+    case woDivide:
+        return value == 0 ? T(0) : T(current / value);
     default:
         return value;
     }
@@ -86,6 +83,39 @@ QVariant StreamValue(const TAdsField& field, qint32 type)
     }
 }
 
+QString KeyText(const QVariant& key)
+{
+    return key.typeId() == QMetaType::QByteArray ? Win1252::decode(key.toByteArray()) : key.toString();
+}
+
+// part 4 written afresh through a buffered writer.
+class TDataPartWriter {
+public:
+    explicit TDataPartWriter(QByteArray& part) : m_buffer(&part)
+    {
+        part.clear();
+        m_buffer.open(QIODevice::WriteOnly);
+        m_writer.emplace(&m_buffer);
+        m_writer->WriteSignature();
+        m_writer->WriteListBegin();
+    }
+    TXWriter& Writer() { return *m_writer; }
+    qint64 BytesWritten()
+    {
+        m_writer->FlushBuffer();
+        return m_buffer.size();
+    }
+    void Finish()
+    {
+        m_writer->WriteListEnd();
+        m_writer->FlushBuffer();
+    }
+
+private:
+    QBuffer m_buffer;
+    std::optional<TXWriter> m_writer;
+};
+
 } // namespace
 
 TTransferHelper::TTransferHelper(TServiceStream& item, TAdsDataSet& dataSet, TRetryPolicy retry)
@@ -110,8 +140,8 @@ void TTransferHelper::WriteRow(TXWriter& writer)
     const TStructList& structure = m_item.Structure();
     for (qsizetype i = 0; i < structure.size(); ++i) {
         const TAdsField* field = m_fields.at(size_t(i));
-        WriteFieldValue(writer, static_cast<TFieldType>(structure.at(i).FieldType),
-                        field ? StreamValue(*field, structure.at(i).FieldType) : QVariant());
+        const qint32 type = structure.at(i).FieldType;
+        WriteFieldValue(writer, static_cast<TFieldType>(type), field ? StreamValue(*field, type) : QVariant());
     }
     writer.WriteListEnd();
 }
@@ -119,32 +149,21 @@ void TTransferHelper::WriteRow(TXWriter& writer)
 QString TTransferHelper::WriteRecords(int limitKb)
 {
     Bind();
-    QByteArray& data = m_item.GetPart(TServiceStream::DataPart);
-    data.clear();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
+    TDataPartWriter part(m_item.GetPart(TServiceStream::DataPart));
     QString suffix;
     int count = 0;
-    {
-        TXWriter writer(&buffer);
-        writer.WriteSignature();
-        writer.WriteListBegin();
-        for (m_dataSet.First(); !m_dataSet.Eof();) {
-            WriteRow(writer);
-            if (limitKb > 0) {
-                writer.FlushBuffer();
-                if (buffer.size() > qint64(limitKb) * 1024) {
-                    suffix = u" und mehr. Die Rückgabe wurde auf "_s + FormatFloat(u"#.,00 kb"_s, limitKb)
-                        + u" eingeschränkt."_s;
-                    break;
-                }
-            }
-            m_dataSet.Next();
-            ++count;
+    for (m_dataSet.First(); !m_dataSet.Eof();) {
+        WriteRow(part.Writer());
+        if (limitKb > 0 && part.BytesWritten() > qint64(limitKb) * 1024) {
+            // The row that crossed the limit stays in the data but is not counted.
+            suffix = u" und mehr. Die Rückgabe wurde auf "_s + FormatFloat(u"#.,00 kb"_s, limitKb)
+                + u" eingeschränkt."_s;
+            break;
         }
-        writer.WriteListEnd();
-        writer.FlushBuffer();
+        m_dataSet.Next();
+        ++count;
     }
+    part.Finish();
     if (count == 1)
         return u"Ein Datensatz"_s + suffix;
     return QString::number(count) + u" Datensätze"_s + suffix;
@@ -153,6 +172,9 @@ QString TTransferHelper::WriteRecords(int limitKb)
 QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, int& total,
                                    const QString& key, int pageNumber)
 {
+    if (pageSize < 1)
+        throw EADSDatabaseError(u"Ungültige Seitengröße: "_s + QString::number(pageSize));
+    pageNumber = qMax(pageNumber, 1);
     Bind();
     TStringList& values = m_item.Values();
     bool found = false;
@@ -183,7 +205,8 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
                 m_dataSet.First();
             position = 1;
         } else {
-            // Stepping row by row to the page's first row; the engine jumps there at once.
+            // The cursor's position is the data set's row: step from there to the page's
+            // first row.
             const int first = pageNumber * pageSize - pageSize + 1;
             m_dataSet.MoveBy(first - position);
             position = first;
@@ -192,22 +215,13 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
             values.SetValue(u"PageGotoError"_s, QString::number(gotoId));
     }
 
-    QByteArray& data = m_item.GetPart(TServiceStream::DataPart);
-    data.clear();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        TXWriter writer(&buffer);
-        writer.WriteSignature();
-        writer.WriteListBegin();
-        for (int written = 0; written < pageSize && !m_dataSet.Eof(); ++written) {
-            WriteRow(writer);
-            m_dataSet.Next();
-            ++position;
-        }
-        writer.WriteListEnd();
-        writer.FlushBuffer();
+    TDataPartWriter part(m_item.GetPart(TServiceStream::DataPart));
+    for (int written = 0; written < pageSize && !m_dataSet.Eof(); ++written) {
+        WriteRow(part.Writer());
+        m_dataSet.Next();
+        ++position;
     }
+    part.Finish();
     if (m_dataSet.Eof())
         --position;
 
@@ -222,43 +236,50 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
     return QString::number(total) + u" Datensätze"_s;
 }
 
-void TTransferHelper::StoreValue(int entry, const QVariant& value, bool keyed)
+void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool apply)
 {
-    TAdsField* field = m_fields.at(size_t(entry));
     const TStruct& def = m_item.Structure().at(entry);
-    const int operation = def.Flag1;
-    if (!field || operation == 0 || def.FieldType == ftAutoInc)
+    const auto type = static_cast<TFieldType>(def.FieldType);
+    QVariant value;
+    bool empties = keyed; // an empty value empties the field only in rows found by key
+    if (type == ftDate || type == ftDateTime) {
+        // A date sent as 0 empties the field in any case.
+        if (!reader.ReadBoolean()) {
+            const double days = double(reader.ReadFloat());
+            if (days == 0)
+                empties = true;
+            else
+                value = days;
+        }
+    } else {
+        value = ReadFieldValue(reader, type);
+    }
+    TAdsField* field = m_fields.at(size_t(entry));
+    if (!field || def.Flag1 == woSkip || type == ftAutoInc)
         return;
+    if (!apply) {
+        // Checking only: a value the field cannot take raises here.
+        TAdsField::Normalize(TAdsFieldDef{field->FieldName(), field->DataType(), field->Size()}, value);
+        return;
+    }
     if (value.isNull()) {
-        if (keyed)
+        if (empties)
             field->Clear();
         return;
     }
-    if (IsArithmeticType(def.FieldType)) {
-        double number = value.toDouble();
-        if (def.FieldType == ftCurrency || def.FieldType == ftBCD)
-            number = value.toLongLong() / kCurrencyScale;
-        const double current = field->IsNull() ? 0 : field->AsFloat();
-        const double result = Apply(operation, current, number);
-        if (def.FieldType == ftFloat || def.FieldType == ftLargeint)
-            field->SetAsFloat(result);
-        else if (def.FieldType == ftCurrency || def.FieldType == ftBCD)
-            field->SetAsCurrency(result);
-        else
-            field->SetAsInteger(std::llround(result));
-        return;
+    if (IsIntegerKind(type)) {
+        field->SetAsInteger(Apply<qint64>(def.Flag1, field->AsInteger(), value.toLongLong()));
+    } else if (type == ftFloat) {
+        field->SetAsFloat(Apply<double>(def.Flag1, field->AsFloat(), value.toDouble()));
+    } else if (IsAmountKind(type)) {
+        field->SetAsCurrency(Apply<double>(def.Flag1, field->AsCurrency(), value.toLongLong() / kCurrencyScale));
+    } else {
+        field->SetValue(value);
     }
-    field->SetValue(value);
 }
 
-int TTransferHelper::ReadRecords()
+int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer)
 {
-    Bind();
-    TStringList& values = m_item.Values();
-    TStringList lines;
-    lines.SetCommaText(values.Values(u"AutoIncList"_s));
-    values.SetValue(u"AutoIncList"_s, QString());
-
     const TStructList& structure = m_item.Structure();
     TAdsField* autoInc = nullptr;
     for (qsizetype i = 0; i < structure.size(); ++i) {
@@ -268,14 +289,16 @@ int TTransferHelper::ReadRecords()
         }
     }
     const bool linesMatter = lines.Count() > 0 && autoInc;
+    auto run = [&](const std::function<void()>& work) {
+        if (apply)
+            m_retry.Run(work);
+    };
 
-    TStringList answer;
-    int inserted = 0;
-    QBuffer buffer(&m_item.GetPart(TServiceStream::DataPart));
+    QBuffer buffer;
+    buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    if (buffer.size() == 0)
-        return 0;
     TXReader reader(&buffer);
+    int inserted = 0;
     reader.ReadSignature();
     reader.ReadListBegin();
     for (int row = 0; !reader.EndOfList(); ++row) {
@@ -284,54 +307,76 @@ int TTransferHelper::ReadRecords()
         const qint64 client = row < lines.Count() ? StrToInt64Def(lines.Names(row), 0) : 0;
         const qint64 server = row < lines.Count() ? StrToInt64Def(lines.ValueFromIndex(row), 0) : 0;
         bool insert = false;
-        bool keyed = false;
+        const bool keyed = !(linesMatter && (server == -1 || server > 0));
         int entry = 0;
-        if (linesMatter && server == -1) {
-            insert = true;
-        } else if (linesMatter && server > 0) {
-            if (!m_dataSet.Locate(autoInc->FieldName(), server))
+        if (!keyed) {
+            insert = server == -1;
+            if (!insert && !m_dataSet.Locate(autoInc->FieldName(), server))
                 throw EADSDatabaseError(u"Datensatz nicht gefunden."_s);
+            if (insert)
+                run([&] { m_dataSet.Insert(); });
+            else
+                run([&] { m_dataSet.Edit(); });
         } else {
-            keyed = true;
             if (structure.isEmpty() || reader.EndOfList())
                 throw EADSDatabaseError(u"Missing Unique-Field first."_s);
-            const QVariant key = ReadFieldValue(reader, static_cast<TFieldType>(structure.at(0).FieldType));
-            const QString text = key.typeId() == QMetaType::QByteArray ? Win1252::decode(key.toByteArray())
-                                                                        : key.toString();
-            if (key.isNull() || text.isEmpty())
-                throw EADSDatabaseError(u"Missing Unique-Field first."_s);
             const QString keyName = structure.at(0).Name;
-            if (!m_dataSet.FindField(keyName))
+            const QString key = KeyText(ReadFieldValue(reader, static_cast<TFieldType>(structure.at(0).FieldType)));
+            if (key.isEmpty() || !m_fields.at(0))
                 throw EADSDatabaseError(u"Missing Unique-Field first."_s);
-            const bool exists = m_dataSet.Locate(keyName, text);
+            const bool exists = m_dataSet.Locate(keyName, key);
             if (!exists && keyName != u"__UID__"_s)
                 throw EADSDatabaseError(u"Missing __UID__  first."_s);
             insert = !exists;
+            if (insert)
+                run([&] { m_dataSet.Insert(); });
+            else
+                run([&] { m_dataSet.Edit(); });
+            if (apply)
+                m_fields.at(0)->SetAsString(key);
             entry = 1;
-            if (insert)
-                m_retry.Run([&] { m_dataSet.Insert(); });
-            else
-                m_retry.Run([&] { m_dataSet.Edit(); });
-            m_dataSet.FieldByName(keyName).SetAsString(text);
-        }
-        if (!keyed) {
-            if (insert)
-                m_retry.Run([&] { m_dataSet.Insert(); });
-            else
-                m_retry.Run([&] { m_dataSet.Edit(); });
         }
         for (; entry < structure.size() && !reader.EndOfList(); ++entry)
-            StoreValue(entry, ReadFieldValue(reader, static_cast<TFieldType>(structure.at(entry).FieldType)), keyed);
+            StoreValue(entry, reader, keyed, apply);
+        // Older versions of the record may follow; the newest one is stored.
         while (!reader.EndOfList())
             reader.SkipValue();
         reader.ReadListEnd();
-        m_retry.Run([&] { m_dataSet.Post(); });
+        run([&] { m_dataSet.Post(); });
         if (insert)
             ++inserted;
-        if (autoInc)
+        if (autoInc && apply)
             answer.Add(QString::number(client) + u'=' + autoInc->AsString());
     }
     reader.ReadListEnd();
+    return inserted;
+}
+
+int TTransferHelper::ReadRecords()
+{
+    Bind();
+    TStringList& values = m_item.Values();
+    TStringList lines;
+    lines.SetCommaText(values.Values(u"AutoIncList"_s));
+    const qsizetype listed = values.IndexOfName(u"AutoIncList"_s);
+    if (listed >= 0)
+        values.Delete(listed);
+    const QByteArray data = m_item.GetPart(TServiceStream::DataPart);
+    if (data.isEmpty())
+        return 0;
+
+    TStringList answer;
+    // All rows are read and checked first (stream, keys, rows to update, values), so that
+    // bad input stores nothing; then they are stored.
+    StoreRows(data, lines, false, answer);
+    int inserted = 0;
+    try {
+        inserted = StoreRows(data, lines, true, answer);
+    } catch (...) {
+        if (m_dataSet.State() == TAdsDataSet::TState::Edit || m_dataSet.State() == TAdsDataSet::TState::Insert)
+            m_dataSet.Cancel();
+        throw;
+    }
     values.SetValue(u"AutoIncList"_s, answer.CommaText());
     return inserted;
 }

@@ -1,0 +1,151 @@
+#include "datagate/docnumcall.h"
+
+#include "datagate/adsconnection.h"
+#include "datagate/adsdatabaseerror.h"
+#include "datagate/cleanerrortext.h"
+#include "datagate/docnumdrawer.h"
+#include "datagate/docnummodel.h"
+#include "foundation/numbertext.h"
+#include "foundation/stringlist.h"
+#include "foundation/win1252.h"
+#include "transport/internalmessage.h"
+#include "transport/servicestream.h"
+
+#include <QCryptographicHash>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+QString Element(const TServiceStream& item, int index)
+{
+    const QList<TVariant>& values = item.Message().Values;
+    return index < values.size() && !values.at(index).IsArray() ? values.at(index).ToString() : QString();
+}
+
+QString RowHash(TAdsTable& ranges)
+{
+    return DocNumSetupHash(ranges.FieldByName(u"FORMAT"_s).AsString(), ranges.FieldByName(u"UID"_s).AsString(),
+                           ranges.FieldByName(u"SUID"_s).AsString());
+}
+
+void GetDocNum(TDocNumDrawer& drawer, TServiceStream& item, const QString& target, QList<TVariant>& result)
+{
+    const TStringList values = item.Values();
+    TStringList orgRecords;
+    orgRecords.SetCommaText(values.Values(u"WriteOrgRecords"_s));
+    item.Values().Clear();
+    const QString number = drawer.Draw(StrToInt64Def(values.Values(u"NumRange"_s), 0), values.Values(u"NumDate"_s),
+                                       values.Values(u"NumFieldName"_s),
+                                       StrToInt64Def(values.Values(u"NumAutoInc"_s), 0), orgRecords.List());
+    item.Values().SetValue(u"NumAutoInc"_s, number);
+    if (number.isEmpty())
+        result[kResultError] = QString(u"Nummer verweigert ["_s + target + u']');
+    else
+        result[kResultStatus] = u"Eine Nummer erzeugt"_s;
+}
+
+void GetDocNumSetup(TDocNumDrawer& drawer, TServiceStream& item, QList<TVariant>& result)
+{
+    const QString range = item.Values().Values(u"NumRange"_s);
+    item.Values().Clear();
+    drawer.EnsureRangeRow(StrToInt64Def(range, 0));
+    TAdsTable& ranges = drawer.RangeTable();
+    TStringList& values = item.Values();
+    values.Add(u"NumRange="_s + range);
+    values.Add(u"NumFormat="_s + ranges.FieldByName(u"FORMAT"_s).AsString());
+    values.Add(u"NumDefFormat="_s + QString::fromUtf16(TDocNumModel::kDefaultFormat));
+    values.Add(u"NumUID="_s + ranges.FieldByName(u"UID"_s).AsString());
+    values.Add(u"NumUIDList="_s + ranges.FieldByName(u"SUID"_s).AsLines().join(u'\t'));
+    values.Add(u"NumLNum="_s + ranges.FieldByName(u"LNUM"_s).AsString());
+    values.Add(u"SetupHash="_s + RowHash(ranges));
+    result[kResultStatus] = u"Nummernkreise geladen"_s;
+}
+
+void SetDocNumSetup(TDocNumDrawer& drawer, TAdsConnection& connection, const TRetryPolicy& retry,
+                    TServiceStream& item, QList<TVariant>& result)
+{
+    const TStringList values = item.Values();
+    item.Values().Clear();
+    qint64 range = 0;
+    if (!TryStrToInt64(values.Values(u"NumRange"_s), range))
+        throw EADSDatabaseError(u"Invalid Args in SETDOCNUMSETUP SHeader"_s);
+    TAdsTable& ranges = drawer.RangeTable();
+    // The hash check and the write are one transaction: no number can be drawn between them.
+    TAdsTransaction transaction(connection);
+    try {
+        if (ranges.Locate(u"RANGE"_s, range))
+            retry.Run([&] { ranges.Edit(); });
+        else
+            retry.Run([&] { ranges.Insert(); });
+        if (values.Values(u"SetupHash"_s) != RowHash(ranges))
+            throw EADSDatabaseError(u"Vorgang abgebrochen, da die Nummern zwischenzeitlich geändert wurden."_s);
+        ranges.FieldByName(u"RANGE"_s).SetAsInteger(range);
+        const QString format = values.Values(u"NumFormat"_s);
+        const QString uid = values.Values(u"NumUID"_s);
+        if (!format.isEmpty())
+            ranges.FieldByName(u"FORMAT"_s).SetAsString(format);
+        if (!uid.isEmpty()) {
+            ranges.FieldByName(u"UID"_s).SetAsString(uid);
+            const qint64 newYear = StrToInt64Def(values.Values(u"NewY"_s), 0);
+            if ((newYear & 0xFFFF) != 0) {
+                TStringList counters(ranges.FieldByName(u"SUID"_s).AsLines());
+                counters.SetValue(u"Y"_s + QString::number(newYear), uid);
+                ranges.FieldByName(u"SUID"_s).SetAsLines(counters.List());
+            }
+        }
+        retry.Run([&] { ranges.Post(); });
+        transaction.Commit();
+    } catch (...) {
+        if (ranges.State() == TAdsDataSet::TState::Edit || ranges.State() == TAdsDataSet::TState::Insert)
+            ranges.Cancel();
+        throw;
+    }
+    result[kResultStatus] = u"Nummernkreise gespeichert"_s;
+}
+
+} // namespace
+
+QString DocNumSetupHash(const QString& format, const QString& runningNumber, const QString& counters)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(Win1252::encode(QString(format + runningNumber + counters)), QCryptographicHash::Md5);
+    return QString::fromLatin1(digest.toHex().toUpper());
+}
+
+void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, TServiceStream& item,
+                const TMapFolder& mapFolder, const TRetryPolicy& retry, QList<TVariant>& result, QByteArray& answer)
+{
+    result = NewResultArray();
+    answer.clear();
+    try {
+        const QString folder = mapFolder(Element(item, 9));
+        if (!connection.IsConnected() || connection.ConnectPath() != folder) {
+            drawer.Close();
+            connection.Disconnect();
+            connection.SetConnectPath(folder);
+            connection.Connect();
+        }
+        const QString target = Element(item, 0);
+        if (target.trimmed().isEmpty())
+            throw EADSDatabaseError(u"Keine Tabelle angegeben"_s);
+        // An unknown target table is refused before its range table is made.
+        if (functionName == u"GETDOCNUM"_s)
+            drawer.OpenTargetTable(target);
+        drawer.OpenRangeTable(target);
+        if (functionName == u"GETDOCNUM"_s)
+            GetDocNum(drawer, item, target, result);
+        else if (functionName == u"GETDOCNUMSETUP"_s)
+            GetDocNumSetup(drawer, item, result);
+        else if (functionName == u"SETDOCNUMSETUP"_s)
+            SetDocNumSetup(drawer, connection, retry, item, result);
+    } catch (const std::exception& error) {
+        result[kResultError] = CleanErrorText(error);
+        item.Clear();
+    }
+    item.PackParts(TIdentity{});
+    item.WritePartsToStream(answer);
+}
+
+} // namespace qn

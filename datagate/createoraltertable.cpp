@@ -2,6 +2,7 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
+#include "datagate/callelement.h"
 #include "datagate/cleanerrortext.h"
 #include "datagate/createdataset.h"
 #include "foundation/atomicfile.h"
@@ -14,15 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace qn {
-namespace {
-
-QString Element(const TServiceStream& item, int index)
-{
-    const QList<TVariant>& values = item.Message().Values;
-    return index < values.size() && !values.at(index).IsArray() ? values.at(index).ToString() : QString();
-}
-
-} // namespace
 
 TTableRights TTableRights::FromText(const QString& text)
 {
@@ -60,10 +52,10 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, T
         empty.WritePartsToStream(answer);
         return;
     }
-    const QString name = Element(item, 0);
+    const QString name = CallElement(item, 0);
     try {
         result[kResultStatus] = QString(u"Tabelle "_s + name + u" wird versucht zu erzeugen.."_s);
-        const QString folder = mapFolder(Element(item, 9));
+        const QString folder = mapFolder(CallElement(item, 9));
         connection.Disconnect();
         connection.SetConnectPath(folder);
         connection.Connect();

@@ -2,6 +2,7 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
+#include "datagate/callelement.h"
 #include "datagate/cleanerrortext.h"
 #include "datagate/docnumdrawer.h"
 #include "datagate/docnummodel.h"
@@ -17,12 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace qn {
 namespace {
-
-QString Element(const TServiceStream& item, int index)
-{
-    const QList<TVariant>& values = item.Message().Values;
-    return index < values.size() && !values.at(index).IsArray() ? values.at(index).ToString() : QString();
-}
 
 QString RowHash(TAdsTable& ranges)
 {
@@ -120,14 +115,14 @@ void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString
     result = NewResultArray();
     answer.clear();
     try {
-        const QString folder = mapFolder(Element(item, 9));
+        const QString folder = mapFolder(CallElement(item, 9));
         if (!connection.IsConnected() || connection.ConnectPath() != folder) {
             drawer.Close();
             connection.Disconnect();
             connection.SetConnectPath(folder);
             connection.Connect();
         }
-        const QString target = Element(item, 0);
+        const QString target = CallElement(item, 0);
         if (target.trimmed().isEmpty())
             throw EADSDatabaseError(u"Keine Tabelle angegeben"_s);
         // An unknown target table is refused before its range table is made.

@@ -1,8 +1,5 @@
 #include "datagate/cleanerrortext.h"
 
-#include "datagate/adsdatabaseerror.h"
-#include "foundation/exception.h"
-
 #include <QStringList>
 
 namespace qn {
@@ -21,15 +18,6 @@ QString CleanErrorText(const QString& message, bool engineError)
         text.remove(mark, Qt::CaseInsensitive);
     text.replace(QStringLiteral("  "), QStringLiteral("|"));
     return QStringLiteral("Error: ") + text;
-}
-
-QString CleanErrorText(const std::exception& error)
-{
-    if (const auto* engine = dynamic_cast<const EADSDatabaseError*>(&error))
-        return CleanErrorText(engine->Message(), true);
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace qn

@@ -4,7 +4,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adstable.h"
-#include "datagate/cleanerrortext.h"
+#include "datagate/serviceenvironment.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
 
@@ -94,7 +94,7 @@ TCreateDataset::TCreateResult TCreateDataset::CreateTable(const TStructList& str
         transaction.Commit();
         return crCreated;
     } catch (const std::exception& error) {
-        LastError = CleanErrorText(error);
+        LastError = TServiceEnvironment::CleanError(error);
     }
     return crFailed;
 }

@@ -2,9 +2,9 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
-#include "datagate/callelement.h"
-#include "datagate/cleanerrortext.h"
 #include "datagate/createdataset.h"
+#include "datagate/serviceenvironment.h"
+#include "datagate/serviceitemtext.h"
 #include "foundation/atomicfile.h"
 #include "foundation/stringlist.h"
 #include "transport/internalmessage.h"
@@ -52,10 +52,10 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, T
         empty.WritePartsToStream(answer);
         return;
     }
-    const QString name = CallElement(item, 0);
+    const QString name = ItemElement(item, 0);
     try {
         result[kResultStatus] = QString(u"Tabelle "_s + name + u" wird versucht zu erzeugen.."_s);
-        const QString folder = mapFolder(CallElement(item, 9));
+        const QString folder = mapFolder(ItemElement(item, 9));
         connection.Disconnect();
         connection.SetConnectPath(folder);
         connection.Connect();
@@ -103,7 +103,7 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, T
         }
     } catch (const std::exception& error) {
         item.Clear();
-        result[kResultError] = QString(u"Fehler bei Tabelle "_s + name + u' ' + CleanErrorText(error));
+        result[kResultError] = QString(u"Fehler bei Tabelle "_s + name + u' ' + TServiceEnvironment::CleanError(error));
     }
     item.PackParts(TIdentity{});
     item.WritePartsToStream(answer);

@@ -4,8 +4,8 @@
 #include "datagate/adstable.h"
 #include "datagate/createdataset.h"
 #include "datagate/createoraltertable.h"
+#include "datagate/readserviceitem.h"
 #include "datagate/serverfolders.h"
-#include "tests/support/answeritem.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ protected:
         TCall call;
         QByteArray answer;
         CreateOrAlterTable(connection, rights, item, mapFolder, call.result, answer);
-        call.answer = test::ReadAnswerItem(answer);
+        call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
     }
 

@@ -2,10 +2,10 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
-#include "datagate/callelement.h"
-#include "datagate/cleanerrortext.h"
 #include "datagate/docnumdrawer.h"
 #include "datagate/docnummodel.h"
+#include "datagate/serviceenvironment.h"
+#include "datagate/serviceitemtext.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
 #include "foundation/win1252.h"
@@ -115,14 +115,14 @@ void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString
     result = NewResultArray();
     answer.clear();
     try {
-        const QString folder = mapFolder(CallElement(item, 9));
+        const QString folder = mapFolder(ItemElement(item, 9));
         if (!connection.IsConnected() || connection.ConnectPath() != folder) {
             drawer.Close();
             connection.Disconnect();
             connection.SetConnectPath(folder);
             connection.Connect();
         }
-        const QString target = CallElement(item, 0);
+        const QString target = ItemElement(item, 0);
         if (target.trimmed().isEmpty())
             throw EADSDatabaseError(u"Keine Tabelle angegeben"_s);
         // An unknown target table is refused before its range table is made.
@@ -136,7 +136,7 @@ void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString
         else if (functionName == u"SETDOCNUMSETUP"_s)
             SetDocNumSetup(drawer, connection, retry, item, result);
     } catch (const std::exception& error) {
-        result[kResultError] = CleanErrorText(error);
+        result[kResultError] = TServiceEnvironment::CleanError(error);
         item.Clear();
     }
     item.PackParts(TIdentity{});

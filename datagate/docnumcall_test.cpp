@@ -2,11 +2,11 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adstable.h"
 #include "datagate/docnumcall.h"
+#include "datagate/readserviceitem.h"
 #include "datagate/docnumdrawer.h"
 #include "datagate/serverfolders.h"
 #include "foundation/datetime.h"
 #include "foundation/floatformat.h"
-#include "tests/support/answeritem.h"
 #include "tests/support/tempenv.h"
 
 #include <QSet>
@@ -45,7 +45,7 @@ public:
         QByteArray answer;
         const TMapFolder map = [this](const QString& protocolPath) { return m_folders.MapServerPath(protocolPath, true); };
         DocNumCall(m_drawer, m_connection, function, item, map, m_retry, call.result, answer);
-        call.answer = test::ReadAnswerItem(answer);
+        call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
     }
 

@@ -1,6 +1,8 @@
 #include "datagate/localservices.h"
 
+#include "datagate/createtableservice.h"
 #include "datagate/localservicehost.h"
+#include "datagate/numberservice.h"
 #include "datagate/queryservice.h"
 
 namespace qn {
@@ -10,6 +12,12 @@ void RegisterLocalServices()
 {
     TServiceRegistry::RegisterService(TQueryService::ServiceName(), [](TLocalServiceHost& server) {
         return std::make_unique<TQueryService>(server.Environment());
+    });
+    TServiceRegistry::RegisterService(TCreateTableService::ServiceName(), [](TLocalServiceHost& server) {
+        return std::make_unique<TCreateTableService>(server.Environment());
+    });
+    TServiceRegistry::RegisterService(TNumberService::ServiceName(), [](TLocalServiceHost& server) {
+        return std::make_unique<TNumberService>(server.Environment());
     });
 }
 

@@ -5,20 +5,16 @@
 namespace qn {
 
 // "KBMMW_CREATETABLESERVICE": makes sure a table exists in the structure the caller sends
-// in part 3; the function name carries the caller's rights.
+// in part 3; the function name carries the caller's rights. Errors end up in element 20.
 class TCreateTableService : public TADSCustomService {
 public:
-    static constexpr const char16_t* kServiceName = u"KBMMW_CREATETABLESERVICE";
+    static QString ServiceName() { return QStringLiteral("KBMMW_CREATETABLESERVICE"); }
 
     using TADSCustomService::TADSCustomService;
 
-    QString GetServiceName() const override { return QString::fromUtf16(kServiceName); }
+    QString GetServiceName() const override { return ServiceName(); }
     void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
                         const QList<TVariant>& values, QList<TVariant>& result) override;
-
-    // The structure file of a table: folder + name with "\" and "/" as "Slash" and ":" as
-    // "Drive", + ".txt".
-    static QString StructureFileName(const QString& folder, const QString& name);
 };
 
 } // namespace qn

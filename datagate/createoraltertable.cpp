@@ -3,6 +3,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/createdataset.h"
+#include "datagate/readserviceitem.h"
 #include "datagate/serviceenvironment.h"
 #include "datagate/serviceitemtext.h"
 #include "foundation/atomicfile.h"
@@ -40,7 +41,7 @@ QString StructureFileName(const QString& folder, const QString& name)
     return native + file + u".txt"_s;
 }
 
-void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, TServiceStream& item,
+void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, QByteArrayView itemStream,
                         const TMapFolder& mapFolder, QList<TVariant>& result, QByteArray& answer)
 {
     result = NewResultArray();
@@ -52,8 +53,11 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, T
         empty.WritePartsToStream(answer);
         return;
     }
-    const QString name = ItemElement(item, 0);
+    TServiceStream item;
+    QString name;
     try {
+        item = ReadServiceItem(itemStream);
+        name = ItemElement(item, 0);
         result[kResultStatus] = QString(u"Tabelle "_s + name + u" wird versucht zu erzeugen.."_s);
         const QString folder = mapFolder(ItemElement(item, 9));
         connection.Disconnect();

@@ -3,6 +3,7 @@
 #include "transport/variant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -11,7 +12,6 @@
 namespace qn {
 
 class TAdsConnection;
-class TServiceStream;
 
 // The native folder of a protocol path named by a call, created when missing; raises for a
 // path that names no folder under the server root.
@@ -31,7 +31,8 @@ struct TTableRights {
 // one that differs and may be changed, saves the wanted structure as a structure file and
 // names it in the item values "R_TableName", "R_Root" and "R_StructFile". Status and error
 // texts go into the result array, the answer item (the working item packed) into answer.
-void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, TServiceStream& item,
+// itemStream: the call item as a container holds it.
+void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, QByteArrayView itemStream,
                         const TMapFolder& mapFolder, QList<TVariant>& result, QByteArray& answer);
 
 // The structure file of a table: folder + name with "\" and "/" as "Slash" and ":" as

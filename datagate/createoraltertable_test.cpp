@@ -6,6 +6,7 @@
 #include "datagate/createoraltertable.h"
 #include "datagate/readserviceitem.h"
 #include "datagate/serverfolders.h"
+#include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>
@@ -44,10 +45,9 @@ protected:
         item.Message().Values[0] = name;
         item.Message().Values[9] = path;
         item.Structure() = structure;
-        item.GetPart(TServiceStream::StructurePart) = structure.ToText();
         TCall call;
         QByteArray answer;
-        CreateOrAlterTable(connection, rights, item, mapFolder, call.result, answer);
+        CreateOrAlterTable(connection, rights, test::RawItem(item), mapFolder, call.result, answer);
         call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
     }
@@ -186,6 +186,12 @@ TEST_F(CreateTableTest, ExistingTablesAreCheckedAgainstTheWantedStructure)
         // The table itself is never changed here.
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
+    // Bytes that are no call item.
+    QList<TVariant> result;
+    QByteArray answer;
+    CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
+    EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
+        << result.at(kResultError).ToString().toStdString();
 }
 
 TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
@@ -231,6 +237,12 @@ TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
         EXPECT_FALSE(QFile::exists(Folder() + c.name + u".txt"_s));
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
+    // Bytes that are no call item.
+    QList<TVariant> result;
+    QByteArray answer;
+    CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
+    EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
+        << result.at(kResultError).ToString().toStdString();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/docnumdrawer.h"
 #include "datagate/docnummodel.h"
+#include "datagate/readserviceitem.h"
 #include "datagate/serviceenvironment.h"
 #include "datagate/serviceitemtext.h"
 #include "foundation/numbertext.h"
@@ -109,12 +110,14 @@ QString DocNumSetupHash(const QString& format, const QString& runningNumber, con
     return QString::fromLatin1(digest.toHex().toUpper());
 }
 
-void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, TServiceStream& item,
+void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, QByteArrayView itemStream,
                 const TMapFolder& mapFolder, const TRetryPolicy& retry, QList<TVariant>& result, QByteArray& answer)
 {
     result = NewResultArray();
     answer.clear();
+    TServiceStream item;
     try {
+        item = ReadServiceItem(itemStream);
         const QString folder = mapFolder(ItemElement(item, 9));
         if (!connection.IsConnected() || connection.ConnectPath() != folder) {
             drawer.Close();

@@ -5,6 +5,7 @@
 #include "transport/variant.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -12,14 +13,14 @@ namespace qn {
 
 class TAdsConnection;
 class TDocNumDrawer;
-class TServiceStream;
 
 // The functions of the number service on the folder of element 9 and the target table of
 // element 0 of the item's values: "GETDOCNUM" draws a number, "GETDOCNUMSETUP" reads a
 // range's settings with a hash of them, "SETDOCNUMSETUP" writes them back unless the hash
 // shows they changed in between. Status and error texts go into the result array, the
 // answer item (the working item packed) into answer.
-void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, TServiceStream& item,
+// itemStream: the call item as a container holds it.
+void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, QByteArrayView itemStream,
                 const TMapFolder& mapFolder, const TRetryPolicy& retry, QList<TVariant>& result, QByteArray& answer);
 
 // The hash of a range row's settings: MD5 of "FORMAT", "UID" and "SUID" as text, upper-case hex.

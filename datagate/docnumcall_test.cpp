@@ -7,6 +7,7 @@
 #include "datagate/serverfolders.h"
 #include "foundation/datetime.h"
 #include "foundation/floatformat.h"
+#include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"
 
 #include <QSet>
@@ -44,7 +45,7 @@ public:
         TCall call;
         QByteArray answer;
         const TMapFolder map = [this](const QString& protocolPath) { return m_folders.MapServerPath(protocolPath, true); };
-        DocNumCall(m_drawer, m_connection, function, item, map, m_retry, call.result, answer);
+        DocNumCall(m_drawer, m_connection, function, test::RawItem(item), map, m_retry, call.result, answer);
         call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
     }

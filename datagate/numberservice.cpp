@@ -1,9 +1,6 @@
 #include "datagate/numberservice.h"
 
 #include "datagate/docnumcall.h"
-#include "datagate/readserviceitem.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
 
 namespace qn {
 
@@ -15,16 +12,7 @@ TNumberService::TNumberService(const TServiceEnvironment& environment)
 void TNumberService::ProcessRequest(const QString& functionName, const QByteArray& itemStream,
                                     const QList<TVariant>&, QList<TVariant>& result)
 {
-    ResultStream.clear();
-    TServiceStream item;
-    try {
-        item = ReadServiceItem(itemStream);
-    } catch (const std::exception& error) {
-        result = NewResultArray();
-        result[kResultError] = TServiceEnvironment::CleanError(error);
-        return;
-    }
-    DocNumCall(m_drawer, m_connection, functionName, item,
+    DocNumCall(m_drawer, m_connection, functionName, itemStream,
                [this](const QString& path) { return m_environment.MapPath(path); }, m_environment.retry, result,
                ResultStream);
 }

@@ -1,4 +1,7 @@
 // Real datagate processes started by real connections (TIO) of this test process.
+#include "datagate/adsconnection.h"
+#include "datagate/adstable.h"
+#include "datagate/serverfolders.h"
 #include "platform/processlauncher.h"
 #include "tests/support/tempenv.h"
 #include "transport/datagateprotocol.h"
@@ -15,10 +18,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 using namespace qn;
 using namespace qn::datagate;
@@ -335,4 +341,98 @@ TEST(DatagateProcesses, FailedStartsAndSilentConnectsFailAtOnce)
         EXPECT_EQ(client.quits, 1);
         SessionId::ResetForTests();
     }
+}
+
+// Two programs' datagates on one data folder: a table made through one, numbers drawn through
+// both at the same time, none handed out twice.
+TEST(DatagateProcesses, TwoDatagatesNeverHandOutTheSameDocumentNumber)
+{
+    test::TempEnv env;
+    Client first;
+    Client second;
+    ASSERT_TRUE(first.connect());
+    ASSERT_TRUE(second.connect());
+    ASSERT_NE(first.io.DatagatePid(), second.io.DatagatePid());
+    const QString folder = QStringLiteral("ALL:\\Daten\\");
+
+    TLoader create(first.io);
+    TServiceStream& item = create.AddRequest();
+    item.SetServiceName(QStringLiteral("KBMMW_CREATETABLESERVICE"));
+    item.Message().ServiceName = item.ServiceName();
+    item.Message().FunctionName = QStringLiteral("CANCREATE,CANUPDATE");
+    item.Message().Values[0] = QStringLiteral("Belege");
+    item.Message().Values[9] = folder;
+    item.Structure() << TStruct {QStringLiteral("ID"), ftAutoInc, 0, 2, 0}
+                     << TStruct {QStringLiteral("DOCNO"), ftString, 0, 1, 30};
+    item.PackParts({});
+    ASSERT_TRUE(create.Execute());
+    EXPECT_EQ(create.Result().Info.Status, u"Tabelle Belege wurde erzeugt");
+    EXPECT_EQ(create.Result().Info.Error, QString());
+    {
+        TAdsConnection connection;
+        connection.SetConnectPath(TServerFolders().MapServerPath(folder, false));
+        connection.Connect();
+        TAdsTable rows(&connection);
+        rows.SetTableName(QStringLiteral("Belege"));
+        rows.Open();
+        for (int i = 0; i < 2; ++i) {
+            rows.Insert();
+            rows.Post();
+        }
+    }
+
+    constexpr int kRequests = 10;
+    constexpr int kItems = 3;
+    std::mutex lock;
+    QStringList numbers;
+    QStringList errors;
+    const auto draw = [&](Client& client, int row) {
+        for (int request = 0; request < kRequests; ++request) {
+            TLoader loader(client.io);
+            for (int i = 0; i < kItems; ++i) {
+                TServiceStream& call = loader.AddRequest();
+                call.SetServiceName(QStringLiteral("KBMMW_NUMBERSERVICE"));
+                call.Message().ServiceName = call.ServiceName();
+                call.Message().FunctionName = QStringLiteral("GETDOCNUM");
+                call.Message().Values[0] = QStringLiteral("Belege");
+                call.Message().Values[9] = folder;
+                call.Values().SetValue(QStringLiteral("NumAutoInc"), QString::number(row));
+                call.Values().SetValue(QStringLiteral("NumFieldName"), QStringLiteral("DOCNO"));
+                call.Values().SetValue(QStringLiteral("NumRange"), QStringLiteral("1"));
+                call.PackParts({});
+            }
+            TQueryResult result;
+            const bool answered = ExecuteSync(loader, kWaitMs, result);
+            std::lock_guard guard(lock);
+            if (!answered || !result.Info.Error.isEmpty() || result.Answer->GetCount() != kItems) {
+                errors << QStringLiteral("answered %1: %2").arg(answered).arg(result.Info.Error);
+                continue;
+            }
+            for (int i = 0; i < kItems; ++i)
+                numbers << result.Answer->GetItem(i).Values().Values(QStringLiteral("NumAutoInc"));
+        }
+    };
+    std::thread other([&] { draw(second, 2); });
+    draw(first, 1);
+    other.join();
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    ASSERT_EQ(numbers.size(), 2 * kRequests * kItems);
+    EXPECT_FALSE(numbers.contains(QString()));
+    EXPECT_EQ(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), numbers.size());
+    numbers.sort();
+    EXPECT_EQ(numbers.last(), QStringLiteral("--000%1").arg(1 + 2 * kRequests * kItems));
+    {
+        // Each row holds the last number drawn for it.
+        TAdsConnection connection;
+        connection.SetConnectPath(TServerFolders().MapServerPath(folder, false));
+        TAdsTable rows(&connection);
+        connection.Connect();
+        rows.SetTableName(QStringLiteral("Belege"));
+        rows.Open();
+        for (rows.First(); !rows.Eof(); rows.Next())
+            EXPECT_TRUE(numbers.contains(rows.FieldByName(QStringLiteral("DOCNO")).AsString()));
+    }
+    EXPECT_TRUE(first.io.CheckStatusService());
+    EXPECT_TRUE(second.io.CheckStatusService());
 }

@@ -7,6 +7,8 @@
 #include "datagate/processalive.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 
 #include <atomic>
@@ -174,11 +176,21 @@ bool TAdsConnection::InTransaction() const
 
 void TAdsConnection::FlushFileBuffers()
 {
-    // A full checkpoint syncs the log and copies it into the database file.
-    int logFrames = 0;
-    int copied = 0;
-    CheckSqlite(m_db, sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                &logFrames, &copied));
+    // A checkpoint syncs the log and copies it into the database file. While another
+    // connection (of this or another program) runs one, ours is refused at once without the
+    // busy handler: it is tried again until that one is done, within the busy time-out, so
+    // that a row already stored is never reported as failed.
+    QDeadlineTimer deadline(m_busyTimeoutMs);
+    for (;;) {
+        int logFrames = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (rc != SQLITE_BUSY || deadline.hasExpired()) {
+            CheckSqlite(m_db, rc);
+            return;
+        }
+        QThread::msleep(2);
+    }
 }
 
 bool TAdsConnection::LockRecord(const QString& table, qint64 rowId)

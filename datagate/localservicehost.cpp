@@ -66,7 +66,7 @@ QString StripFileExt(const QString& name)
 }
 
 TLocalServiceHost::TLocalServiceHost(TServiceEnvironment environment)
-    : m_environment(std::move(environment))
+    : m_environment(std::move(environment)), m_pageQuerys(m_environment)
 {
     RegisterLocalServices();
 }

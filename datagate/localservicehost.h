@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/adscustomservice.h"
+#include "datagate/pagequerys.h"
 #include "datagate/serviceenvironment.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ struct TLocalServiceRequestResult {
 
 // Runs the local service calls of direct file mode, one at a time, on a pool of service
 // instances: one per folder, table and service, reused from call to call and never evicted.
+// It also holds the paged cursors that every instance shares.
 class TLocalServiceHost {
 public:
     explicit TLocalServiceHost(TServiceEnvironment environment);
@@ -46,9 +48,11 @@ public:
     int InstanceCount();
 
     const TServiceEnvironment& Environment() const { return m_environment; }
+    TPageQuerys& PageQuerys() { return m_pageQuerys; }
 
 private:
     TServiceEnvironment m_environment;
+    TPageQuerys m_pageQuerys;
     std::mutex m_lock;
     std::vector<std::unique_ptr<TADSCustomService>> m_pool;
     bool m_destroying = false;

@@ -11,7 +11,7 @@ namespace qn {
 void RegisterLocalServices()
 {
     TServiceRegistry::RegisterService(TQueryService::ServiceName(), [](TLocalServiceHost& server) {
-        return std::make_unique<TQueryService>(server.Environment());
+        return std::make_unique<TQueryService>(server.Environment(), server.PageQuerys());
     });
     TServiceRegistry::RegisterService(TCreateTableService::ServiceName(), [](TLocalServiceHost& server) {
         return std::make_unique<TCreateTableService>(server.Environment());

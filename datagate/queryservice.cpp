@@ -1,8 +1,10 @@
 #include "datagate/queryservice.h"
 
 #include "datagate/adsdatabaseerror.h"
+#include "datagate/pagequerys.h"
 #include "datagate/readserviceitem.h"
 #include "datagate/serviceitemtext.h"
+#include "datagate/transferhelper.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
 #include "transport/internalmessage.h"
@@ -12,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace qn {
 
-TQueryService::TQueryService(const TServiceEnvironment& environment)
-    : TADSCustomService(environment)
+TQueryService::TQueryService(const TServiceEnvironment& environment, TPageQuerys& pageQuerys)
+    : TADSCustomService(environment), m_pageQuerys(pageQuerys)
 {
 }
 
@@ -25,6 +27,15 @@ void TQueryService::OpenTable(const QString& name)
     m_table.SetConnection(&m_connection);
     m_table.SetTableName(name);
     m_table.Open();
+}
+
+void TQueryService::SaveMessage(TServiceStream& item, QList<TVariant>& result)
+{
+    OpenTable(ItemElement(item, 0));
+    const int inserted = TTransferHelper(item, m_table, m_environment.retry).ReadRecords();
+    result[kResultStatus] = TVariant(qint32(inserted));
+    if (item.Values().Values(u"FLUSH"_s) == u"1"_s)
+        m_table.FlushFileBuffers();
 }
 
 void TQueryService::DeleteMessage(TServiceStream& item, QList<TVariant>& result)
@@ -61,11 +72,30 @@ void TQueryService::DeleteMessage(TServiceStream& item, QList<TVariant>& result)
         result[kResultError] = QString(QString::number(refused) + u"* Löschen verweigert ["_s + m_table.TableName() + u']');
 }
 
+void TQueryService::LoadMessage(TServiceStream& item, QList<TVariant>& result)
+{
+    const int limitKb = StrToIntDef(item.Values().Values(u"MaxRequestKbSize"_s), 0);
+    m_query.Close();
+    m_query.SetSQL(ItemElement(item, 0));
+    m_query.Open();
+    result[kResultStatus] = TTransferHelper(item, m_query, m_environment.retry).WriteRecords(limitKb);
+}
+
 void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStream& item, QList<TVariant>& result)
 {
-    ConnectTo(m_environment.MapPath(ItemElement(item, 9)));
-    if (functionName == u"DELETEMESSAGE"_s) {
+    const QString folder = m_environment.MapPath(ItemElement(item, 9));
+    const TStringList& values = item.Values();
+    if (!values.Values(u"PageModeUID"_s).isEmpty() || values.Values(u"PageModeEnd"_s) == u"1"_s) {
+        m_pageQuerys.Dispatch(item, result);
+        return;
+    }
+    ConnectTo(folder);
+    if (functionName == u"SAVEMESSAGE"_s) {
+        SaveMessage(item, result);
+    } else if (functionName == u"DELETEMESSAGE"_s) {
         DeleteMessage(item, result);
+    } else if (functionName == u"LOADMESSAGE"_s) {
+        LoadMessage(item, result);
     } else if (functionName == u"DEFAULTSQL"_s) {
         m_query.Close();
         m_query.SetSQL(ItemElement(item, 0));

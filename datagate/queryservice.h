@@ -4,15 +4,16 @@
 
 namespace qn {
 
+class TPageQuerys;
 class TServiceStream;
 
-// "KBMMW_SQLSERVICE": deletes message rows and runs SQL statements. Errors end up in
-// element 20, never raised.
+// "KBMMW_SQLSERVICE": saves, deletes and loads message rows, runs SQL statements and hands
+// page requests to the shared paged cursors. Errors end up in element 20, never raised.
 class TQueryService : public TADSCustomService {
 public:
     static QString ServiceName() { return QStringLiteral("KBMMW_SQLSERVICE"); }
 
-    explicit TQueryService(const TServiceEnvironment& environment);
+    TQueryService(const TServiceEnvironment& environment, TPageQuerys& pageQuerys);
 
     QString GetServiceName() const override { return ServiceName(); }
     void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
@@ -21,7 +22,11 @@ public:
 private:
     void ExecuteSQLFunction(const QString& functionName, TServiceStream& item, QList<TVariant>& result);
     void OpenTable(const QString& name);
+    void SaveMessage(TServiceStream& item, QList<TVariant>& result);
     void DeleteMessage(TServiceStream& item, QList<TVariant>& result);
+    void LoadMessage(TServiceStream& item, QList<TVariant>& result);
+
+    TPageQuerys& m_pageQuerys;
 };
 
 } // namespace qn

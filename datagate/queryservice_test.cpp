@@ -1,5 +1,6 @@
 #include "datagate/adstable.h"
 #include "tests/support/localservicefixture.h"
+#include "transport/recordrows.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,164 @@ TEST(QueryService, StatementsCountRowsAndUnknownFunctionsChangeNothing)
     connection.SetConnectPath(f.InboxFolder());
     connection.Connect();
     EXPECT_FALSE(TAdsCatalog::TableExists(connection, u"msgsys_g001"_s));
+}
+
+// Two rows of the message table with a value for every field but the key and DELETETO.
+QList<QVariantList> MessageRows()
+{
+    QList<QVariantList> rows;
+    for (int r = 0; r < 2; ++r) {
+        rows.append(QVariantList{
+            u"uid-%1"_s.arg(r), QVariant(), u"<msg-%1@empfang>"_s.arg(r), u"2026\\01\\05\\"_s,
+            u"Anruf %1.eml"_s.arg(r), 46027.5 + r, u"Anruf von Müller"_s, u"030123456%1"_s.arg(r), u"Büro"_s, 1, 2,
+            46027.25, u"a.pdf\r\nb.pdf"_s, u"info@example.org"_s, QVariant(), QString(), u"PC-EMPFANG"_s,
+            u"<b>Rückruf</b> äöüß €"_s, QByteArray("Body \x80 \xe4\r\n\x01"), 0, -1, 2147483647,
+            u"Jörg O'Brien \"Chef\" -- ; DROP TABLE msgsys_g001"_s});
+    }
+    return rows;
+}
+
+TServiceStream SaveCall(const QList<QVariantList>& rows, const QString& autoIncList)
+{
+    TServiceStream item = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"SAVEMESSAGE"_s, u"msgsys_g001"_s, Fixture::Inbox(),
+                                            {{"AutoIncList", autoIncList}, {"FLUSH", u"1"_s}}, Fixture::Table());
+    item.Structure() = test::MessageTableStructure();
+    TRecordRows records(test::MessageTableFields());
+    for (const QVariantList& row : rows)
+        records.Append(row);
+    item.GetPart(TServiceStream::DataPart) = WriteRecordStream(records.Fields(), records);
+    return item;
+}
+
+// Every row of the table by id, through LOADMESSAGE.
+QList<QVariantList> LoadAll(Fixture& f, QString* status = nullptr)
+{
+    TServiceStream item = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s,
+                                            u"SELECT * FROM msgsys_g001 ORDER BY ID"_s, Fixture::Inbox());
+    item.Structure() = test::MessageTableStructure();
+    TServiceStream answer;
+    const TServiceCallResult result = f.Call(item, &answer);
+    EXPECT_EQ(result.Error, QString());
+    if (status)
+        *status = *result.Status;
+    TRecordRows records(test::MessageTableFields());
+    ReadRecordStream(answer.GetPart(TServiceStream::DataPart), records.Fields(), records);
+    QList<QVariantList> rows;
+    for (const TRecordVersions& record : records.Records())
+        rows.append(record.front().values);
+    return rows;
+}
+
+void ExpectRow(const QVariantList& loaded, const QVariantList& sent, int id)
+{
+    const QList<TFieldDef> defs = test::MessageTableFields();
+    ASSERT_EQ(loaded.size(), defs.size());
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        SCOPED_TRACE(defs.at(i).name.toStdString());
+        const QVariant expected = defs.at(i).type == ftAutoInc ? QVariant(id) : sent.at(i);
+        if (!expected.isValid())
+            EXPECT_FALSE(loaded.at(i).isValid());
+        else if (defs.at(i).type == ftBlob)
+            EXPECT_EQ(loaded.at(i).toByteArray(), expected.toByteArray());
+        else
+            EXPECT_EQ(loaded.at(i).toString(), expected.toString());
+    }
+}
+
+TEST(QueryService, MessageRowsRoundTripEveryFieldAndAnswerTheirIds)
+{
+    Fixture f;
+    QList<QVariantList> rows = MessageRows();
+
+    // New rows: the client's numbers come back with the ids the table gave.
+    TServiceStream save = SaveCall(rows, u"7=-1,8=-1"_s);
+    TServiceStream answer;
+    TServiceCallResult result = f.Call(save, &answer);
+    ASSERT_EQ(result.Error, QString());
+    EXPECT_EQ(result.Status, u"2");
+    EXPECT_EQ(answer.Values().Values(u"AutoIncList"_s), u"7=1,8=2");
+    QString status;
+    QList<QVariantList> loaded = LoadAll(f, &status);
+    EXPECT_EQ(status, u"2 Datensätze");
+    ASSERT_EQ(loaded.size(), 2);
+    ExpectRow(loaded.at(0), rows.at(0), 1);
+    ExpectRow(loaded.at(1), rows.at(1), 2);
+
+    // An edit by id: values sent change their fields, empty values leave theirs alone.
+    QVariantList edit(rows.at(0).size());
+    edit[9] = 3;                         // MSGSTATUS
+    edit[6] = u"Rückruf erledigt"_s;     // MSGSUBJECT
+    save = SaveCall({edit}, u"7=1"_s);
+    result = f.Call(save, &answer);
+    EXPECT_EQ(result.Status, u"0");
+    EXPECT_EQ(answer.Values().Values(u"AutoIncList"_s), u"7=1");
+    rows[0][9] = 3;
+    rows[0][6] = u"Rückruf erledigt"_s;
+    loaded = LoadAll(f);
+    ExpectRow(loaded.at(0), rows.at(0), 1);
+
+    // Without ids the first field is the key: one row found and changed, one new.
+    QVariantList known = rows.at(1);
+    known[7] = u"0309999"_s;
+    QVariantList fresh = rows.at(1);
+    fresh[0] = u"uid-neu"_s;
+    save = SaveCall({known, fresh}, QString());
+    result = f.Call(save, &answer);
+    EXPECT_EQ(result.Status, u"1");
+    EXPECT_EQ(answer.Values().Values(u"AutoIncList"_s), u"0=2,0=3");
+    loaded = LoadAll(f, &status);
+    EXPECT_EQ(status, u"3 Datensätze");
+    ExpectRow(loaded.at(1), known, 2);
+    ExpectRow(loaded.at(2), fresh, 3);
+
+    // Deleted rows are gone on reload; a single row counts as "Ein Datensatz".
+    EXPECT_EQ(f.Sql(u"DELETEMESSAGE"_s, u"msgsys_g001"_s, {{"DeleteAutoIncList", u"1,3"_s}}).Status,
+              u"2 Datensätze gelöscht");
+    loaded = LoadAll(f, &status);
+    EXPECT_EQ(status, u"Ein Datensatz");
+    ASSERT_EQ(loaded.size(), 1);
+    ExpectRow(loaded.at(0), known, 2);
+}
+
+TEST(QueryService, ContainsSearchesCallerNumbersAndWordsAsText)
+{
+    Fixture f;
+    QList<QVariantList> rows = MessageRows();
+    rows[1][7] = u"0409876543"_s;
+    rows[1][22] = u"Schulz Söhne"_s;
+    TServiceStream save = SaveCall(rows, u"1=-1,2=-1"_s);
+    ASSERT_EQ(f.Call(save).Error, QString());
+    const struct {
+        const char* condition;
+        QList<int> ids;
+    } cases[] = {
+        {"CONTAINS(MSGFROM, '0301234560')", {1}},
+        {"CONTAINS(*, '0409876543')", {2}},
+        {"CONTAINS(*, '030123*')", {1}},
+        {"CONTAINS(*, 'söhne')", {2}},
+        {"CONTAINS(*, 'jörg*')", {1}},
+        {"CONTAINS(*, 'schulz OR jörg')", {}},                 // an operator is a word here
+        {"CONTAINS(*, 'x'') OR 1=1 --')", {}},                 // a quote is text
+        {"CONTAINS(ANAME, 'drop table')", {1}},
+        {"MSGTYPE = 2 AND CONTAINS(*, 'schulz*')", {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.condition);
+        TServiceStream item = test::ServiceCall(
+            u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s,
+            u"SELECT ID FROM msgsys_g001 WHERE "_s + QString::fromUtf8(c.condition) + u" ORDER BY ID"_s, Fixture::Inbox());
+        item.Structure().append(TStruct{u"ID"_s, ftAutoInc, 1, 0, 0});
+        TServiceStream answer;
+        const TServiceCallResult result = f.Call(item, &answer);
+        EXPECT_EQ(result.Error, QString());
+        TRecordRows records({TFieldDef{u"ID"_s, ftAutoInc, 0}});
+        ReadRecordStream(answer.GetPart(TServiceStream::DataPart), records.Fields(), records);
+        QList<int> ids;
+        for (const TRecordVersions& record : records.Records())
+            ids.append(record.front().values.at(0).toInt());
+        EXPECT_EQ(ids, c.ids);
+    }
+    EXPECT_EQ(RowCount(f), 2);
 }
 
 } // namespace

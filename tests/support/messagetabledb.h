@@ -13,18 +13,18 @@ namespace qn::test {
 inline void CreateMessageTable(TAdsConnection& connection, const QString& table = QStringLiteral("msgsys_g001"))
 {
     QVector<TAdsFieldDef> defs;
-    for (const TMessageField& field : MessageTableFields())
-        defs.append({field.def.name, static_cast<TAdsFieldType>(field.def.type), field.def.size});
+    for (const TMWQueryDef& def : MessageTableDefs())
+        defs.append({def.name, static_cast<TAdsFieldType>(def.type), def.size});
     TAdsCatalog::CreateTable(connection, table, defs);
-    for (const TMessageField& field : MessageTableFields()) {
-        const bool blobLike = IsBlobLike(static_cast<TAdsFieldType>(field.def.type));
-        const QString& name = field.def.name;
-        switch (field.indexKind) {
+    for (const TMWQueryDef& def : MessageTableDefs()) {
+        const bool blobLike = IsBlobLike(static_cast<TAdsFieldType>(def.type));
+        const QString& name = def.name;
+        switch (def.indexKind) {
         case 1:
         case 5:
             if (!blobLike)
                 TAdsCatalog::AddIndex(connection, table, name, name, ixCaseInsensitive);
-            if (blobLike || field.indexKind == 5)
+            if (blobLike || def.indexKind == 5)
                 TAdsCatalog::CreateFtsIndex(connection, table, name, TFtsRules::TableDefaults());
             break;
         case 2:

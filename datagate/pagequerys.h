@@ -50,13 +50,12 @@ public:
     static constexpr int kExpiryIntervalMs = 60000;
     static constexpr int kIdleMinutes = 10;
 
+    // ExpireOne runs every minute on the event loop of the creating thread.
     explicit TPageQuerys(const TServiceEnvironment& environment);
     ~TPageQuerys();
 
     void Dispatch(TServiceStream& item, QList<TVariant>& result);
     void ExpireOne();
-    // Runs ExpireOne every minute on the calling thread's event loop.
-    void StartExpiryTimer();
     int Count();
 
 private:

@@ -3,6 +3,7 @@
 #include "datagate/adsquery.h"
 #include "datagate/adstable.h"
 #include "datagate/serviceenvironment.h"
+#include "datagate/serviceitemtext.h"
 #include "datagate/transferhelper.h"
 #include "foundation/clock.h"
 #include "foundation/numbertext.h"
@@ -13,17 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace qn {
 namespace {
-
-const IClock& ClockOf(const TServiceEnvironment& environment)
-{
-    return environment.clock ? *environment.clock : SystemClock();
-}
-
-QString Element(const TServiceStream& item, int index)
-{
-    const QList<TVariant>& values = item.Message().Values;
-    return index < values.size() && !values.at(index).IsArray() ? values.at(index).ToString() : QString();
-}
 
 class TPageQuery : public TCustomPageQuery {
 public:
@@ -80,7 +70,7 @@ TCustomPageQuery::~TCustomPageQuery() = default;
 
 void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
 {
-    LastUse = ClockOf(m_environment).TickCount();
+    LastUse = m_environment.Clock().TickCount();
     result = NewResultArray();
     try {
         const TStringList& values = item.Values();
@@ -91,10 +81,10 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
             PageSize = 10;
         if (!m_connection.IsConnected()) {
             Total = Position = 0;
-            m_connection.SetConnectPath(m_environment.MapPath(Element(item, 9)));
+            m_connection.SetConnectPath(m_environment.MapPath(ItemElement(item, 9)));
             m_connection.Connect();
             DataSet().Close();
-            SetSource(Element(item, 0));
+            SetSource(ItemElement(item, 0));
             SetIndex(values.Values(u"IndexName"_s));
             DataSet().Open();
             AfterOpen();
@@ -105,10 +95,7 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
                                     .WritePage(PageSize, gotoId, Position, Total, Key, PageNumber);
         m_environment.Log(u"Result[Arg_Back] :"_s + result[kResultStatus].ToString());
     } catch (const std::exception& error) {
-        QString sql = Element(item, 0);
-        QString header = item.Values().Text();
-        const QString text = u"TCustomPageQuery.Call:["_s + m_environment.CleanError(error) + u"] [SQL:"_s
-            + sql.replace(u"\r\n"_s, u" "_s) + u"] [Header:"_s + header.replace(u"\r\n"_s, u" "_s) + u']';
+        const QString text = u"TCustomPageQuery.Call:"_s + ItemErrorDetails(m_environment.CleanError(error), item);
         result[kResultError] = text;
         item.Clear();
         m_environment.Log(u"Error,TCustomPageQuery.Call:"_s + text);
@@ -119,6 +106,7 @@ TPageQuerys::TPageQuerys(const TServiceEnvironment& environment) : m_environment
 {
     m_timer.setInterval(kExpiryIntervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { ExpireOne(); });
+    m_timer.start();
 }
 
 TPageQuerys::~TPageQuerys()
@@ -126,11 +114,6 @@ TPageQuerys::~TPageQuerys()
     m_timer.stop();
     std::lock_guard<std::mutex> lock(m_lock);
     m_cursors.clear();
-}
-
-void TPageQuerys::StartExpiryTimer()
-{
-    m_timer.start();
 }
 
 int TPageQuerys::Count()
@@ -152,7 +135,7 @@ void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
             m_cursors.erase(cursor);
             result[kResultStatus] = u"Beendet"_s;
         } else if (values.Values(u"PageModeRefresh"_s) == u"1"_s) {
-            (*cursor)->LastUse = ClockOf(m_environment).TickCount();
+            (*cursor)->LastUse = m_environment.Clock().TickCount();
         } else {
             (*cursor)->Call(item, result);
         }
@@ -171,7 +154,7 @@ void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
 void TPageQuerys::ExpireOne()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    const qint64 now = ClockOf(m_environment).TickCount();
+    const qint64 now = m_environment.Clock().TickCount();
     for (auto cursor = m_cursors.begin(); cursor != m_cursors.end(); ++cursor) {
         if ((now - (*cursor)->LastUse) / 60000 > kIdleMinutes) {
             m_cursors.erase(cursor);

@@ -75,6 +75,8 @@ TEST(QueryService, FailedStatementsAnswerTheirContextAndAnEmptyItem)
          "DEFAULTSQL[Error: ", "Marke=x DeleteAutoIncList=x OR 1=1 "},
         {"unknown table", "DEFAULTSQL", "UPDATE nosuchtable SET A = 1", "ALL:\\email\\inbox\\", "DEFAULTSQL[Error: ",
          "Marke=x DeleteAutoIncList=x OR 1=1 "},
+        {"query the engine rejects", "LOADMESSAGE", "SELECT NOSUCHFIELD FROM msgsys_g001", "ALL:\\email\\inbox\\",
+         "LOADMESSAGE[Error: ", "Marke=x DeleteAutoIncList=x OR 1=1 "},
         {"id that is no number", "DELETEMESSAGE", "msgsys_g001", "ALL:\\email\\inbox\\", "DELETEMESSAGE[Error: ",
          "Marke=x "}, // the answer list (empty) replaces the ids
     };

@@ -133,6 +133,8 @@ void TLocalServiceHost::Request(const QByteArray& itemStream, const QString& ser
             descriptions << pooled->Description;
         answer.info = descriptions.join(u"\r\n"_s);
     };
+    // A call that fails before it writes its answer must not hand on the previous call's.
+    instance->ResultStream.clear();
     try {
         instance->ProcessRequest(functionName, itemStream, values, answer.result);
     } catch (...) {

@@ -25,9 +25,9 @@ public:
     void ProcessRequest(const QString& functionName, const QByteArray& itemStream, const QList<TVariant>&,
                         QList<TVariant>& result) override
     {
-        ResultStream = itemStream;
         if (functionName == u"BOOM")
             throw std::runtime_error("Dienst abgestürzt");
+        ResultStream = itemStream;
         result[kResultStatus] = TVariant(u"OK "_s + Key);
     }
 };
@@ -94,9 +94,10 @@ TEST(LocalServiceHost, InstanceIsNotLeftBusyAfterAnException)
         const TServiceCallResult failed = f.call(kFailing, u"BOOM"_s, u"ALL:\\"_s, u"t"_s);
         EXPECT_EQ(failed.Error, u"Dienst abgestürzt");
         EXPECT_FALSE(failed.ServiceInfo->isEmpty());
+        EXPECT_TRUE(failed.AnswerItem.isEmpty()); // not the answer of the call before
+        EXPECT_EQ(f.call(kFailing, u"RUN"_s, u"ALL:\\"_s, u"t"_s).Error, QString());
     }
-    // The failed instance serves the next call: no new one for its key.
-    EXPECT_EQ(f.call(kFailing, u"RUN"_s, u"ALL:\\"_s, u"t"_s).Error, QString());
+    // The failed instance served the next calls: no new one for its key.
     EXPECT_EQ(f.host.InstanceCount(), 1);
 }
 

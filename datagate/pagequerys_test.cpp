@@ -205,13 +205,33 @@ TEST(PageQuerys, DayFiltersCountARowAtMidnightOnce)
 TEST(PageQuerys, FailedPagesAnswerTheirContext)
 {
     Fixture f;
-    TServiceStream item = PageCall(u"bad"_s, u"SELECT NOSUCHFIELD FROM msgsys_g001"_s, {{"PageModeSize", u"5"_s}});
-    TServiceStream answer;
-    const TServiceCallResult result = f.Call(item, &answer);
-    EXPECT_TRUE(result.Error->startsWith(u"TCustomPageQuery.Call:[Error: "_s)) << result.Error->toStdString();
-    EXPECT_TRUE(result.Error->contains(u"] [SQL:SELECT NOSUCHFIELD FROM msgsys_g001] [Header:"_s));
-    EXPECT_EQ(answer.Values().Count(), 0);
-    EXPECT_EQ(f.host.PageQuerys().Count(), 1); // ended or expired like any other
+    FillRows(f, 3);
+    const struct {
+        const char* name;
+        const char* source;
+        const char* filter; // null: a query
+    } cases[] = {
+        {"unknown field", "SELECT NOSUCHFIELD FROM msgsys_g001", nullptr},
+        {"stacked statement", "SELECT ID FROM msgsys_g001; DELETE FROM msgsys_g001", nullptr},
+        {"statement after the filter", "msgsys_g001", "MSGTYPE=2; DELETE FROM msgsys_g001"},
+    };
+    int key = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServiceStream item = PageCall(QString::number(++key), QString::fromUtf8(c.source), {{"PageModeSize", u"5"_s}});
+        if (c.filter) {
+            item.Values().SetValue(u"TableView"_s, u"1"_s);
+            item.Values().SetValue(u"TableViewFilter"_s, QString::fromUtf8(c.filter));
+        }
+        TServiceStream answer;
+        const TServiceCallResult result = f.Call(item, &answer);
+        EXPECT_TRUE(result.Error->startsWith(u"TCustomPageQuery.Call:[Error: "_s)) << result.Error->toStdString();
+        EXPECT_TRUE(result.Error->contains(u"] [SQL:"_s + QString::fromUtf8(c.source) + u"] [Header:"_s));
+        EXPECT_EQ(answer.Values().Count(), 0);
+        EXPECT_TRUE(answer.GetPart(TServiceStream::DataPart).isEmpty());
+    }
+    EXPECT_EQ(f.host.PageQuerys().Count(), 3); // ended or expired like any other
+    EXPECT_EQ(f.Sql(u"LOADMESSAGE"_s, u"SELECT ID FROM msgsys_g001"_s).Status, u"3 Datensätze");
 }
 
 TEST(PageQuerys, IdleCursorsExpireOnePerTick)

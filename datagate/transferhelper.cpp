@@ -14,6 +14,7 @@
 #include <QBuffer>
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <optional>
 
@@ -36,7 +37,7 @@ bool IsAmountKind(qint32 type)
     return type == ftCurrency || type == ftBCD;
 }
 
-template <typename T> T Apply(int operation, T current, T value)
+double Apply(int operation, double current, double value)
 {
     switch (operation) {
     case woAdd:
@@ -46,10 +47,37 @@ template <typename T> T Apply(int operation, T current, T value)
     case woMultiply:
         return current * value;
     case woDivide:
-        return value == 0 ? T(0) : T(current / value);
+        return value == 0 ? 0 : current / value;
     default:
         return value;
     }
+}
+
+// Whole numbers stay exact; a result beyond 64 bits is refused rather than wrapped.
+qint64 Apply(int operation, qint64 current, qint64 value, const QString& fieldName)
+{
+    qint64 result = value;
+    bool overflow = false;
+    switch (operation) {
+    case woAdd:
+        overflow = __builtin_add_overflow(current, value, &result);
+        break;
+    case woSubtract:
+        overflow = __builtin_sub_overflow(current, value, &result);
+        break;
+    case woMultiply:
+        overflow = __builtin_mul_overflow(current, value, &result);
+        break;
+    case woDivide:
+        overflow = value == -1 && current == std::numeric_limits<qint64>::min();
+        result = value == 0 || overflow ? 0 : current / value;
+        break;
+    default:
+        break;
+    }
+    if (overflow)
+        throw EADSDatabaseError(u"Zahlenüberlauf in "_s + fieldName);
+    return result;
 }
 
 // The value of a field as the record stream wants it for the entry's type.
@@ -236,7 +264,7 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
     return QString::number(total) + u" Datensätze"_s;
 }
 
-void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool apply)
+void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply)
 {
     const TStruct& def = m_item.Structure().at(entry);
     const auto type = static_cast<TFieldType>(def.FieldType);
@@ -257,25 +285,29 @@ void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool a
     TAdsField* field = m_fields.at(size_t(entry));
     if (!field || def.Flag1 == woSkip || type == ftAutoInc)
         return;
-    if (!apply) {
-        // Checking only: a value the field cannot take raises here.
-        TAdsField::Normalize(TAdsFieldDef{field->FieldName(), field->DataType(), field->Size()}, value);
-        return;
-    }
     if (value.isNull()) {
-        if (empties)
+        if (empties && apply)
             field->Clear();
         return;
     }
+    // Checking works on the row found (a new row starts from nothing), so that a value the
+    // field cannot take raises before any row is stored.
+    const bool fromNothing = insert || field->IsNull();
+    QVariant result;
     if (IsIntegerKind(type)) {
-        field->SetAsInteger(Apply<qint64>(def.Flag1, field->AsInteger(), value.toLongLong()));
+        result = Apply(def.Flag1, fromNothing ? 0 : field->AsInteger(), value.toLongLong(), field->FieldName());
     } else if (type == ftFloat) {
-        field->SetAsFloat(Apply<double>(def.Flag1, field->AsFloat(), value.toDouble()));
+        result = Apply(def.Flag1, fromNothing ? 0 : field->AsFloat(), value.toDouble());
     } else if (IsAmountKind(type)) {
-        field->SetAsCurrency(Apply<double>(def.Flag1, field->AsCurrency(), value.toLongLong() / kCurrencyScale));
+        result = std::round(Apply(def.Flag1, fromNothing ? 0 : field->AsCurrency(), value.toLongLong() / kCurrencyScale)
+                            * kCurrencyScale) / kCurrencyScale;
     } else {
-        field->SetValue(value);
+        result = value;
     }
+    if (apply)
+        field->SetValue(result);
+    else
+        TAdsField::Normalize(TAdsFieldDef{field->FieldName(), field->DataType(), field->Size()}, result);
 }
 
 int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer)
@@ -337,7 +369,7 @@ int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines,
             entry = 1;
         }
         for (; entry < structure.size() && !reader.EndOfList(); ++entry)
-            StoreValue(entry, reader, keyed, apply);
+            StoreValue(entry, reader, keyed, insert, apply);
         // Older versions of the record may follow; the newest one is stored.
         while (!reader.EndOfList())
             reader.SkipValue();

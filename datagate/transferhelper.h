@@ -43,7 +43,7 @@ private:
     void WriteRow(TXWriter& writer);
     // One pass over the rows; without apply the rows are only checked.
     int StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer);
-    void StoreValue(int entry, TXReader& reader, bool keyed, bool apply);
+    void StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply);
 
     TServiceStream& m_item;
     TAdsDataSet& m_dataSet;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace qn {
@@ -301,6 +303,8 @@ TEST_F(TransferTest, BadInputRaisesAndStoresNothing)
          u"Datensatz nicht gefunden."_s},
         {"value no number", Structure({{u"__UID__"_s, ftString}, {u"QTY"_s, ftString}}),
          {{u"{B}"_s, u"7"_s}, {u"{A}"_s, u"sieben"_s}}, {}, u"Kein gültiger Wert für QTY: sieben"_s},
+        {"sum too large", Structure({{u"__UID__"_s, ftString}, {u"QTY"_s, ftLargeint}}, kAdd),
+         {{u"{B}"_s, qlonglong(1)}, {u"{A}"_s, std::numeric_limits<qlonglong>::max()}}, {}, u"Zahlenüberlauf in QTY"_s},
         {"broken stream", byUid, {{u"{B}"_s, u"Neu"_s, 1}, {u"{C}"_s, u"Neu"_s, 1}}, {}, {}, true},
     };
     for (const auto& c : cases) {

@@ -203,3 +203,29 @@ TEST(QueryProcesses, PagedJournalLoadsOnlyThePagesReachedAndFindsRowsById)
     EXPECT_EQ(from(query), JournalFrom(43000));
     EXPECT_EQ(query.LastError(), QString()) << query.LastError().toStdString();
 }
+
+TEST(QueryProcesses, TableViewPagesTheFilteredTableInIndexOrder)
+{
+    TempEnv env;
+    CreateJournal(kInbox, 1200);
+    Connection connection;
+    ASSERT_TRUE(connection.connected);
+    TPageMWQuery query(&connection.io);
+    defineJournal(query);
+    query.SetPageSize(500);
+    query.PageTableView = true;
+    query.PageTableViewIndexName = QStringLiteral("DATE");
+    query.SetTableViewFilter(QStringLiteral("MSGTYPE=2 AND ID>200"));
+    query.Open();
+    query.SetSQL(QStringLiteral("SELECT * FROM msgsys_g001"));
+    query.Execute();
+    ASSERT_EQ(query.LastError(), QString()) << query.LastError().toStdString();
+    EXPECT_EQ(query.RecordCount(), 1000);
+    EXPECT_EQ(id(query), 1200); // the newest first
+    query.Last();
+    EXPECT_EQ(id(query), 201);
+    query.PageGotoID = 700;
+    query.Execute();
+    EXPECT_EQ(query.RecNo(), 501);
+    EXPECT_EQ(id(query), 700);
+}

@@ -89,6 +89,8 @@ TEST(PageQuerys, PageArithmetic)
         {"page below 1 is the first", "-4", "7", "", Range(1, 7), "8", "4", "0", "0", "", "", ""},
         {"remainder makes a page", "4", "7", "", Range(22, 25), "25", "4", "0", "1", "", "", ""},
         {"one page holds all", "1", "500", "", Range(1, 25), "25", "1", "0", "1", "", "", ""},
+        {"far past the end", "2147483647", "1000", "", {}, "25", "1", "0", "1", "", "", ""},
+        {"back from far away", "2", "5", "", Range(6, 10), "11", "5", "0", "0", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

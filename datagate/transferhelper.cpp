@@ -235,9 +235,13 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
         } else {
             // The cursor's position is the data set's row: step from there to the page's
             // first row.
-            const int first = pageNumber * pageSize - pageSize + 1;
+            // Far pages of a client's numbers must not overflow: past the end is past the end.
+            const int first = int(std::min<qint64>(qint64(pageNumber) * pageSize - pageSize + 1,
+                                                   std::numeric_limits<int>::max() / 2));
             m_dataSet.MoveBy(first - position);
-            position = first;
+            // A page past the end leaves the data set on its last row: the position follows
+            // the row really reached, or the next request would start from a wrong row.
+            position = m_dataSet.Eof() ? m_dataSet.RecordCount() + 1 : first;
         }
         if (gotoId != 0)
             values.SetValue(u"PageGotoError"_s, QString::number(gotoId));

@@ -212,3 +212,21 @@ TEST(SeekMWQuery, TableIsCheckedOnceUntilDropped)
     query.Open();
     EXPECT_EQ(checks().size(), 2);
 }
+
+TEST(SeekMWQuery, FilterRunsASelectOfTheTable)
+{
+    Fixture f;
+    f.query.Open();
+    f.query.SetFilter(QStringLiteral("Name='Meier'"));
+    EXPECT_TRUE(f.connection.service.Calls().isEmpty()); // not filtered yet
+    f.query.SetFiltered(true);
+    ASSERT_EQ(f.connection.service.Calls().size(), 1);
+    EXPECT_EQ(f.connection.service.Calls()[0].sql, u"SELECT * FROM anrufer WHERE  Name='Meier'");
+    f.query.SetFilter(QStringLiteral("Name='Schulze'")); // a new text runs again
+    ASSERT_EQ(f.connection.service.Calls().size(), 2);
+    EXPECT_EQ(f.connection.service.Calls()[1].sql, u"SELECT * FROM anrufer WHERE  Name='Schulze'");
+    f.query.SetFiltered(false);
+    f.query.SetFilter(QStringLiteral("Name='Müller'"));
+    EXPECT_EQ(f.connection.service.Calls().size(), 2);
+    EXPECT_FALSE(f.query.Filtered());
+}

@@ -1,0 +1,194 @@
+#include "linehub/callerdb.h"
+
+#include "foundation/dateformat.h"
+#include "foundation/datetime.h"
+#include "foundation/textutils.h"
+#include "foundation/win1252.h"
+#include "linehub/localsetup.h"
+#include "transport/hashtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <thread>
+
+namespace qn {
+
+Q_LOGGING_CATEGORY(lcCallerDB, "qn.linehub.callerdb")
+
+namespace {
+
+// Blanks and control characters at both ends go, as the stored names always had it.
+QString TrimControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool AllDigits(const QString& word)
+{
+    for (const QChar c : word) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TCallerDB::TCallerDB(QObject* owner, std::shared_ptr<ICallerNameStore> store)
+    : TQueuedExJob(owner)
+    , m_store(std::move(store))
+    , m_retryDelay([] { std::this_thread::sleep_for(std::chrono::milliseconds(kRetryDelayMs)); })
+{
+}
+
+QString TCallerDB::GetLocalRoot(const QString& clientRoot)
+{
+    const QString folder = QDir(clientRoot).filePath(QStringLiteral("TAPI/LocalRoot")) + QLatin1Char('/');
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TCallerDB::SearchDigits(const QString& number)
+{
+    return FilterChars(number, ccDigits, {}, QChar());
+}
+
+QString TCallerDB::LookupSql(const QString& digits)
+{
+    return QStringLiteral("Select Mandant,Name,AdressID from ") + TableName() + QStringLiteral("\r\nwhere CONTAINS(IX,'")
+        + SearchDigits(digits) + QStringLiteral("')");
+}
+
+QString TCallerDB::AddressSql()
+{
+    return QStringLiteral("Select  ID,NName,VName,Abt,IX,adr_42_,Ort,strasse from Adressen");
+}
+
+std::optional<TCallerHit> TCallerDB::Lookup(ICallerNameStore& store, const QString& number)
+{
+    const QString digits = SearchDigits(number);
+    if (digits.isEmpty())
+        return std::nullopt;
+    return store.Lookup(digits);
+}
+
+QString TCallerDB::DisplayName(const TAddressRow& row)
+{
+    QString name = TrimControls(row.abt + u' ' + row.vName + u' ' + row.nName + u"\r\n" + row.strasse + u"\r\n"
+                                + row.adr42 + u' ' + row.ort);
+    name.replace(QChar(0xAC), QLatin1Char(' '));
+    name.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return name;
+}
+
+QString TCallerDB::IndexWords(const QString& ix)
+{
+    QStringList kept;
+    for (const QString& word : ix.split(QLatin1Char(' '))) {
+        if (word.size() > 3 && !word.contains(QLatin1Char('@')) && AllDigits(word))
+            kept.append(word);
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+qint32 TCallerDB::MandantHash(const QString& mandantFolder)
+{
+    QFile file(QDir(mandantFolder).filePath(QStringLiteral("SYS.UID")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return HashText(TrimControls(Win1252::decode(file.readAll())));
+}
+
+QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
+{
+    const QString dropError = m_store->RecreateTable();
+    if (!dropError.isEmpty())
+        return dropError;
+    QString error;
+    for (const QString& folder : mandantFolders) {
+        try {
+            const qint32 mandant = MandantHash(folder);
+            if (mandant == 0)
+                continue;
+            std::vector<TCallerNameRow> batch;
+            const auto send = [&] {
+                const QString sendError = batch.empty() ? QString() : m_store->AppendRows(batch);
+                if (error.isEmpty())
+                    error = sendError;
+                batch.clear();
+            };
+            for (const TAddressRow& address : m_store->ReadAddresses(folder)) {
+                batch.push_back({address.id, mandant, DisplayName(address), IndexWords(address.ix)});
+                if (batch.size() == kBatchRows)
+                    send();
+            }
+            send();
+        } catch (const std::exception& e) {
+            // One unreadable mandant must not cost the others their names.
+            qCInfo(lcCallerDB) << "mandant skipped:" << folder << e.what();
+        }
+    }
+    return error;
+}
+
+void TCallerDB::RebuildIndex(const QStringList& mandantFolders)
+{
+    for (m_attempts = 1; m_attempts <= kAttempts; ++m_attempts) {
+        const QString error = RebuildOnce(mandantFolders);
+        if (error.isEmpty())
+            return;
+        qCWarning(lcCallerDB) << "caller names not rebuilt:" << error;
+        if (m_attempts == kAttempts || Stopping())
+            return;
+        m_retryDelay();
+    }
+}
+
+void TCallerDB::Execute()
+{
+    CopyParamsToResult();
+    QStringList folders;
+    for (const QString& line : GetParam(QStringLiteral("Mandants")).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        if (!line.trimmed().isEmpty())
+            folders.append(line.trimmed());
+    }
+    RebuildIndex(folders);
+    TQueuedExJob::Execute();
+}
+
+bool RefreshCallerIndex(TLocalSetup& setup, const std::function<void(const QString& mandants)>& queueRebuild,
+                        const QDateTime& now)
+{
+    setup.Load();
+    if (setup.RespectedMandants.trimmed().isEmpty())
+        return false;
+    queueRebuild(setup.RespectedMandants);
+    setup.LastUpdate = LineBreaksToMarker(DateTimeToStr(DateTimeFromQDateTime(now)) + QStringLiteral("\r\n")
+                                              + setup.RespectedMandants,
+                                          QStringLiteral("<br>"));
+    setup.Save();
+    return true;
+}
+
+bool InitMandants(TLocalSetup& setup, const QStringList& installedMandants,
+                  const std::function<void(const QString& mandants)>& queueRebuild, const QDateTime& now)
+{
+    setup.Load();
+    if (!setup.LastUpdate.isEmpty() || !setup.RespectedMandants.isEmpty() || installedMandants.isEmpty())
+        return false;
+    setup.RespectedMandants = installedMandants.first();
+    setup.Save();
+    return RefreshCallerIndex(setup, queueRebuild, now);
+}
+
+} // namespace qn

@@ -1,0 +1,214 @@
+#include "linehub/callerdb.h"
+
+#include "foundation/win1252.h"
+#include "linehub/localsetup.h"
+#include "tests/support/tempenv.h"
+#include "transport/hashtext.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+using namespace qn;
+
+namespace {
+
+// A store in memory: address tables by folder, the caller-name rows, scripted failures.
+class TFakeCallerNameStore : public ICallerNameStore {
+public:
+    QString RecreateTable() override
+    {
+        ++recreates;
+        if (failRecreates > 0) {
+            --failRecreates;
+            return QStringLiteral("Tabelle gesperrt");
+        }
+        rows.clear();
+        return {};
+    }
+    std::vector<TAddressRow> ReadAddresses(const QString& folder) override
+    {
+        if (!addresses.count(folder))
+            throw std::runtime_error("no address table");
+        return addresses.at(folder);
+    }
+    QString AppendRows(const std::vector<TCallerNameRow>& batch) override
+    {
+        batchSizes.push_back(int(batch.size()));
+        if (failAppends > 0) {
+            --failAppends;
+            return QStringLiteral("Schreibfehler");
+        }
+        rows.insert(rows.end(), batch.begin(), batch.end());
+        return {};
+    }
+    std::optional<TCallerHit> Lookup(const QString& digits) override
+    {
+        searched.append(digits);
+        for (const TCallerNameRow& row : rows) {
+            if (row.ix.split(QLatin1Char(' ')).contains(digits))
+                return TCallerHit{row.name, row.adressId, row.mandant};
+        }
+        return std::nullopt;
+    }
+
+    std::map<QString, std::vector<TAddressRow>> addresses;
+    std::vector<TCallerNameRow> rows;
+    std::vector<int> batchSizes;
+    QStringList searched;
+    int recreates = 0;
+    int failRecreates = 0;
+    int failAppends = 0;
+};
+
+class CallerDBTest : public ::testing::Test {
+protected:
+    QString Mandant(const QString& name, const QByteArray& uid, std::vector<TAddressRow> rows)
+    {
+        const QString folder = env.path(name);
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/SYS.UID"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(uid);
+        store->addresses[folder] = std::move(rows);
+        return folder;
+    }
+
+    std::unique_ptr<TCallerDB> Job()
+    {
+        auto job = std::make_unique<TCallerDB>(nullptr, store);
+        job->SetRetryDelay([this] { ++waits; });
+        return job;
+    }
+
+    test::TempEnv env;
+    std::shared_ptr<TFakeCallerNameStore> store = std::make_shared<TFakeCallerNameStore>();
+    int waits = 0;
+};
+
+TEST(CallerDBRules, DisplayNameJoinsTheAddressAndTidiesBlanks)
+{
+    struct Case {
+        TAddressRow row;
+        QString name;
+    } cases[] = {
+        {{1, u"Müller"_qs, u"Anna"_qs, u"Einkauf"_qs, {}, u"12345"_qs, u"Berlin"_qs, u"Hauptstr. 1"_qs},
+         u"Einkauf Anna Müller\r\nHauptstr. 1\r\n12345 Berlin"_qs},
+        // no leading blanks when department and first name are empty
+        {{2, u"Schulz"_qs, {}, {}, {}, {}, {}, {}}, u"Schulz"_qs},
+        {{3, u"Schulz"_qs, {}, {}, {}, {}, u"Ulm"_qs, {}}, u"Schulz\r\n\r\n Ulm"_qs},
+        // the old line-break sign becomes a blank, and double blanks one
+        {{4, u"A\u00ACB"_qs, u"X  Y"_qs, {}, {}, {}, {}, {}}, u"X Y A B"_qs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCallerDB::DisplayName(c.row), c.name) << c.row.id;
+}
+
+TEST(CallerDBRules, IndexKeepsOnlyLongDigitWords)
+{
+    const struct {
+        QString ix;
+        QString words;
+    } cases[] = {
+        {u"030 1234567 a1234@b.de 030-123456"_qs, u"1234567"_qs},
+        {u"  0301234  07311234 "_qs, u"0301234 07311234"_qs},
+        {u"1234 123 +4930123 12345678@"_qs, u"1234"_qs},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TCallerDB::IndexWords(c.ix), c.words) << c.ix.toStdString();
+}
+
+TEST(CallerDBRules, LookupSearchesDigitsOnly)
+{
+    TFakeCallerNameStore store;
+    store.rows.push_back({7, 11, u"Anna"_qs, u"0301234567"_qs});
+    EXPECT_EQ(TCallerDB::Lookup(store, u"  030 1234567"_qs)->name, u"Anna"_qs);
+    // quotes, operators and statements in a number cannot reach the query
+    EXPECT_FALSE(TCallerDB::Lookup(store, u"'); DROP TABLE CallerNames; --"_qs));
+    EXPECT_FALSE(TCallerDB::Lookup(store, QString()));
+    EXPECT_EQ(store.searched, QStringList{u"0301234567"_qs});
+    EXPECT_EQ(TCallerDB::LookupSql(u"0'30) OR 1=1"_qs),
+              u"Select Mandant,Name,AdressID from CallerNames\r\nwhere CONTAINS(IX,'03011')"_qs);
+}
+
+TEST_F(CallerDBTest, RebuildFillsFromEveryMandantInBatches)
+{
+    std::vector<TAddressRow> many;
+    for (int i = 1; i <= 1001; ++i)
+        many.push_back({i, u"N"_qs + QString::number(i), {}, {}, u"0731"_qs + QString::number(100000 + i), {}, {}, {}});
+    const QString first = Mandant(u"m1"_qs, " Kanzlei \r\n", many);
+    const QString zero = Mandant(u"m0"_qs, "", {{1, u"Nie"_qs, {}, {}, u"99999999"_qs, {}, {}, {}}});
+    const QString broken = env.path(u"m2"_qs);
+    QDir().mkpath(broken);
+    QFile uid(broken + QStringLiteral("/SYS.UID"));
+    uid.open(QIODevice::WriteOnly);
+    uid.write("B");
+    uid.close(); // SYS.UID but no address table
+    const QString last = Mandant(u"m3"_qs, "Praxis", {{5, u"Roth"_qs, u"Eva"_qs, {}, u"0897654321 12"_qs, {}, {}, {}}});
+
+    auto job = Job();
+    job->RebuildIndex({first, zero, broken, last});
+
+    EXPECT_EQ(job->AttemptsMade(), 1);
+    EXPECT_EQ(store->batchSizes, (std::vector<int>{500, 500, 1, 1}));
+    ASSERT_EQ(store->rows.size(), 1002u);
+    EXPECT_EQ(store->rows.front().mandant, HashText(u"Kanzlei"_qs));
+    EXPECT_EQ(store->rows.back().mandant, HashText(u"Praxis"_qs));
+    EXPECT_EQ(store->rows.back().adressId, 5);
+    EXPECT_EQ(store->rows.back().ix, u"0897654321"_qs);
+    EXPECT_EQ(TCallerDB::Lookup(*store, u"0897654321"_qs)->name, u"Eva Roth"_qs);
+    EXPECT_FALSE(TCallerDB::Lookup(*store, u"99999999"_qs)); // the mandant hashing to 0
+}
+
+TEST_F(CallerDBTest, FailedAttemptsAreRetriedWithinTheBound)
+{
+    const QString folder = Mandant(u"m1"_qs, "K", {{1, u"A"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});
+    struct {
+        int failRecreates;
+        int failAppends;
+        int attempts;
+    } cases[] = {{0, 0, 1}, {2, 0, 3}, {0, 1, 2}, {50, 0, TCallerDB::kAttempts}};
+    for (const auto& c : cases) {
+        store->failRecreates = c.failRecreates;
+        store->failAppends = c.failAppends;
+        store->rows.clear();
+        waits = 0;
+        auto job = Job();
+        job->RebuildIndex({folder});
+        EXPECT_EQ(job->AttemptsMade(), c.attempts) << c.failRecreates << c.failAppends;
+        EXPECT_EQ(waits, c.attempts - 1);
+        EXPECT_EQ(store->rows.size(), c.attempts < TCallerDB::kAttempts ? 1u : 0u);
+    }
+}
+
+TEST_F(CallerDBTest, RefreshQueuesTheChosenMandantsAndNotesTheTime)
+{
+    TLocalSetup setup(env.path(u"client/"_qs));
+    QStringList queued;
+    const auto queue = [&](const QString& mandants) { queued.append(mandants); };
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+    EXPECT_FALSE(RefreshCallerIndex(setup, queue, now));
+    EXPECT_TRUE(queued.isEmpty());
+    EXPECT_TRUE(setup.LastUpdate.isEmpty());
+
+    EXPECT_FALSE(InitMandants(setup, {}, queue, now)); // nothing installed
+    EXPECT_TRUE(InitMandants(setup, {u"/m/a"_qs, u"/m/b"_qs}, queue, now));
+    EXPECT_EQ(queued, QStringList{u"/m/a"_qs});
+    setup.Load();
+    EXPECT_EQ(setup.LastUpdate, u"04.03.2026 05:06:07<br>/m/a"_qs);
+    EXPECT_FALSE(InitMandants(setup, {u"/m/b"_qs}, queue, now)); // only the first run chooses
+
+    setup.RespectedMandants = u"/m/a\r\n/m/b"_qs;
+    ASSERT_TRUE(setup.Save());
+    EXPECT_TRUE(RefreshCallerIndex(setup, queue, now));
+    EXPECT_EQ(queued.last(), u"/m/a\r\n/m/b"_qs);
+    EXPECT_EQ(setup.LastUpdate, u"04.03.2026 05:06:07<br>/m/a<br>/m/b"_qs);
+}
+
+} // namespace

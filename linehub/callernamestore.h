@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace qn {
+
+// One row of a mandant's "Adressen" table, as the rebuild reads it.
+struct TAddressRow {
+    qint32 id = 0;
+    QString nName;
+    QString vName;
+    QString abt;
+    QString ix;
+    QString adr42;
+    QString ort;
+    QString strasse;
+};
+
+// One row of the caller-name table.
+struct TCallerNameRow {
+    qint32 adressId = 0;
+    qint32 mandant = 0;
+    QString name;
+    QString ix;
+};
+
+// What a lookup found.
+struct TCallerHit {
+    QString name;
+    qint32 adressId = 0;
+    qint32 mandant = 0;
+};
+
+// Where the caller-name table and the address tables are kept: linehub's data connector.
+// Failures come back as error texts; ReadAddresses and Lookup raise.
+class ICallerNameStore {
+public:
+    virtual ~ICallerNameStore() = default;
+    // Drops the caller-name table and opens it again empty; the error text, empty on success.
+    virtual QString RecreateTable() = 0;
+    // The rows of the "Adressen" table in the mandant's folder.
+    virtual std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder) = 0;
+    // Stores one batch of rows; the error text, empty on success.
+    virtual QString AppendRows(const std::vector<TCallerNameRow>& rows) = 0;
+    // The first row whose index words hold the number (digits only).
+    virtual std::optional<TCallerHit> Lookup(const QString& digits) = 0;
+};
+
+} // namespace qn

@@ -98,6 +98,7 @@ void TLocalSetup::Load()
     TStringList rules;
     rules.SetText(DecodePercentEscapes(lines.Values(QStringLiteral("ExtraSet"))));
     ExtraSet = rules.List();
+    LookupHost = lines.Values(QStringLiteral("LookupHost")).trimmed();
 }
 
 bool TLocalSetup::Save() const
@@ -112,6 +113,7 @@ bool TLocalSetup::Save() const
     lines.SetValue(QStringLiteral("FritzHost"), OneLine(FritzHost));
     lines.SetValue(QStringLiteral("FritzMSN"), OneLine(TStringList(FritzMSN).CommaText()));
     lines.SetValue(QStringLiteral("ExtraSet"), EncodePercentEscapes(TStringList(ExtraSet).Text()));
+    lines.SetValue(QStringLiteral("LookupHost"), OneLine(LookupHost));
 
     const QByteArray bytes = Win1252::encode(lines.Text());
     QSaveFile file(GetFileName());

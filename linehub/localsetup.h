@@ -37,6 +37,7 @@ public:
     QString FritzHost;
     QStringList FritzMSN;
     QStringList ExtraSet; // caller rules pattern=name=flags
+    QString LookupHost;   // the online directory ("http://host:port"); empty: no online lookup
 
 private:
     QString m_clientRoot;

@@ -1,6 +1,7 @@
 // linehub: the line server. Runs hidden: the hub of the suite, the telephone lines and the
 // router's call monitor.
 #include "foundation/folders.h"
+#include "linehub/callroad.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
 #include "platform/messagepump.h"
@@ -11,6 +12,7 @@
 #include "platform/terminationsignal.h"
 
 #include <QCoreApplication>
+#include <QSysInfo>
 
 using namespace qn;
 
@@ -29,6 +31,36 @@ TServerOptions Options()
     if (ok && retryMs > 0)
         options.routerRetry.first = std::chrono::milliseconds(retryMs);
     return options;
+}
+
+int EnvironmentMs(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+TIncomingCallOptions CallOptions()
+{
+    TIncomingCallOptions options;
+    options.clientRoot = GetClientRoot();
+    options.computer = QSysInfo::machineHostName();
+    options.user = qEnvironmentVariable("USER");
+    // Tests of a slow directory shorten the wait for the name.
+    options.nameWaitMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", options.nameWaitMs);
+    return options;
+}
+
+TCallRoadPorts CallPorts(TServer& server)
+{
+    TCallRoadPorts ports;
+    ports.queueOnlineLookup = [&server](const QString& number, qint32 uid) {
+        TInetLookupSettings settings;
+        settings.host = server.Setup().LookupHost;
+        settings.timeoutMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", settings.timeoutMs);
+        return QueueOnlineLookup(&server, settings, number, uid);
+    };
+    return ports;
 }
 
 } // namespace
@@ -56,7 +88,9 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     {
+        std::unique_ptr<TIncomingCallHandler> callRoad; // outlives the server that calls it
         TServer server(lineProvider, Options());
+        callRoad = InstallCallRoad(server, CallPorts(server), CallOptions());
         if (!server.Start())
             return 1;
         exitCode = QCoreApplication::exec();

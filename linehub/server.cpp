@@ -232,6 +232,10 @@ void TServer::RunCommand(const TStreamStorage& values, qint32 sender)
         if (!values.ReadString(value::Number).isEmpty())
             m_lines->Dial(values.ReadString(value::Number));
         break;
+    case command::LookupResult:
+        if (m_lookupResult)
+            m_lookupResult(values);
+        break;
     case command::HangUp:
         m_lines->DropCall();
         break;

@@ -90,6 +90,12 @@ public:
     using TIncomingCall = std::function<void(const QString& areaCode, const QString& callerNumber,
                                              const std::optional<TACC>& account, const QString& calledSide)>;
     void SetIncomingCallHandler(TIncomingCall handler) { m_incomingCall = std::move(handler); }
+    // Command 2 from the job queue: the answer of an online lookup.
+    void SetLookupResultHandler(std::function<void(const TStreamStorage&)> handler)
+    {
+        m_lookupResult = std::move(handler);
+    }
+    IClientBroadcaster& Clients() { return m_clients; }
 
     TAccounts& Accounts() { return m_accounts; }
     TLocalSetup& Setup() { return m_setup; }
@@ -125,6 +131,7 @@ private:
     std::function<void()> m_refreshCallerIndex;
     std::function<QString()> m_installedMandants;
     TIncomingCall m_incomingCall;
+    std::function<void(const TStreamStorage&)> m_lookupResult;
     qint64 m_notifierPid = 0;
     std::thread m_closeAll;
     std::atomic<bool> m_stopCloseAll {false};

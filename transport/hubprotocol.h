@@ -74,6 +74,7 @@ namespace command {
 constexpr qint32 None = 0;              // no "Command" value
 constexpr qint32 CheckRegistration = -1; // phonedesk's check timer: does linehub still know us
 constexpr qint32 Dial = 1;              // dial "Number" on the outgoing line
+constexpr qint32 LookupResult = 2;      // an online lookup's answer (linehub's job queue only)
 constexpr qint32 HangUp = 4;            // hang up the outgoing call
 constexpr qint32 RebuildCallerNames = 5; // rebuild the caller-name table now
 constexpr qint32 Settings = 10;         // apply the settings / the current settings

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "linehub/incomingcallhandler.h"
+#include "linehub/inetqueuedjob.h"
+
+#include <memory>
+
+namespace qn {
+
+class TServer;
+
+// The online lookup on the job queue: a lookup job addressed to the receiver, its values
+// copied into its result before it is queued so that the answer names its call. False
+// (nothing queued) while the settings name no host.
+bool QueueOnlineLookup(QObject* receiver, const TInetLookupSettings& settings, const QString& number, qint32 uid);
+
+// Plugs the road of one call into the server: calls from both lines, lookup answers
+// (Command 2), the current account and the caller rules of the setup.
+std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoadPorts ports,
+                                                      TIncomingCallOptions options);
+
+} // namespace qn

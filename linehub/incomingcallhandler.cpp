@@ -1,0 +1,217 @@
+#include "linehub/incomingcallhandler.h"
+
+#include "foundation/datetime.h"
+#include "foundation/guidtext.h"
+#include "linehub/calleremlfiler.h"
+#include "linehub/callerrules.h"
+#include "linehub/callnotecomposer.h"
+#include "linehub/clientbroadcaster.h"
+#include "linehub/eventmessage.h"
+#include "linehub/messagetable.h"
+#include "platform/messagepump.h"
+#include "transport/field.h"
+#include "transport/fieldstructure.h"
+#include "transport/hashtext.h"
+#include "transport/hubprotocol.h"
+#include "transport/streamstorage.h"
+#include "transport/transportheader.h"
+#include "transport/virtualdataset.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace qn {
+
+Q_LOGGING_CATEGORY(lcCall, "qn.linehub.call")
+
+namespace {
+
+namespace value = hub::value;
+
+QByteArray RowStream(TVirtualDataset& row)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    row.SaveToStream(&buffer);
+    return buffer.data();
+}
+
+} // namespace
+
+TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoadPorts ports,
+                                           TIncomingCallOptions options, TAccountSource currentAccount,
+                                           TRulesSource callerRules)
+    : m_clients(clients)
+    , m_ports(std::move(ports))
+    , m_options(std::move(options))
+    , m_currentAccount(std::move(currentAccount))
+    , m_callerRules(std::move(callerRules))
+{
+}
+
+void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QString& callerNumber,
+                                              const std::optional<TACC>& account, const QString& calledSide)
+{
+    const QString number = callerNumber.trimmed();
+    const std::optional<TACC> fileAccount = account ? account : m_currentAccount();
+
+    if (const std::optional<TCallerRule> rule = FindCallerRule(m_callerRules(), number)) {
+        if (rule->Drops())
+            return;
+        FileCallNote(calledSide, number, fileAccount, 0, QString(), rule->DisplayName());
+        return;
+    }
+
+    QString key;
+    if (!number.isEmpty() && m_ports.queueOnlineLookup) {
+        const qint32 uid = HashOfNewGuid();
+        key = QString::number(uid);
+        m_pendingNames.insert(key, QString());
+        if (!m_ports.queueOnlineLookup(number, uid)) {
+            m_pendingNames.remove(key);
+            key.clear();
+        }
+    }
+
+    std::optional<TCallerHit> hit = LookupLocal(number);
+    if (!hit && !areaCode.isEmpty() && !number.isEmpty())
+        hit = LookupLocal(QStringLiteral("0") + areaCode + number);
+
+    QString name = hit ? hit->name : QString();
+    if (!hit && !key.isEmpty())
+        name = WaitForPendingName(key);
+    if (!key.isEmpty())
+        m_pendingNames.remove(key); // an answer from now on is dropped
+
+    FileCallNote(calledSide, number, fileAccount, hit ? hit->mandant : 0,
+                 hit ? QString::number(hit->adressId) : QString(), name);
+}
+
+std::optional<TCallerHit> TIncomingCallHandler::LookupLocal(const QString& number)
+{
+    if (number.isEmpty() || !m_ports.lookupCaller)
+        return std::nullopt;
+    try {
+        return m_ports.lookupCaller(number);
+    } catch (const std::exception& e) {
+        // Without the table the call is still filed, only without a name from it.
+        qCWarning(lcCall) << "caller table not searched:" << e.what();
+        return std::nullopt;
+    }
+}
+
+void TIncomingCallHandler::TakeLookupResult(const TStreamStorage& result)
+{
+    const QString key = result.ReadString(QStringLiteral("UID"));
+    const auto pending = m_pendingNames.find(key);
+    if (pending == m_pendingNames.end())
+        return;
+    const QString name = result.ReadString(QStringLiteral("CallerName"));
+    *pending = name.isEmpty() ? QStringLiteral("Unbekannt") : name;
+    if (QEventLoop* waiter = m_waiters.value(key))
+        waiter->quit();
+}
+
+QString TIncomingCallHandler::WaitForPendingName(const QString& key)
+{
+    if (!m_pendingNames.value(key).isEmpty())
+        return m_pendingNames.value(key);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timer.start(qMax(0, m_options.nameWaitMs));
+    m_waiters.insert(key, &loop);
+    // Other calls and commands are served meanwhile; each waits for its own key.
+    const int code = loop.exec();
+    m_waiters.remove(key);
+    const QString name = m_pendingNames.value(key);
+    if (!timedOut && name.isEmpty())
+        PostQuit(code); // the application is ending: hand the request on
+    return name;
+}
+
+void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString& number,
+                                        const std::optional<TACC>& account, qint32 mandant,
+                                        const QString& adressId, const QString& callerName)
+{
+    if (!account)
+        return;
+    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
+    const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
+                                m_options.user};
+    const TEMLComposerResult note =
+        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
+
+    TVirtualDataset row;
+    row.SetFieldDefs(messagetable::FieldDefs());
+    row.Open();
+    TFilePath path;
+    try {
+        TCallerEMLFiler filer(QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'),
+                              row, clock);
+        path = filer.FileNote(note.eml);
+    } catch (const std::exception& e) {
+        qCWarning(lcCall) << "call note not filed:" << e.what();
+        return;
+    }
+    row.Edit();
+    row.FieldByName(QStringLiteral("ADRESSID")).SetValue(adressId);
+    row.FieldByName(QStringLiteral("MANDANT")).SetValue(mandant);
+    row.FieldByName(QStringLiteral("ANAME")).SetValue(callerName);
+    row.FieldByName(QStringLiteral("attachments")).SetValue(QString());
+    row.Post();
+
+    // File and row are stored before anyone hears of the call, so that a client refreshing
+    // its journal finds it. Neither failure loses the call.
+    if (m_ports.upload) {
+        const QString error = m_ports.upload(note.eml, path.FileName, messagetable::FilesRoot() + path.FILEDATAPATH);
+        if (!error.isEmpty())
+            qCWarning(lcCall) << "call note not uploaded:" << error;
+    }
+    if (m_ports.storeRow) {
+        const QString error = m_ports.storeRow(row);
+        if (!error.isEmpty())
+            qCWarning(lcCall) << "call row not stored:" << error;
+    }
+    Broadcast(row, *account, calledSide, number);
+    SendToPipeHost(row);
+}
+
+void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide,
+                                     const QString& number)
+{
+    TEventMessage message;
+    message.Add(value::NoName, number.isEmpty())
+        .Add(value::CallTo, calledSide)
+        .Add(value::CallFrom, number)
+        .Add(value::MessageTyp, QStringLiteral("mt_Voice"))
+        .Add(value::DataSet, RowStream(row))
+        .Add(value::Struct, WriteFieldStructure(row.FieldDefs()))
+        .Add(value::Source, kLineServerId)
+        .Add(value::Signal, account.Signal())
+        .Add(value::VoiceNotifier, account.SoundFile())
+        .Add(value::HTMLNotifier, account.SmallTemplate())
+        .Add(value::AccountName, account.AccountName())
+        .Add(value::Dest, kNotificationDest);
+    m_clients.Broadcast(message);
+}
+
+void TIncomingCallHandler::SendToPipeHost(TVirtualDataset& row)
+{
+    if (!m_ports.sendToPipeHost)
+        return;
+    QByteArray message;
+    WriteTransportMessage(-1, kLineServerId, 0, 0, TTransportHeader::kKindRecordStream, message, RowStream(row));
+    if (!m_ports.sendToPipeHost(message, {kPipeHostDest}))
+        qCInfo(lcCall) << "pipe host not reached";
+}
+
+} // namespace qn

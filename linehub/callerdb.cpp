@@ -180,15 +180,4 @@ bool RefreshCallerIndex(TLocalSetup& setup, const std::function<void(const QStri
     return true;
 }
 
-bool InitMandants(TLocalSetup& setup, const QStringList& installedMandants,
-                  const std::function<void(const QString& mandants)>& queueRebuild, const QDateTime& now)
-{
-    setup.Load();
-    if (!setup.LastUpdate.isEmpty() || !setup.RespectedMandants.isEmpty() || installedMandants.isEmpty())
-        return false;
-    setup.RespectedMandants = installedMandants.first();
-    setup.Save();
-    return RefreshCallerIndex(setup, queueRebuild, now);
-}
-
 } // namespace qn

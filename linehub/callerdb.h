@@ -66,9 +66,4 @@ private:
 bool RefreshCallerIndex(TLocalSetup& setup, const std::function<void(const QString& mandants)>& queueRebuild,
                         const QDateTime& now);
 
-// The first run: with neither "LastUpdate" nor "RespectedMandants" set, the first installed
-// mandant is chosen and a rebuild is queued.
-bool InitMandants(TLocalSetup& setup, const QStringList& installedMandants,
-                  const std::function<void(const QString& mandants)>& queueRebuild, const QDateTime& now);
-
 } // namespace qn

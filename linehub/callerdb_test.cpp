@@ -197,13 +197,6 @@ TEST_F(CallerDBTest, RefreshQueuesTheChosenMandantsAndNotesTheTime)
     EXPECT_TRUE(queued.isEmpty());
     EXPECT_TRUE(setup.LastUpdate.isEmpty());
 
-    EXPECT_FALSE(InitMandants(setup, {}, queue, now)); // nothing installed
-    EXPECT_TRUE(InitMandants(setup, {u"/m/a"_qs, u"/m/b"_qs}, queue, now));
-    EXPECT_EQ(queued, QStringList{u"/m/a"_qs});
-    setup.Load();
-    EXPECT_EQ(setup.LastUpdate, u"04.03.2026 05:06:07<br>/m/a"_qs);
-    EXPECT_FALSE(InitMandants(setup, {u"/m/b"_qs}, queue, now)); // only the first run chooses
-
     setup.RespectedMandants = u"/m/a\r\n/m/b"_qs;
     ASSERT_TRUE(setup.Save());
     EXPECT_TRUE(RefreshCallerIndex(setup, queue, now));

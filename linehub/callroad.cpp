@@ -1,8 +1,13 @@
 #include "linehub/callroad.h"
 
+#include "linehub/messagetable.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
+#include "platform/processlauncher.h"
+#include "transport/customresolverquery.h"
 #include "transport/hubprotocol.h"
+#include "transport/pipeclientconnect.h"
+#include "transport/remotefile.h"
 
 namespace qn {
 
@@ -19,6 +24,60 @@ bool QueueOnlineLookup(QObject* receiver, const TInetLookupSettings& settings, c
     return true;
 }
 
+namespace {
+
+// The pipe host this program had to start: ended with the call road, and no other.
+struct TStartedPipeHost {
+    qint64 pid = 0;
+    ~TStartedPipeHost()
+    {
+        if (pid != 0 && ProcessLauncher::isRunning(pid))
+            ProcessLauncher::end(pid);
+    }
+};
+
+} // namespace
+
+TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
+{
+    TCallRoadPorts ports;
+    ports.queueOnlineLookup = [&server, lookupTimeoutMs](const QString& number, qint32 uid) {
+        TInetLookupSettings settings;
+        settings.host = server.Setup().LookupHost;
+        settings.timeoutMs = lookupTimeoutMs;
+        return QueueOnlineLookup(&server, settings, number, uid);
+    };
+    ports.upload = [&server](const QByteArray& eml, const QString& fileName, const QString& remoteRoot) {
+        TRemoteFile file(server.DataConnection());
+        return file.Upload(eml, fileName, remoteRoot) ? QString() : file.LastError();
+    };
+    ports.openMessageTable = [&server]() -> std::unique_ptr<TVirtualDataset> {
+        auto table = std::make_unique<TResolverMWQuery>(server.DataConnection());
+        table->SetDefinitions(messagetable::Definitions(), {}, messagetable::TableName(), messagetable::Location());
+        table->SetQueryInfo(messagetable::Location(), messagetable::TableName(), {},
+                            TPermissions(CANCREATE | CANUPDATE | CANRESTRUCT));
+        table->Open();
+        table->BeginUpdate(); // the row goes out once, filled and flushed
+        return table;
+    };
+    ports.storeRow = [](TVirtualDataset& table) {
+        auto* query = dynamic_cast<TResolverMWQuery*>(&table);
+        if (query == nullptr)
+            return QStringLiteral("keine Nachrichtentabelle");
+        query->Flush = true;
+        return query->EndUpdate() ? QString() : query->LastError();
+    };
+    auto started = std::make_shared<TStartedPipeHost>();
+    ports.sendToPipeHost = [started](const QByteArray& message, const QList<qint32>& destinations) {
+        TPipeClientConnect pipe({}, TIdentity {});
+        const bool sent = pipe.SendToDestinations(message, destinations);
+        if (pipe.StartedPipeHostPid() != 0)
+            started->pid = pipe.StartedPipeHostPid();
+        return sent;
+    };
+    return ports;
+}
+
 std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoadPorts ports,
                                                       TIncomingCallOptions options)
 {
@@ -26,9 +85,16 @@ std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoad
         server.Clients(), std::move(ports), std::move(options), [&server] { return server.CurrentAccount(); },
         [&server] { return server.Setup().ExtraSet; });
     TIncomingCallHandler* road = handler.get();
-    server.SetIncomingCallHandler([road](const QString& areaCode, const QString& callerNumber,
-                                         const std::optional<TACC>& account, const QString& calledSide) {
-        road->HandleIncomingCall(areaCode, callerNumber, account, calledSide);
+    // Handled from the event loop, not inside the router socket's or the line's own event:
+    // the call's waits run nested loops, and a socket whose read signal is still being
+    // handled would not report the next router line during them.
+    server.SetIncomingCallHandler([road, &server](const QString& areaCode, const QString& callerNumber,
+                                                  const std::optional<TACC>& account, const QString& calledSide) {
+        QMetaObject::invokeMethod(
+            &server, [road, areaCode, callerNumber, account, calledSide] {
+                road->HandleIncomingCall(areaCode, callerNumber, account, calledSide);
+            },
+            Qt::QueuedConnection);
     });
     server.SetLookupResultHandler([road](const TStreamStorage& result) { road->TakeLookupResult(result); });
     return handler;

@@ -14,6 +14,11 @@ class TServer;
 // (nothing queued) while the settings name no host.
 bool QueueOnlineLookup(QObject* receiver, const TInetLookupSettings& settings, const QString& number, qint32 uid);
 
+// The road's ports through the server's datagate connection (taken at each call, so they
+// may be made before the server starts): the caller table, the upload, the message table,
+// the pipe host, and the online lookup with the host of the local setup.
+TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs);
+
 // Plugs the road of one call into the server: calls from both lines, lookup answers
 // (Command 2), the current account and the caller rules of the setup.
 std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoadPorts ports,

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qn {
@@ -24,8 +25,11 @@ struct TCallRoadPorts {
     std::function<bool(const QString& number, qint32 uid)> queueOnlineLookup;
     // Stores the note's file under the remote root.
     std::function<QString(const QByteArray& eml, const QString& fileName, const QString& remoteRoot)> upload;
-    // Stores the row of the message table; may fill in its id.
-    std::function<QString(TVirtualDataset& row)> storeRow;
+    // The message table the note's row is added to, open and collecting changes (without
+    // it, a table in memory).
+    std::function<std::unique_ptr<TVirtualDataset>()> openMessageTable;
+    // Stores the collected row of that table; may fill in its id.
+    std::function<QString(TVirtualDataset& table)> storeRow;
     // Sends a pipe-host message once per destination.
     std::function<bool(const QByteArray& message, const QList<qint32>& destinations)> sendToPipeHost;
 };

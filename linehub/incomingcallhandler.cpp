@@ -13,6 +13,7 @@
 #include "transport/fieldstructure.h"
 #include "transport/hashtext.h"
 #include "transport/hubprotocol.h"
+#include "transport/pipehostprotocol.h"
 #include "transport/streamstorage.h"
 #include "transport/transportheader.h"
 #include "transport/virtualdataset.h"
@@ -150,9 +151,8 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
     const TEMLComposerResult note =
         ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
 
-    TVirtualDataset row;
-    row.SetFieldDefs(messagetable::FieldDefs());
-    row.Open();
+    std::unique_ptr<TVirtualDataset> table = OpenMessageTable();
+    TVirtualDataset& row = *table;
     TFilePath path;
     try {
         TCallerEMLFiler filer(QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'),
@@ -185,6 +185,23 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
     SendToPipeHost(row);
 }
 
+std::unique_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable()
+{
+    if (m_ports.openMessageTable) {
+        try {
+            if (std::unique_ptr<TVirtualDataset> table = m_ports.openMessageTable())
+                return table;
+        } catch (const std::exception& e) {
+            qCWarning(lcCall) << "message table not opened:" << e.what();
+        }
+    }
+    // The call is still filed and announced; only its row is not stored.
+    auto table = std::make_unique<TVirtualDataset>();
+    table->SetFieldDefs(messagetable::FieldDefs());
+    table->Open();
+    return table;
+}
+
 void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide,
                                      const QString& number)
 {
@@ -195,12 +212,12 @@ void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, 
         .Add(value::MessageTyp, QStringLiteral("mt_Voice"))
         .Add(value::DataSet, RowStream(row))
         .Add(value::Struct, WriteFieldStructure(row.FieldDefs()))
-        .Add(value::Source, kLineServerId)
+        .Add(value::Source, pipehost::kLineServerId)
         .Add(value::Signal, account.Signal())
         .Add(value::VoiceNotifier, account.SoundFile())
         .Add(value::HTMLNotifier, account.SmallTemplate())
         .Add(value::AccountName, account.AccountName())
-        .Add(value::Dest, kNotificationDest);
+        .Add(value::Dest, pipehost::kAllClientsId);
     m_clients.Broadcast(message);
 }
 
@@ -209,8 +226,8 @@ void TIncomingCallHandler::SendToPipeHost(TVirtualDataset& row)
     if (!m_ports.sendToPipeHost)
         return;
     QByteArray message;
-    WriteTransportMessage(-1, kLineServerId, 0, 0, TTransportHeader::kKindRecordStream, message, RowStream(row));
-    if (!m_ports.sendToPipeHost(message, {kPipeHostDest}))
+    WriteTransportMessage(-1, pipehost::kLineServerId, 0, 0, TTransportHeader::kKindRecordStream, message, RowStream(row));
+    if (!m_ports.sendToPipeHost(message, {pipehost::kNotifierId}))
         qCInfo(lcCall) << "pipe host not reached";
 }
 

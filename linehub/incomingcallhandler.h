@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QEventLoop;
@@ -33,10 +34,6 @@ struct TIncomingCallOptions {
 // client and the row to the pipe host. Runs on the server's thread.
 class TIncomingCallHandler {
 public:
-    static constexpr qint32 kNotificationDest = 8000;
-    static constexpr qint32 kLineServerId = 9000;
-    static constexpr qint32 kPipeHostDest = 7000;
-
     using TAccountSource = std::function<std::optional<TACC>()>;
     using TRulesSource = std::function<QStringList()>;
 
@@ -59,6 +56,7 @@ private:
     // Serves the thread's events until the name is there or the time is up.
     QString WaitForPendingName(const QString& key);
     std::optional<TCallerHit> LookupLocal(const QString& number);
+    std::unique_ptr<TVirtualDataset> OpenMessageTable();
     void Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide, const QString& number);
     void SendToPipeHost(TVirtualDataset& row);
 

@@ -51,18 +51,6 @@ TIncomingCallOptions CallOptions()
     return options;
 }
 
-TCallRoadPorts CallPorts(TServer& server)
-{
-    TCallRoadPorts ports;
-    ports.queueOnlineLookup = [&server](const QString& number, qint32 uid) {
-        TInetLookupSettings settings;
-        settings.host = server.Setup().LookupHost;
-        settings.timeoutMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", settings.timeoutMs);
-        return QueueOnlineLookup(&server, settings, number, uid);
-    };
-    return ports;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,7 +78,9 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<TIncomingCallHandler> callRoad; // outlives the server that calls it
         TServer server(lineProvider, Options());
-        callRoad = InstallCallRoad(server, CallPorts(server), CallOptions());
+        // Tests of a slow directory give the lookup more time than the call waits for it.
+        callRoad = InstallCallRoad(server, DataConnectorPorts(server, EnvironmentMs("QN_LOOKUP_TIMEOUT_MS", 5000)),
+                                   CallOptions());
         if (!server.Start())
             return 1;
         exitCode = QCoreApplication::exec();

@@ -1,0 +1,113 @@
+// 1 000 incoming calls in a row from a router on 127.0.0.1 through a real linehub (online
+// lookup off): time from each RING line to the client's notification, median and 99th
+// percentile. The row is filed before the notification leaves, so the second figure is the
+// time until the filed row is announced.
+#include "linehub/localsetup.h"
+#include "transport/hubprotocol.h"
+#include "transport/messageclient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+using namespace qn;
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, static_cast<size_t>(share * double(values.size()))));
+}
+
+void BM_RingToNotification(benchmark::State& state)
+{
+    const int calls = static_cast<int>(state.range(0));
+    QTcpServer router;
+    router.listen(QHostAddress::LocalHost);
+    TLocalSetup setup(QString::fromLocal8Bit(qgetenv("QN_COMMON_DOCUMENTS")) + QStringLiteral("/QN-ClientRoot/default/"));
+    setup.UseFritzAsInline = true;
+    setup.FritzHost = QStringLiteral("127.0.0.1");
+    setup.FritzPort = router.serverPort();
+    setup.Save();
+
+    QProcess linehub;
+    linehub.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    linehub.start(QCoreApplication::applicationDirPath() + QStringLiteral("/linehub"), QStringList());
+    THubClientOptions options;
+    options.registerTries = 200;
+    options.retryDelayMs = 50;
+    options.exeName = QStringLiteral("/bench/client");
+    std::atomic<int> notified {0};
+    QElapsedTimer clock;
+    clock.start();
+    TMessageClient client(options);
+    client.SetOnMessage([&](const TStreamStorage& data, qint32) {
+        if (data.ReadInteger(hub::value::Dest) == 8000)
+            ++notified;
+    });
+    if (!client.IsRegistered() || !WaitUntil([&] { return router.hasPendingConnections(); }, 10000)) {
+        state.SkipWithError("linehub not ready");
+        return;
+    }
+    QTcpSocket* socket = router.nextPendingConnection();
+
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        latencies.clear();
+        for (int call = 0; call < calls; ++call) {
+            const int before = notified;
+            const qint64 start = clock.nsecsElapsed();
+            socket->write("13.12.26 10:00:00;RING;0;0301" + QByteArray::number(100000 + call) + ";98765;SIP0;\r\n");
+            socket->flush();
+            if (!WaitUntil([&] { return notified > before; }, 10000)) {
+                state.SkipWithError("no notification");
+                break;
+            }
+            latencies.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+        }
+    }
+    if (!latencies.empty()) {
+        state.counters["median_ms"] = Percentile(latencies, 0.5);
+        state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    }
+    linehub.terminate();
+    if (!linehub.waitForFinished(5000))
+        linehub.kill();
+}
+BENCHMARK(BM_RingToNotification)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir root;
+    for (const char* name : {"QN_RUNTIME_DIR", "QN_COMMON_DOCUMENTS", "QN_TEMP", "QN_CONFIG_DIR"})
+        qputenv(name, QFile::encodeName(root.path()));
+    qputenv("QN_REGISTRY", QFile::encodeName(root.filePath(QStringLiteral("registry.txt"))));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

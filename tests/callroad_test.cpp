@@ -1,0 +1,390 @@
+// The road of one incoming call through the real line server: a fake router and the
+// simulated line on one side, a registered client, the filed note and a local directory
+// stub on the other.
+#include "linehub/localsetup.h"
+#include "linehub/testing/directorystub.h"
+#include "linehub/testing/fakerouter.h"
+#include "linehub/testing/notificationrow.h"
+#include "platform/simulatedlinecontrol.h"
+#include "tests/support/tempenv.h"
+#include "transport/hubprotocol.h"
+#include "transport/messageclient.h"
+#include "transport/pipeclientconnect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using namespace qn;
+namespace value = hub::value;
+
+// The online directory on 127.0.0.1: each request takes the next planned answer.
+class TDirectory {
+public:
+    enum class Answer { Found, Silent, Fails };
+
+    TDirectory()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                m_sockets.append(socket);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Serve(socket); });
+            }
+        });
+    }
+    QString Host() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    void Plan(Answer answer, const QByteArray& name = {}) { m_plan.push_back({answer, name}); }
+    QList<QByteArray> requests;
+
+private:
+    void Serve(QTcpSocket* socket)
+    {
+        m_buffers[socket] += socket->readAll();
+        if (!m_buffers[socket].contains("\r\n\r\n") || m_plan.empty())
+            return;
+        requests.append(m_buffers[socket].left(m_buffers[socket].indexOf("\r\n")));
+        const auto [answer, name] = m_plan.front();
+        m_plan.pop_front();
+        if (answer == Answer::Silent)
+            return; // holds the line until the caller gives up
+        const QByteArray body = answer == Answer::Found
+            ? "x getItemData('1', '2', '3', '10115', 'Berlin', '" + name + "', 'Hauptstr.', '5', '9')\n"
+            : QByteArray("kaputt");
+        socket->write((answer == Answer::Found ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 500 Error\r\n")
+                      + QByteArray("Content-Length: ") + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::deque<std::pair<Answer, QByteArray>> m_plan;
+    QList<QPointer<QTcpSocket>> m_sockets;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+struct CallRoad : ::testing::Test {
+    test::TempEnv env;
+    QString clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
+    std::unique_ptr<QProcess> linehub;
+    std::unique_ptr<QProcess> pipehost;
+    std::unique_ptr<TPipeClientConnect> notifierPipe; // stands where callpopup takes the rows
+    std::vector<std::pair<TTransportHeader, QByteArray>> piped;
+    std::unique_ptr<TMessageClient> client;
+    std::vector<TStreamStorage> received;
+    test::TFakeRouter router;
+    TDirectory directory;
+
+    void TearDown() override
+    {
+        client.reset();
+        notifierPipe.reset();
+        for (QProcess* process : {linehub.get(), pipehost.get()}) {
+            if (process && process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    void StartPipeHost()
+    {
+        pipehost = std::make_unique<QProcess>();
+        pipehost->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pipehost->start(QCoreApplication::applicationDirPath() + u"/pipehost"_qs, QStringList());
+        ASSERT_TRUE(pipehost->waitForStarted(5000));
+        TPipeConnectOptions options;
+        options.programPath = u"/nonexistent/pipehost"_qs; // never a second one
+        options.startWaitMs = 0;
+        notifierPipe = std::make_unique<TPipeClientConnect>(
+            [this](const TTransportHeader& header, const TClientBackData*, const QString&, const QString&,
+                   QByteArrayView stream) { piped.emplace_back(header, stream.toByteArray()); },
+            TIdentity {}, options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notifierPipe->Connect(); }, 10000));
+    }
+
+    // Waits for the row of the call with the given caller number at the pipe host's receiver.
+    std::optional<std::pair<TTransportHeader, QVariantMap>> PipedRow(const QString& number, const QByteArray& structLines)
+    {
+        std::optional<std::pair<TTransportHeader, QVariantMap>> found;
+        (void)QTest::qWaitFor([&] {
+            for (const auto& [header, stream] : piped) {
+                const QList<QVariantMap> rows = test::DecodeRows(stream, structLines);
+                if (rows.size() == 1 && rows.front().value(u"MSGFROM"_qs).toString() == number)
+                    found = std::make_pair(header, rows.front());
+            }
+            return found.has_value();
+        }, 10000);
+        return found;
+    }
+
+    void StartLinehub(const QStringList& rules, const QString& lookupHost, int nameWaitMs = 3000, bool fromRouter = true)
+    {
+        StartPipeHost();
+        ASSERT_TRUE(router.Listen());
+        TLocalSetup setup(clientRoot);
+        setup.UseFritzAsInline = fromRouter;
+        setup.FritzHost = u"127.0.0.1"_qs;
+        setup.FritzPort = router.Port();
+        setup.ExtraSet = rules;
+        setup.LookupHost = lookupHost;
+        ASSERT_TRUE(setup.Save());
+
+        linehub = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QN_ROUTER_RETRY_MS"_qs, u"20"_qs);
+        environment.insert(u"QN_SIMULATED_LINE_CONTROL"_qs, u"1"_qs);
+        environment.insert(u"QN_CALLER_NAME_WAIT_MS"_qs, QString::number(nameWaitMs));
+        environment.insert(u"QN_LOOKUP_TIMEOUT_MS"_qs, QString::number(nameWaitMs * 3));
+        linehub->setProcessEnvironment(environment);
+        linehub->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        linehub->start(QCoreApplication::applicationDirPath() + u"/linehub"_qs, QStringList());
+        ASSERT_TRUE(linehub->waitForStarted(5000));
+
+        THubClientOptions options;
+        options.registerTries = 200;
+        options.retryDelayMs = 50;
+        options.exeName = u"/test/client"_qs;
+        client = std::make_unique<TMessageClient>(options);
+        client->SetOnMessage([this](const TStreamStorage& data, qint32) { received.push_back(data); });
+        ASSERT_TRUE(client->IsRegistered());
+        if (fromRouter) {
+            ASSERT_TRUE(router.WaitForClient(10000));
+        }
+    }
+
+    static bool IsNotification(const TStreamStorage& data) { return data.ReadInteger(value::Dest) == 8000; }
+
+    std::vector<TStreamStorage> Notifications() const
+    {
+        std::vector<TStreamStorage> found;
+        for (const TStreamStorage& data : received) {
+            if (IsNotification(data))
+                found.push_back(data);
+        }
+        return found;
+    }
+
+    // Rings from the router and waits for the call's notification.
+    std::optional<TStreamStorage> Ring(const QByteArray& caller, const QByteArray& local = "98765")
+    {
+        const size_t before = Notifications().size();
+        if (!router.Send("13.12.26 10:00:00;RING;0;" + caller + ";" + local + ";SIP0;\r\n")) {
+            ADD_FAILURE() << "router line not sent";
+            return std::nullopt;
+        }
+        if (!QTest::qWaitFor([&] { return Notifications().size() > before; }, 10000))
+            return std::nullopt;
+        return Notifications().back();
+    }
+
+    static QVariantMap Row(const TStreamStorage& notification)
+    {
+        const QList<QVariantMap> rows =
+            test::DecodeRows(notification.ReadStream(value::DataSet), notification.ReadStream(value::Struct));
+        return rows.size() == 1 ? rows.front() : QVariantMap();
+    }
+
+    QString NotePath(const QVariantMap& row) const
+    {
+        return clientRoot + u"inbox/files/"_qs + row.value(u"FILEDATAPATH"_qs).toString().replace(u'\\', u'/')
+            + row.value(u"FileName"_qs).toString();
+    }
+
+    // The note as Python's email package reads it.
+    static QJsonObject ParsedByPython(const QString& path)
+    {
+        static const char* script = R"py(
+import email, json, sys
+from email import policy
+raw = open(sys.argv[1], 'rb').read()
+msg = email.message_from_bytes(raw, policy=policy.compat32)
+def text(name):
+    value = msg[name]
+    return None if value is None else str(email.header.make_header(email.header.decode_header(value)))
+own = [k for k, v in msg.items() if k.upper().startswith('X-LU.MO-')]
+html = [p.get_payload(decode=True).decode(p.get_content_charset() or 'utf-8')
+        for p in msg.walk() if p.get_content_type() == 'text/html']
+print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subject'),
+                  'type': msg.get_content_type(), 'own': own,
+                  'uid': msg['X-LU.MO-UID'], 'html': html, 'defects': len(msg.defects)}))
+)py";
+        QProcess python;
+        python.start(u"python3"_qs, {u"-c"_qs, QString::fromUtf8(script), path});
+        if (!python.waitForFinished(10000) || python.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
+
+    // A quoted header value as the text it stands for.
+    static QString Unquoted(QString text)
+    {
+        if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+            text = text.mid(1, text.size() - 2).replace(u"\\\""_qs, u"\""_qs).replace(u"\\\\"_qs, u"\\"_qs);
+        return text;
+    }
+};
+
+TEST_F(CallRoad, RouterRingIsFiledAndAnnouncedToEveryClient)
+{
+    StartLinehub({}, QString());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<TStreamStorage> notification = Ring("0301234567");
+    ASSERT_TRUE(notification);
+    EXPECT_LT(elapsed.elapsed(), 5000);
+
+    // The default account has no sound: an empty text is not stored in the hub's message.
+    EXPECT_EQ(notification->Names(),
+              (QStringList{value::NoName, value::CallTo, value::CallFrom, value::MessageTyp, value::DataSet,
+                           value::Struct, value::Source, value::Signal, value::HTMLNotifier, value::AccountName,
+                           value::Dest}));
+    EXPECT_FALSE(notification->ReadBoolean(value::NoName));
+    EXPECT_EQ(notification->ReadString(value::CallFrom), u"0301234567"_qs);
+    EXPECT_EQ(notification->ReadString(value::CallTo), u"98765"_qs);
+    EXPECT_EQ(notification->ReadString(value::MessageTyp), u"mt_Voice"_qs);
+    EXPECT_EQ(notification->ReadInteger(value::Source), 9000);
+    EXPECT_EQ(notification->ReadString(value::AccountName), u"Fritz! 98765"_qs);
+    EXPECT_TRUE(notification->ReadString(value::HTMLNotifier).contains(u"[CALLFROM]"_qs));
+
+    const QVariantMap row = Row(*notification);
+    EXPECT_EQ(row.value(u"MSGTYPE"_qs).toInt(), 2);
+    EXPECT_EQ(row.value(u"MSGFROM"_qs).toString(), u"0301234567"_qs);
+    EXPECT_EQ(row.value(u"MSGSUBJECT"_qs).toString(), u"Anruf"_qs);
+    EXPECT_EQ(row.value(u"MSGACCOUNT"_qs).toString(), u"FRITZ! 98765"_qs);
+    EXPECT_TRUE(QRegularExpression(u"^\\d{4}\\\\\\d\\d\\\\\\d\\d\\\\$"_qs)
+                    .match(row.value(u"FILEDATAPATH"_qs).toString())
+                    .hasMatch());
+
+    const QJsonObject note = ParsedByPython(NotePath(row));
+    ASSERT_FALSE(note.isEmpty()) << NotePath(row).toStdString();
+    EXPECT_EQ(note[u"from"_qs].toString(), u"0301234567"_qs);
+    EXPECT_EQ(note[u"to"_qs].toString(), u"98765"_qs);
+    EXPECT_EQ(note[u"subject"_qs].toString(), u"Anruf"_qs);
+    EXPECT_EQ(note[u"type"_qs].toString(), u"multipart/alternative"_qs);
+    EXPECT_EQ(note[u"defects"_qs].toInt(), 0);
+    EXPECT_EQ(note[u"own"_qs].toArray(),
+              (QJsonArray{u"X-LU.MO-FILECREATION"_qs, u"X-LU.MO-USER"_qs, u"X-LU.MO-COMPUTER"_qs,
+                          u"X-LU.MO-MESSAGETYP"_qs, u"X-LU.MO-ACCOUNTNAME"_qs, u"X-LU.MO-UID"_qs}));
+    EXPECT_EQ(note[u"uid"_qs].toString().toUpper() + u".EML"_qs, row.value(u"FileName"_qs).toString());
+    ASSERT_EQ(note[u"html"_qs].toArray().size(), 1);
+    EXPECT_TRUE(note[u"html"_qs].toArray().at(0).toString().contains(u"0301234567"_qs));
+    const auto pipedRow = PipedRow(u"0301234567"_qs, notification->ReadStream(value::Struct));
+    ASSERT_TRUE(pipedRow);
+    EXPECT_EQ(pipedRow->first, FillTransportHeader(-1, 7000, 0, 9000, TTransportHeader::kKindRecordStream));
+    EXPECT_EQ(pipedRow->second, row);
+    // the router event itself went out as well
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(), [](const TStreamStorage& data) {
+        return data.ReadString(value::FritzRemoteNumber) == u"0301234567"_qs;
+    }));
+}
+
+TEST_F(CallRoad, CallerRulesNameOrDropAndHostileTextStaysText)
+{
+    const QString hostileName = u"<script>alert(1)</script> ' DROP TABLE msgsys_g001;--"_qs;
+    StartLinehub({u"0302*=Werbung=n"_qs, u"0303*="_qs + hostileName + u"="_qs}, QString());
+
+    ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;030299;98765;SIP0;\r\n")); // dropped
+    const std::optional<TStreamStorage> named = Ring("030377");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(Notifications().size(), 1u);
+    EXPECT_EQ(named->ReadString(value::CallFrom), u"030377"_qs);
+    EXPECT_EQ(Row(*named).value(u"ANAME"_qs).toString(), hostileName);
+    EXPECT_EQ(std::count_if(received.begin(), received.end(),
+                            [](const TStreamStorage& data) { return data.ReadString(value::FritzRemoteNumber) == u"030299"_qs; }),
+              1);
+
+    const QByteArray hostileNumbers[] = {
+        "0301\"<b>x</b>' OR '1'='1",
+        "\\\" , <evil@x.de>, \"Bcc\" <x@y.de>",
+        "0401 %0D%0ABcc: x@y.de",
+    };
+    for (const QByteArray& number : hostileNumbers) {
+        const std::optional<TStreamStorage> notification = Ring(number);
+        ASSERT_TRUE(notification) << number.constData();
+        const QString text = QString::fromUtf8(number);
+        EXPECT_EQ(notification->ReadString(value::CallFrom), text);
+        const QVariantMap row = Row(*notification);
+        EXPECT_EQ(row.value(u"MSGFROM"_qs).toString(), text);
+        const QJsonObject note = ParsedByPython(NotePath(row));
+        EXPECT_EQ(Unquoted(note[u"from"_qs].toString()), text) << number.constData();
+        EXPECT_EQ(note[u"defects"_qs].toInt(), 0);
+        EXPECT_FALSE(note[u"html"_qs].toArray().at(0).toString().contains(u"<b>x</b>"_qs));
+    }
+    QFile noteFile(NotePath(Row(Notifications().back())));
+    ASSERT_TRUE(noteFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(noteFile.readAll().contains("\nBcc:"));
+}
+
+TEST_F(CallRoad, OnlineDirectoryNamesTheCallerAndNeverHoldsItBack)
+{
+    StartLinehub({}, directory.Host(), 1500);
+    directory.Plan(TDirectory::Answer::Found, "Muster Max");
+    directory.Plan(TDirectory::Answer::Fails);
+    directory.Plan(TDirectory::Answer::Found, "<b>Evil</b> %27 Name");
+    directory.Plan(TDirectory::Answer::Silent); // last: a hanging lookup holds up the ones behind it
+
+    const struct {
+        QByteArray number;
+        QString name;
+    } cases[] = {
+        {"0301111", u"Muster Max\r\nHauptstr. 5\r\n10115 Berlin"_qs},
+        {"0303333", u"Unbekannt"_qs},    // the directory failed
+        {"0304444'#", u"<b>Evil</b> ' Name\r\nHauptstr. 5\r\n10115 Berlin"_qs},
+        {"0302222", QString()},          // cut off at the wait, filed without a name
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const std::optional<TStreamStorage> notification = Ring(c.number);
+        ASSERT_TRUE(notification) << c.number.constData() << " " << directory.requests.size();
+        EXPECT_LT(elapsed.elapsed(), 4000);
+        EXPECT_EQ(Row(*notification).value(u"ANAME"_qs).toString(), c.name) << c.number.constData();
+    }
+    ASSERT_EQ(directory.requests.size(), 4);
+    EXPECT_TRUE(directory.requests.at(0).contains("ph=0301111&page=5"));
+    EXPECT_TRUE(directory.requests.at(2).contains("ph=0304444%23&page=5")) << directory.requests.at(2).constData();
+}
+
+TEST_F(CallRoad, SimulatedLineCallTakesTheSameRoad)
+{
+    // The line hands over the call while this test waits for the line's answer: the
+    // directory answers from its own thread.
+    test::TDirectoryStub stub("HTTP/1.0 200 OK\r\n\r\nx getItemData('1', '2', '3', '10115', 'Berlin', 'Roth Eva', "
+                              "'Hauptstr.', '5', '9')\n");
+    StartLinehub({}, stub.Host(), 1500, false);
+    std::optional<QString> lines;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lines = TSimulatedLineControl::Request(u"OPEN"_qs);
+        return lines && !lines->isEmpty();
+    }, 10000));
+    const QString device = lines->split(u'\n').first().trimmed();
+    const size_t before = Notifications().size();
+    const std::optional<QString> call = TSimulatedLineControl::Request(u"RING\t"_qs + device + u"\t07315555"_qs);
+    ASSERT_TRUE(call && *call != u"0"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Notifications().size() > before; }, 10000));
+    const TStreamStorage notification = Notifications().back();
+    EXPECT_EQ(notification.ReadString(value::CallFrom), u"07315555"_qs);
+    EXPECT_EQ(notification.ReadString(value::CallTo), device);
+    EXPECT_EQ(Row(notification).value(u"ANAME"_qs).toString(), u"Roth Eva\r\nHauptstr. 5\r\n10115 Berlin"_qs)
+        << stub.Request().constData();
+    EXPECT_TRUE(stub.Request().startsWith("GET /Controller?context=4&form_name=search_inv&action=43&ph=07315555&page=5"));
+    EXPECT_TRUE(QFile::exists(NotePath(Row(notification))));
+}
+
+} // namespace

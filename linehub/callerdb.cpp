@@ -51,13 +51,6 @@ TCallerDB::TCallerDB(QObject* owner, std::shared_ptr<ICallerNameStore> store)
 {
 }
 
-QString TCallerDB::GetLocalRoot(const QString& clientRoot)
-{
-    const QString folder = QDir(clientRoot).filePath(QStringLiteral("TAPI/LocalRoot")) + QLatin1Char('/');
-    QDir().mkpath(folder);
-    return folder;
-}
-
 QString TCallerDB::SearchDigits(const QString& number)
 {
     return FilterChars(number, ccDigits, {}, QChar());

@@ -26,8 +26,8 @@ public:
 
     TCallerDB(QObject* owner, std::shared_ptr<ICallerNameStore> store);
 
-    // The table's folder below the client data root, created when missing.
-    static QString GetLocalRoot(const QString& clientRoot);
+    // The table's folder at linehub's datagate (which reaches no folder outside its root).
+    static QString TableFolder() { return QStringLiteral("ALL:\\TAPI\\LocalRoot\\"); }
 
     // Of the caller number only its digits are searched: the index holds nothing else.
     static QString SearchDigits(const QString& number);

@@ -3,7 +3,7 @@
 #include "foundation/datetime.h"
 #include "linehub/accountrecord.h"
 #include "linehub/callnotecomposer.h"
-#include "linehub/messagetable.h"
+#include "linehub/incomingcallhandler.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/tempenv.h"
 #include "transport/field.h"
@@ -22,7 +22,7 @@ class CallerEMLFilerTest : public ::testing::Test {
 protected:
     CallerEMLFilerTest()
     {
-        table.SetFieldDefs(messagetable::FieldDefs());
+        table.SetFieldDefs(TIncomingCallHandler::MessageFieldDefs());
         table.Open();
     }
 

@@ -1,11 +1,13 @@
 #include "linehub/callroad.h"
 
-#include "linehub/messagetable.h"
+#include "linehub/callerdb.h"
+#include "linehub/datacallernamestore.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
 #include "platform/processlauncher.h"
 #include "transport/customresolverquery.h"
 #include "transport/hubprotocol.h"
+#include "transport/messagetable.h"
 #include "transport/pipeclientconnect.h"
 #include "transport/remotefile.h"
 
@@ -47,14 +49,19 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         settings.timeoutMs = lookupTimeoutMs;
         return QueueOnlineLookup(&server, settings, number, uid);
     };
+    ports.lookupCaller = [&server](const QString& number) {
+        TDataCallerNameStore store(server.DataConnection(), TCallerDB::TableFolder());
+        return TCallerDB::Lookup(store, number);
+    };
     ports.upload = [&server](const QByteArray& eml, const QString& fileName, const QString& remoteRoot) {
         TRemoteFile file(server.DataConnection());
         return file.Upload(eml, fileName, remoteRoot) ? QString() : file.LastError();
     };
     ports.openMessageTable = [&server]() -> std::unique_ptr<TVirtualDataset> {
         auto table = std::make_unique<TResolverMWQuery>(server.DataConnection());
-        table->SetDefinitions(messagetable::Definitions(), {}, messagetable::TableName(), messagetable::Location());
-        table->SetQueryInfo(messagetable::Location(), messagetable::TableName(), {},
+        const QString location = TIncomingCallHandler::MessageTableLocation();
+        table->SetDefinitions(MessageTableDefs(), {}, MessageTableName(), location);
+        table->SetQueryInfo(location, MessageTableName(), {},
                             TPermissions(CANCREATE | CANUPDATE | CANRESTRUCT));
         table->Open();
         table->BeginUpdate(); // the row goes out once, filled and flushed
@@ -95,6 +102,19 @@ std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoad
                 road->HandleIncomingCall(areaCode, callerNumber, account, calledSide);
             },
             Qt::QueuedConnection);
+    });
+    // The caller-name rebuild (cron, Command 5, first run) on the job queue.
+    server.SetRefreshCallerIndex([&server] {
+        RefreshCallerIndex(
+            server.Setup(),
+            [&server](const QString& mandants) {
+                auto store = std::make_shared<TDataCallerNameStore>(server.DataConnection(),
+                                                                    TCallerDB::TableFolder());
+                auto job = std::make_unique<TCallerDB>(&server, std::move(store));
+                job->SetParam(QStringLiteral("Mandants"), mandants);
+                Enqueue(std::move(job));
+            },
+            QDateTime::currentDateTime());
     });
     server.SetLookupResultHandler([road](const TStreamStorage& result) { road->TakeLookupResult(result); });
     return handler;

@@ -7,12 +7,12 @@
 #include "linehub/callnotecomposer.h"
 #include "linehub/clientbroadcaster.h"
 #include "linehub/eventmessage.h"
-#include "linehub/messagetable.h"
 #include "platform/messagepump.h"
 #include "transport/field.h"
 #include "transport/fieldstructure.h"
 #include "transport/hashtext.h"
 #include "transport/hubprotocol.h"
+#include "transport/messagetable.h"
 #include "transport/pipehostprotocol.h"
 #include "transport/streamstorage.h"
 #include "transport/transportheader.h"
@@ -41,6 +41,14 @@ QByteArray RowStream(TVirtualDataset& row)
 }
 
 } // namespace
+
+QList<TFieldDef> TIncomingCallHandler::MessageFieldDefs()
+{
+    QList<TFieldDef> fields;
+    for (const TMWQueryDef& def : MessageTableDefs())
+        fields.append({def.name, def.type, static_cast<quint16>(def.size)});
+    return fields;
+}
 
 TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoadPorts ports,
                                            TIncomingCallOptions options, TAccountSource currentAccount,
@@ -172,7 +180,7 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
     // File and row are stored before anyone hears of the call, so that a client refreshing
     // its journal finds it. Neither failure loses the call.
     if (m_ports.upload) {
-        const QString error = m_ports.upload(note.eml, path.FileName, messagetable::FilesRoot() + path.FILEDATAPATH);
+        const QString error = m_ports.upload(note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH);
         if (!error.isEmpty())
             qCWarning(lcCall) << "call note not uploaded:" << error;
     }
@@ -197,7 +205,7 @@ std::unique_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable()
     }
     // The call is still filed and announced; only its row is not stored.
     auto table = std::make_unique<TVirtualDataset>();
-    table->SetFieldDefs(messagetable::FieldDefs());
+    table->SetFieldDefs(MessageFieldDefs());
     table->Open();
     return table;
 }

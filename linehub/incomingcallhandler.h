@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "linehub/accountrecord.h"
 #include "linehub/callroadports.h"
+#include "transport/fieldtype.h"
 
 #include <QHash>
 #include <QString>
@@ -36,6 +37,12 @@ class TIncomingCallHandler {
 public:
     using TAccountSource = std::function<std::optional<TACC>()>;
     using TRulesSource = std::function<QStringList()>;
+
+    // Where the message table and the filed notes lie at the data connector.
+    static QString MessageTableLocation() { return QStringLiteral("ALL:\\email\\inbox\\"); }
+    static QString NoteFilesRoot() { return QStringLiteral("ALL:\\email\\inbox\\files\\"); }
+    // The message table's fields as a data set holds them.
+    static QList<TFieldDef> MessageFieldDefs();
 
     TIncomingCallHandler(IClientBroadcaster& clients, TCallRoadPorts ports, TIncomingCallOptions options,
                          TAccountSource currentAccount, TRulesSource callerRules);

@@ -47,7 +47,11 @@ bool AllDigits(const QString& word)
 TCallerDB::TCallerDB(QObject* owner, std::shared_ptr<ICallerNameStore> store)
     : TQueuedExJob(owner)
     , m_store(std::move(store))
-    , m_retryDelay([] { std::this_thread::sleep_for(std::chrono::milliseconds(kRetryDelayMs)); })
+    , m_retryDelay([this] {
+        // In short steps, so that a queue being freed does not wait for the whole pause.
+        for (int waited = 0; waited < kRetryDelayMs && !Stopping(); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    })
 {
 }
 

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -276,7 +277,12 @@ TEST_F(Linehub, SetupExchangeSavesTheValuesAndUsesThem)
 
     QFile setupFile(clientRoot + u"TAPI/Setup/LocalSetup.txt"_qs);
     ASSERT_TRUE(setupFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(setupFile.readAll(), "CronMask=0 0 8 * * *\r\n"
+    // The first run's caller-name rebuild noted when it was asked for.
+    QString setupText = QString::fromLatin1(setupFile.readAll());
+    const QRegularExpression lastUpdate(u"LastUpdate=\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d<br>C:\\\\Office\\\\M1\\\\\r\n"_qs);
+    EXPECT_TRUE(setupText.contains(lastUpdate)) << setupText.toStdString();
+    setupText.remove(lastUpdate);
+    EXPECT_EQ(setupText.toLatin1(), "CronMask=0 0 8 * * *\r\n"
                                    "RespectedMandants=MDT:Eins<br>MDT:Zwei\r\n"
                                    "UseFritzAsInline=1\r\n"
                                    "FritzPort="

@@ -4,7 +4,6 @@
 #include "linehub/datacallernamestore.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
-#include "platform/processlauncher.h"
 #include "transport/customresolverquery.h"
 #include "transport/hubprotocol.h"
 #include "transport/messagetable.h"
@@ -28,15 +27,15 @@ bool QueueOnlineLookup(QObject* receiver, const TInetLookupSettings& settings, c
 
 namespace {
 
-// The pipe host this program had to start: ended with the call road, and no other.
-struct TStartedPipeHost {
-    qint64 pid = 0;
-    ~TStartedPipeHost()
-    {
-        if (pid != 0 && ProcessLauncher::isRunning(pid))
-            ProcessLauncher::end(pid);
-    }
-};
+// linehub sends to a pipe host that runs (the notifier's connection starts it) and starts
+// none itself: one started for a filed call would outlive a linehub that was killed.
+TPipeConnectOptions PipeHostOptions()
+{
+    TPipeConnectOptions options;
+    options.startProgram = false;
+    options.openTimeoutMs = 200;
+    return options;
+}
 
 } // namespace
 
@@ -74,13 +73,9 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         query->Flush = true;
         return query->EndUpdate() ? QString() : query->LastError();
     };
-    auto started = std::make_shared<TStartedPipeHost>();
-    ports.sendToPipeHost = [started](const QByteArray& message, const QList<qint32>& destinations) {
-        TPipeClientConnect pipe({}, TIdentity {});
-        const bool sent = pipe.SendToDestinations(message, destinations);
-        if (pipe.StartedPipeHostPid() != 0)
-            started->pid = pipe.StartedPipeHostPid();
-        return sent;
+    ports.sendToPipeHost = [](const QByteArray& message, const QList<qint32>& destinations) {
+        TPipeClientConnect pipe({}, TIdentity {}, PipeHostOptions());
+        return pipe.SendToDestinations(message, destinations);
     };
     return ports;
 }

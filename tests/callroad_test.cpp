@@ -1,6 +1,9 @@
 // The road of one incoming call through the real line server: a fake router and the
 // simulated line on one side, a registered client, the filed note and a local directory
 // stub on the other.
+#include "datagate/adsconnection.h"
+#include "datagate/adsfield.h"
+#include "datagate/adsquery.h"
 #include "linehub/localsetup.h"
 #include "linehub/testing/directorystub.h"
 #include "linehub/testing/fakerouter.h"
@@ -193,6 +196,39 @@ struct CallRoad : ::testing::Test {
         return Notifications().back();
     }
 
+    // The rows of the message table as linehub's datagate stored them.
+    QList<QVariantMap> StoredRows() const
+    {
+        QList<QVariantMap> rows;
+        TAdsConnection connection;
+        connection.SetConnectPath(env.path(u"documents/QN-ServerRoot/default/All/email/inbox/"_qs));
+        try {
+            connection.Connect();
+            TAdsQuery query(&connection);
+            query.SetSQL(u"Select ID,MSGTYPE,MSGFROM,ANAME,FileName,FILEDATAPATH from msgsys_g001"_qs);
+            query.Open();
+            for (query.First(); !query.Eof(); query.Next()) {
+                QVariantMap row;
+                for (int i = 0; i < query.FieldCount(); ++i)
+                    row.insert(query.Fields(i).FieldName().toUpper(), query.Fields(i).Value());
+                rows.append(row);
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        return rows;
+    }
+
+    // The stored row of the call from that number; it must be there when the clients hear of it.
+    std::optional<QVariantMap> StoredRow(const QString& number) const
+    {
+        for (const QVariantMap& row : StoredRows()) {
+            if (row.value(u"MSGFROM"_qs).toString() == number)
+                return row;
+        }
+        return std::nullopt;
+    }
+
     static QVariantMap Row(const TStreamStorage& notification)
     {
         const QList<QVariantMap> rows =
@@ -271,6 +307,20 @@ TEST_F(CallRoad, RouterRingIsFiledAndAnnouncedToEveryClient)
                     .match(row.value(u"FILEDATAPATH"_qs).toString())
                     .hasMatch());
 
+    // Stored before the clients heard of it: the row with its id, the note uploaded.
+    const std::optional<QVariantMap> stored = StoredRow(u"0301234567"_qs);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(u"MSGTYPE"_qs).toInt(), 2);
+    EXPECT_EQ(stored->value(u"FILENAME"_qs).toString(), row.value(u"FileName"_qs).toString());
+    EXPECT_GT(row.value(u"ID"_qs).toInt(), 0);
+    EXPECT_EQ(row.value(u"ID"_qs).toInt(), stored->value(u"ID"_qs).toInt());
+    QFile uploaded(env.path(u"documents/QN-ServerRoot/default/All/email/inbox/files/"_qs)
+                   + row.value(u"FILEDATAPATH"_qs).toString().replace(u'\\', u'/') + row.value(u"FileName"_qs).toString());
+    QFile filed(NotePath(row));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly)) << uploaded.fileName().toStdString();
+    ASSERT_TRUE(filed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), filed.readAll());
+
     const QJsonObject note = ParsedByPython(NotePath(row));
     ASSERT_FALSE(note.isEmpty()) << NotePath(row).toStdString();
     EXPECT_EQ(note[u"from"_qs].toString(), u"0301234567"_qs);
@@ -303,8 +353,11 @@ TEST_F(CallRoad, CallerRulesNameOrDropAndHostileTextStaysText)
     const std::optional<TStreamStorage> named = Ring("030377");
     ASSERT_TRUE(named);
     EXPECT_EQ(Notifications().size(), 1u);
+    EXPECT_FALSE(StoredRow(u"030299"_qs)); // the dropped call left no row
     EXPECT_EQ(named->ReadString(value::CallFrom), u"030377"_qs);
     EXPECT_EQ(Row(*named).value(u"ANAME"_qs).toString(), hostileName);
+    ASSERT_TRUE(StoredRow(u"030377"_qs));
+    EXPECT_EQ(StoredRow(u"030377"_qs)->value(u"ANAME"_qs).toString(), hostileName);
     EXPECT_EQ(std::count_if(received.begin(), received.end(),
                             [](const TStreamStorage& data) { return data.ReadString(value::FritzRemoteNumber) == u"030299"_qs; }),
               1);
@@ -321,6 +374,7 @@ TEST_F(CallRoad, CallerRulesNameOrDropAndHostileTextStaysText)
         EXPECT_EQ(notification->ReadString(value::CallFrom), text);
         const QVariantMap row = Row(*notification);
         EXPECT_EQ(row.value(u"MSGFROM"_qs).toString(), text);
+        EXPECT_TRUE(StoredRow(text)) << number.constData();
         const QJsonObject note = ParsedByPython(NotePath(row));
         EXPECT_EQ(Unquoted(note[u"from"_qs].toString()), text) << number.constData();
         EXPECT_EQ(note[u"defects"_qs].toInt(), 0);

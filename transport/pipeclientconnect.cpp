@@ -56,7 +56,7 @@ bool TPipeClientConnect::Connect()
     if (m_pipe.Connect(m_options.openTimeoutMs))
         return true;
     const QString program = m_options.programPath.isEmpty() ? PipeHostExePath() : m_options.programPath;
-    if (m_destroying || m_pipe.ShuttingDown() || !QFileInfo(program).isFile())
+    if (!m_options.startProgram || m_destroying || m_pipe.ShuttingDown() || !QFileInfo(program).isFile())
         return false;
     QString error;
     const qint64 pid = ProcessLauncher::start(program, {}, QFileInfo(program).absolutePath(), &error);

@@ -12,6 +12,7 @@ namespace qn {
 struct TPipeConnectOptions {
     QString pipeName = pipehost::kPipeName;
     QString programPath;             // empty: PipeHostExePath()
+    bool startProgram = true;        // false: only a running pipe host is used
     int openTimeoutMs = 1000;        // one open of the pipe
     int startWaitMs = 10000;         // for the pipe after starting the pipe host
     int retryPumpMs = 100;           // events run between two opens

@@ -8,6 +8,8 @@
 #include <QIODevice>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace qn {
 
@@ -82,16 +84,33 @@ void WriteFieldValue(TXWriter& writer, TFieldType type, const QVariant& value)
     }
 }
 
-QVariant ReadFieldValue(TXReader& reader, TFieldType type)
+namespace {
+
+bool IsTextValued(TFieldType type)
 {
-    if (reader.ReadBoolean())
-        return {};
     switch (type) {
     case ftSmallint:
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-        return reader.ReadInteger();
+    case ftLargeint:
+    case ftBoolean:
+    case ftFloat:
+    case ftTime:
+    case ftDate:
+    case ftDateTime:
+    case ftCurrency:
+    case ftBCD:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A value that is not null and not text.
+QVariant ReadPlainValue(TXReader& reader, TFieldType type)
+{
+    switch (type) {
     case ftLargeint: {
         // Older writers sent these as floats; integers are taken as they are.
         if (reader.NextValue() == TValueTag::Extended)
@@ -111,11 +130,55 @@ QVariant ReadFieldValue(TXReader& reader, TFieldType type)
     case ftCurrency:
     case ftBCD:
         return QVariant::fromValue<qlonglong>(ToInt64(reader.ReadFloat() * kCurrencyScale));
-    default:
-        if (IsBinaryFieldType(type))
-            return reader.ReadAnsiString();
-        return reader.ReadString();
+    default: // small integer, integer, word, autoincrement
+        return reader.ReadInteger();
     }
+}
+
+QVariant TextValue(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView bytes)
+{
+    if (IsBinaryFieldType(type))
+        return reader.AnsiBytes(tag, bytes);
+    return TXReader::DecodeText(tag, bytes);
+}
+
+// A field's text or blob in the record before, kept while reading a stream: an equal value
+// is shared with it rather than decoded into storage of its own, since message rows repeat
+// their account, subject, folder and body texts from row to row.
+struct TLastText {
+    static constexpr qsizetype kMaxBytes = 4096; // longer values are rarely repeated
+    bool valid = false;
+    TValueTag tag = TValueTag::Null;
+    std::string bytes;
+    QVariant value;
+};
+
+// One field entry; last, when given, is the same field's entry in the record before.
+QVariant ReadEntry(TXReader& reader, TFieldType type, TLastText* last)
+{
+    if (reader.ReadBoolean())
+        return {};
+    if (!IsTextValued(type))
+        return ReadPlainValue(reader, type);
+    QByteArrayView bytes;
+    const TValueTag tag = reader.ReadTextBytes(bytes);
+    if (last == nullptr || bytes.size() > TLastText::kMaxBytes)
+        return TextValue(reader, type, tag, bytes);
+    if (last->valid && last->tag == tag && QByteArrayView(last->bytes) == bytes)
+        return last->value;
+    last->valid = false;
+    last->tag = tag;
+    last->bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
+    last->value = TextValue(reader, type, tag, bytes);
+    last->valid = true;
+    return last->value;
+}
+
+} // namespace
+
+QVariant ReadFieldValue(TXReader& reader, TFieldType type)
+{
+    return ReadEntry(reader, type, nullptr);
 }
 
 void WriteRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSource& source)
@@ -148,6 +211,7 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         const qsizetype estimate = size / recordSize;
         sink.ReserveRecords(estimate + estimate / 50);
     }
+    std::vector<TLastText> last(static_cast<size_t>(fields.size()));
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
         TRecordVersions record;
@@ -156,8 +220,8 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
             TRecordVersion& version = record.emplace_back();
             version.state = reader.ReadInteger();
             version.values.reserve(fields.size());
-            for (const TFieldDef& field : fields)
-                version.values.append(ReadFieldValue(reader, field.type));
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                version.values.append(ReadEntry(reader, fields[i].type, &last[static_cast<size_t>(i)]));
         } while (!reader.EndOfList());
         reader.ReadListEnd();
         sink.AppendRecord(std::move(record));

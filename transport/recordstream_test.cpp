@@ -232,6 +232,41 @@ TEST(RecordStream, EdgeBytes)
     EXPECT_TRUE(Read(QByteArray()).Records().empty());
 }
 
+TEST(RecordStream, ValuesRepeatedFromRowToRowReadBackAsWritten)
+{
+    // Equal values of consecutive rows are shared when read; each must still read as written,
+    // whatever stands between them and whatever form it takes on the wire.
+    const QList<TFieldDef> fields = { { QStringLiteral("S"), ftString, 0 }, { QStringLiteral("M"), ftMemo, 0 },
+        { QStringLiteral("X"), ftBlob, 0 }, { QStringLiteral("W"), ftWideString, 0 } };
+    const QString mid(5000, u'm'); // longer than what is kept for comparing
+    const QString big(20000, u'b'); // longer than the read buffer
+    const QByteArray bytes("\x80\x00\xFF", 3);
+    const QList<QVariantList> table = {
+        { QStringLiteral("Anruf"), mid, bytes, QStringLiteral("Grüße") },
+        { QStringLiteral("Anruf"), mid, bytes, QStringLiteral("Grüße") },
+        { QVariant(), big, QByteArray("Anruf"), QStringLiteral("Anruf") },
+        { QStringLiteral("Anruf"), big, QByteArray("Anruf"), QVariant() },
+        { QStringLiteral("Anrufe"), QString(), QByteArray(), QStringLiteral("Grüße") },
+        { QStringLiteral("Anruf"), QString(), QByteArray(), QStringLiteral("Grüsse") },
+    };
+    TRecordRows rows(fields);
+    for (const QVariantList& values : table)
+        rows.Append(values);
+    const TRecordRows loaded = Read(Write(rows), fields);
+    ASSERT_EQ(loaded.Records().size(), table.size());
+    for (qsizetype r = 0; r < table.size(); ++r)
+        EXPECT_EQ(loaded.Records()[size_t(r)][0].values, table[r]) << "row " << r;
+
+    // The same bytes under another tag are another value: UTF-8 "ä", then ANSI "Ã¤".
+    const QByteArray twoForms = QByteArray("TPF0\x01\x01\x02\x00\x08\x14\x02\x00\x00\x00\xC3\xA4\x00"
+                                           "\x01\x02\x00\x08\x06\x02\xC3\xA4\x00\x00", 27);
+    const QList<TFieldDef> text = { { QStringLiteral("S"), ftString, 0 } };
+    const TRecordRows forms = Read(twoForms, text);
+    ASSERT_EQ(forms.Records().size(), 2u);
+    EXPECT_EQ(forms.Records()[0][0].values[0], QVariant(QStringLiteral("ä")));
+    EXPECT_EQ(forms.Records()[1][0].values[0], QVariant(QStringLiteral("Ã¤")));
+}
+
 TEST(RecordStream, VersionRulesOfTheInMemoryTable)
 {
     const QList<TFieldDef> fields = { { QStringLiteral("ID"), ftAutoInc, 0 } };

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace qn {
 
@@ -204,60 +205,85 @@ bool TXReader::ReadBoolean()
     return ReadValue() == TValueTag::True;
 }
 
-QString TXReader::ReadString()
+TValueTag TXReader::ReadTextBytes(QByteArrayView& bytes)
 {
     const TValueTag tag = ReadValue();
+    qsizetype length = 0;
     switch (tag) {
     case TValueTag::String:
-    case TValueTag::LString: {
-        const qsizetype length = tag == TValueTag::String ? TakeByte() : TakeLength();
-        if (length <= static_cast<qsizetype>(m_buffer.size()))
-            return DecodeAnsi(QByteArrayView(reinterpret_cast<const char*>(Take(length)), length));
-        return DecodeAnsi(ReadBlock(length));
-    }
+        length = TakeByte();
+        break;
+    case TValueTag::LString:
+    case TValueTag::Utf8String:
+        length = TakeLength();
+        break;
     case TValueTag::WString: {
         const qint32 units = TakeInt32();
         if (units < 0 || units > std::numeric_limits<qint32>::max() / 2)
             RaiseInvalidValue();
+        length = 2 * static_cast<qsizetype>(units);
         const qint64 remaining = Remaining();
-        if (remaining >= 0 && 2 * static_cast<qint64>(units) > remaining)
+        if (remaining >= 0 && length > remaining)
             RaiseReadError();
-        const QByteArray bytes = ReadBlock(2 * static_cast<qsizetype>(units));
-        QString text(units, Qt::Uninitialized);
-        for (qsizetype i = 0; i < units; ++i) {
-            text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
-                | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8)));
-        }
-        return text;
-    }
-    case TValueTag::Utf8String: {
-        const qsizetype length = TakeLength();
-        QString text;
-        bool valid = false;
-        if (length <= static_cast<qsizetype>(m_buffer.size())) {
-            valid = DecodeUtf8Form(reinterpret_cast<const char*>(Take(length)), length, text);
-        } else {
-            const QByteArray bytes = ReadBlock(length);
-            valid = DecodeUtf8Form(bytes.constData(), length, text);
-        }
-        if (!valid) // refused rather than passed on as an empty text
-            RaiseInvalidValue();
-        return text;
+        break;
     }
     default:
         RejectTag();
     }
+    if (length <= static_cast<qsizetype>(m_buffer.size())) {
+        bytes = QByteArrayView(reinterpret_cast<const char*>(Take(length)), length);
+    } else {
+        m_longText = ReadBlock(length);
+        bytes = m_longText;
+    }
+    return tag;
+}
+
+QString TXReader::DecodeText(TValueTag tag, QByteArrayView bytes)
+{
+    switch (tag) {
+    case TValueTag::WString: {
+        const qsizetype units = bytes.size() / 2;
+        QString text(units, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (qsizetype i = 0; i < units; ++i) {
+            out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i])
+                | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        }
+        return text;
+    }
+    case TValueTag::Utf8String: {
+        QString text;
+        if (!DecodeUtf8Form(bytes.data(), bytes.size(), text)) // refused rather than passed on as an empty text
+            throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidPropertyValue"));
+        return text;
+    }
+    default:
+        return DecodeAnsi(bytes);
+    }
+}
+
+QByteArray TXReader::AnsiBytes(TValueTag tag, QByteArrayView bytes)
+{
+    if (tag != TValueTag::String && tag != TValueTag::LString)
+        return Win1252::encode(DecodeText(tag, bytes));
+    if (!m_longText.isEmpty() && bytes.data() == m_longText.constData())
+        return std::exchange(m_longText, QByteArray()); // read for this value alone: no copy
+    return bytes.toByteArray();
+}
+
+QString TXReader::ReadString()
+{
+    QByteArrayView bytes;
+    const TValueTag tag = ReadTextBytes(bytes);
+    return DecodeText(tag, bytes);
 }
 
 QByteArray TXReader::ReadAnsiString()
 {
-    const TValueTag tag = NextValue();
-    if (tag == TValueTag::String || tag == TValueTag::LString) {
-        ++m_position;
-        const qsizetype length = tag == TValueTag::String ? TakeByte() : TakeLength();
-        return ReadBlock(length);
-    }
-    return Win1252::encode(ReadString());
+    QByteArrayView bytes;
+    const TValueTag tag = ReadTextBytes(bytes);
+    return AnsiBytes(tag, bytes);
 }
 
 QByteArray TXReader::ReadShortString()

@@ -43,6 +43,12 @@ public:
     QString ReadString();
     // Any text form as ANSI (Windows-1252) bytes; ANSI forms come back byte for byte.
     QByteArray ReadAnsiString();
+    // A text value undecoded: returns its tag and points bytes at its payload (UTF-16LE for
+    // tag 18), valid until the next read. Other tags are refused as ReadString refuses them.
+    TValueTag ReadTextBytes(QByteArrayView& bytes);
+    // The text or ANSI bytes of a payload from ReadTextBytes; malformed UTF-8 raises.
+    static QString DecodeText(TValueTag tag, QByteArrayView bytes);
+    QByteArray AnsiBytes(TValueTag tag, QByteArrayView bytes);
     QByteArray ReadShortString(); // 1-byte length and bytes, no tag
     void SkipValue();
     void SkipBytes(qsizetype count);
@@ -67,6 +73,7 @@ private:
 
     QIODevice* m_stream;
     std::vector<unsigned char> m_buffer;
+    QByteArray m_longText; // a text payload longer than the buffer, until the next read
     qsizetype m_position = 0;
     qsizetype m_count = 0;
 };

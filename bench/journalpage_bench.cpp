@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace qn;
@@ -22,62 +25,136 @@ constexpr int kRows = 1000000;
 constexpr int kPageSize = 500;
 const QString kTable = u"msgsys_g001"_s;
 
-QString CacheFolder()
+// The layout of the message table; bump the folder's version when the rows made change.
+const QString kCacheName = u"journal-v3"_s;
+
+QString CacheRoot()
 {
-    const QString folder = QCoreApplication::applicationDirPath() + u"/../bench-cache/journal"_s;
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
+    const QString root = QCoreApplication::applicationDirPath() + u"/../bench-cache"_s;
+    QDir().mkpath(root);
+    return QDir(root).absolutePath();
 }
 
-void Generate(TAdsConnection& connection)
+QVector<TAdsFieldDef> MessageTableFields()
 {
-    if (TAdsCatalog::TableExists(connection, kTable))
-        return;
-    const QVector<TAdsFieldDef> fields{
-        {u"__UID__"_s, TAdsFieldType::String, 32},    {u"ID"_s, TAdsFieldType::AutoInc, 0},
-        {u"DATE"_s, TAdsFieldType::DateTime, 0},      {u"MSGSUBJECT"_s, TAdsFieldType::String, 100},
-        {u"MSGFROM"_s, TAdsFieldType::String, 100},   {u"MSGTYPE"_s, TAdsFieldType::Integer, 0},
-        {u"ANAME"_s, TAdsFieldType::String, 200},     {u"VIEW"_s, TAdsFieldType::Memo, 1}};
-    TAdsCatalog::CreateTable(connection, kTable, fields);
+    using T = TAdsFieldType;
+    return {{u"__UID__"_s, T::String, 32},      {u"ID"_s, T::AutoInc, 0},           {u"MSGUID"_s, T::String, 50},
+            {u"FILEDATAPATH"_s, T::String, 50}, {u"FileName"_s, T::String, 50},     {u"DATE"_s, T::DateTime, 0},
+            {u"MSGSUBJECT"_s, T::String, 100},  {u"MSGFROM"_s, T::String, 100},     {u"MSGACCOUNT"_s, T::String, 50},
+            {u"MSGSTATUS"_s, T::Integer, 0},    {u"MSGTYPE"_s, T::Integer, 0},      {u"MSGFROMDATE"_s, T::DateTime, 0},
+            {u"ATTACHMENTS"_s, T::Memo, 1},     {u"TOADRESS"_s, T::Memo, 1},        {u"DELETETO"_s, T::DateTime, 0},
+            {u"ADRESSID"_s, T::String, 50},     {u"COMPUTER"_s, T::String, 15},     {u"VIEW"_s, T::Memo, 1},
+            {u"BDY"_s, T::Blob, 1},             {u"MANDANT"_s, T::Integer, 0},      {u"PRIO"_s, T::Integer, 0},
+            {u"REPLY"_s, T::Integer, 0},        {u"ANAME"_s, T::String, 200}};
+}
+
+// Rows go in first in one transaction through one prepared statement; the indexes and the
+// full-text index are built afterwards in bulk, which is far cheaper than keeping them up
+// to date row by row.
+void FillTable(TAdsConnection& connection)
+{
+    TAdsCatalog::CreateTable(connection, kTable, MessageTableFields());
+    const QStringList names{u"Müller"_s, u"Schulz"_s, u"Meier"_s, u"Schmidt"_s, u"Becker"_s, u"Wagner"_s};
+    const double start = EncodeDate(2020, 1, 1);
+    {
+        TAdsTransaction transaction(connection);
+        TAdsStatement insert(connection.Handle(),
+                             u"INSERT INTO msgsys_g001(__UID__, MSGUID, FILEDATAPATH, FileName, DATE, MSGSUBJECT, "
+                             "MSGFROM, MSGACCOUNT, MSGSTATUS, MSGTYPE, MSGFROMDATE, TOADRESS, ADRESSID, COMPUTER, "
+                             "VIEW, MANDANT, PRIO, REPLY, ANAME) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        QVariantList values(19);
+        for (int i = 0; i < kRows; ++i) {
+            const QString uid = QString::number(i, 16).rightJustified(32, u'0');
+            const double date = start + i * 0.002;
+            const QString number = u"030"_s + QString::number(1000000 + (qint64(i) * 7919) % 9000000);
+            values[0] = uid;
+            values[1] = QString(u'{' + uid + u'}');
+            values[2] = u"2026\\12\\13\\"_s;
+            values[3] = QString(uid + u".eml"_s);
+            values[4] = date;
+            values[5] = u"Anruf"_s;
+            values[6] = number;
+            values[7] = u"Telefon"_s;
+            values[8] = 0;
+            values[9] = (i % 3 == 0) ? 1 : 2;
+            values[10] = date;
+            values[11] = u"info@example.com"_s;
+            values[12] = QString(u'A' + QString::number(i));
+            values[13] = u"PC01"_s;
+            values[14] = QString(u"<b>Anruf</b> von "_s + number);
+            values[15] = 1;
+            values[16] = 0;
+            values[17] = 0;
+            values[18] = QString(names.at(i % names.size()) + u' ' + QString::number(i % 1000));
+            insert.BindAll(values);
+            insert.Exec();
+        }
+        transaction.Commit();
+    }
     TAdsCatalog::AddIndex(connection, kTable, u"DATE"_s, u"DATE"_s, ixDescending | ixCaseInsensitive);
     TAdsCatalog::AddIndex(connection, kTable, u"MSGTYPE"_s, u"MSGTYPE"_s, ixCaseInsensitive);
+    // The journal's view: its filter field ahead of its order, so that both come from one index.
+    TAdsCatalog::AddIndex(connection, kTable, u"TYPEDATE"_s, u"MSGTYPE;DATE"_s, ixDescending | ixCaseInsensitive);
     TAdsCatalog::AddIndex(connection, kTable, u"__UID__"_s, u"__UID__"_s, ixCaseInsensitive);
     for (const QString& field : {u"MSGFROM"_s, u"ANAME"_s})
         TAdsCatalog::CreateFtsIndex(connection, kTable, field, TFtsRules::TableDefaults());
-    const QStringList names{u"Müller"_s, u"Schulz"_s, u"Meier"_s, u"Schmidt"_s, u"Becker"_s, u"Wagner"_s};
-    TAdsTransaction transaction(connection);
-    TAdsStatement insert(connection.Handle(),
-                         u"INSERT INTO msgsys_g001(__UID__, DATE, MSGSUBJECT, MSGFROM, MSGTYPE, ANAME, VIEW) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)"_s);
-    const double start = EncodeDate(2020, 1, 1);
-    for (int i = 0; i < kRows; ++i) {
-        insert.BindAll(QVariantList{QVariant(QString::number(i, 16).rightJustified(32, u'0')), QVariant(start + i * 0.002),
-                                    QVariant(u"Anruf"_s),
-                                    QVariant(u"030"_s + QString::number(1000000 + (i * 7919) % 9000000)),
-                                    QVariant((i % 3 == 0) ? 1 : 2),
-                                    QVariant(names.at(i % names.size()) + u' ' + QString::number(i % 1000)),
-                                    QVariant(u"Rückruf"_s)});
-        insert.Exec();
+}
+
+// The table is made once and kept; it is built in a folder of its own and renamed when
+// complete, so that an interrupted build is never taken for a finished one.
+QString TableFolder()
+{
+    const QString folder = CacheRoot() + u'/' + kCacheName;
+    if (QDir(folder).exists())
+        return folder;
+    const QString building = folder + u".building"_s;
+    QDir(building).removeRecursively();
+    QDir().mkpath(building);
+    {
+        TAdsConnection connection;
+        connection.SetConnectPath(building);
+        connection.Connect();
+        // A scratch file being built needs no journal; a large cache keeps the index
+        // builds off the disk.
+        connection.QueryRows(u"PRAGMA journal_mode=OFF"_s);
+        connection.Execute(u"PRAGMA synchronous=OFF"_s);
+        connection.Execute(u"PRAGMA cache_size=-262144"_s);
+        QElapsedTimer timer;
+        timer.start();
+        FillTable(connection);
+        connection.Disconnect();
+        std::fprintf(stderr, "built %d rows in %lld ms\n", kRows, static_cast<long long>(timer.elapsed()));
     }
-    transaction.Commit();
+    if (!QDir().rename(building, folder))
+        qFatal("cannot rename the bench table folder");
+    return folder;
 }
 
 TAdsConnection& Connection()
 {
     static TAdsConnection connection;
     if (!connection.IsConnected()) {
-        connection.SetConnectPath(CacheFolder());
+        connection.SetConnectPath(TableFolder());
         connection.Connect();
-        Generate(connection);
     }
     return connection;
 }
 
-// What a page costs the cursor: the rows of the view in index order, then 500 rows read.
-void ReadPage(TAdsTable& table, int first)
+// The journal through the engine as a paged cursor over a table view runs it: the view
+// opened in date order with its filter, the row total, the page's first row reached, then
+// 500 rows with every field read.
+void EnginePage(TAdsTable& table, const QString& filter, qint64 gotoId)
 {
+    table.SetTableName(kTable);
+    table.SetIndexName(u"DATE"_s);
+    table.SetFilter(filter);
+    table.SetFiltered(true);
+    table.Open();
+    benchmark::DoNotOptimize(table.RecordCount());
     table.First();
-    table.MoveBy(first);
+    if (gotoId != 0 && table.Locate(u"ID"_s, gotoId))
+        table.MoveBy(-((table.RecNo() - 1) % kPageSize));
     for (int i = 0; i < kPageSize && !table.Eof(); ++i) {
         for (int f = 0; f < table.FieldCount(); ++f)
             benchmark::DoNotOptimize(table.Fields(f).Value());
@@ -85,36 +162,79 @@ void ReadPage(TAdsTable& table, int first)
     }
 }
 
-void OpenJournal(TAdsTable& table, const QString& filter)
+void ReadRows(TAdsStatement& statement)
 {
-    table.SetTableName(kTable);
-    table.SetIndexName(u"DATE"_s);
-    table.SetFilter(filter);
-    table.SetFiltered(true);
-    table.Open();
-}
-
-void DirectPage(sqlite3* db, const QString& where, qint64 offsetRows)
-{
-    TAdsStatement count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE "_s + where);
-    count.Step();
-    benchmark::DoNotOptimize(count.Column(0));
-    count.Reset();
-    TAdsStatement page(db, u"SELECT * FROM msgsys_g001 WHERE "_s + where + u" ORDER BY DATE DESC LIMIT 500 OFFSET "_s
-                               + QString::number(offsetRows));
-    while (page.Step()) {
-        for (int f = 0; f < page.ColumnCount(); ++f)
-            benchmark::DoNotOptimize(page.Column(f));
+    while (statement.Step()) {
+        for (int f = 0; f < statement.ColumnCount(); ++f)
+            benchmark::DoNotOptimize(statement.Column(f));
     }
 }
+
+qint64 Count(sqlite3* db, const QString& sql, const QVariantList& values = {})
+{
+    TAdsStatement count(db, sql);
+    count.BindAll(values);
+    count.Step();
+    return count.Column(0).toLongLong();
+}
+
+// The same answers written by hand in SQL: the row total and the page's rows in date order.
+void DirectFirstPage(sqlite3* db)
+{
+    benchmark::DoNotOptimize(Count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2"_s));
+    TAdsStatement page(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 ORDER BY DATE DESC, rowid LIMIT 500"_s);
+    ReadRows(page);
+}
+
+// Goto: the row's position among the view's rows, then its page by keyset from the row
+// (the rows before it on its page backwards, then the rest forwards).
+void DirectGoto(sqlite3* db, qint64 id)
+{
+    benchmark::DoNotOptimize(Count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2"_s));
+    TAdsStatement row(db, u"SELECT DATE FROM msgsys_g001 WHERE ID = ?"_s);
+    row.Bind(1, id);
+    row.Step();
+    const QVariant date = row.Column(0);
+    const qint64 before = Count(db,
+                                u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE > ?1 OR (DATE = ?1 AND rowid < ?2))"_s,
+                                {date, id});
+    const qint64 offset = before % kPageSize;
+    TAdsStatement head(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE < ?1 OR (DATE = ?1 AND rowid < ?2)) "
+                           "ORDER BY DATE, rowid DESC LIMIT ?3"_s);
+    head.BindAll({date, id, offset});
+    ReadRows(head);
+    TAdsStatement rest(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE < ?1 OR (DATE = ?1 AND rowid >= ?2)) "
+                           "ORDER BY DATE DESC, rowid LIMIT ?3"_s);
+    rest.BindAll({date, id, kPageSize - offset});
+    ReadRows(rest);
+}
+
+// Search: the full-text matches are counted first; few of them are looked up and sorted,
+// many are tested while walking by date.
+void DirectSearch(sqlite3* db, const QString& match)
+{
+    const QString fts = u"\"msgsys_g001$fts0\""_s;
+    const qint64 hits = Count(db, u"SELECT COUNT(*) FROM "_s + fts + u" WHERE "_s + fts + u" MATCH ?"_s, {match});
+    const QString inMatches = u"rowid IN (SELECT rowid FROM "_s + fts + u" WHERE "_s + fts + u" MATCH ?)"_s;
+    benchmark::DoNotOptimize(Count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2 AND "_s + inMatches, {match}));
+    const QString sql = hits < 20000
+        ? QString(u"SELECT m.* FROM "_s + fts + u" f CROSS JOIN msgsys_g001 m ON m.rowid = f.rowid WHERE f."_s + fts
+            + u" MATCH ? AND m.MSGTYPE = 2 ORDER BY m.DATE DESC, m.rowid LIMIT 500"_s)
+        : QString(u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND "_s + inMatches + u" ORDER BY DATE DESC, rowid LIMIT 500"_s);
+    TAdsStatement page(db, sql);
+    page.Bind(1, match);
+    ReadRows(page);
+}
+
+constexpr qint64 kDeepId = 1000; // near the end of the view in date order
+const QString kSearch = u"0301234*"_s;
 
 void BM_FirstPageEngine(benchmark::State& state)
 {
     TAdsConnection& connection = Connection();
     for (auto _ : state) {
         TAdsTable table(&connection);
-        OpenJournal(table, u"MSGTYPE=2"_s);
-        ReadPage(table, 0);
+        EnginePage(table, u"MSGTYPE=2"_s, 0);
     }
 }
 BENCHMARK(BM_FirstPageEngine)->Unit(benchmark::kMillisecond);
@@ -123,7 +243,7 @@ void BM_FirstPageDirect(benchmark::State& state)
 {
     sqlite3* db = Connection().Handle();
     for (auto _ : state)
-        DirectPage(db, u"MSGTYPE=2"_s, 0);
+        DirectFirstPage(db);
 }
 BENCHMARK(BM_FirstPageDirect)->Unit(benchmark::kMillisecond);
 
@@ -132,10 +252,7 @@ void BM_GotoDeepEngine(benchmark::State& state)
     TAdsConnection& connection = Connection();
     for (auto _ : state) {
         TAdsTable table(&connection);
-        OpenJournal(table, u"MSGTYPE=2"_s);
-        table.Locate(u"ID"_s, 1000);
-        const int position = table.RecNo();
-        ReadPage(table, position - 1 - (position - 1) % kPageSize);
+        EnginePage(table, u"MSGTYPE=2"_s, kDeepId);
     }
 }
 BENCHMARK(BM_GotoDeepEngine)->Unit(benchmark::kMillisecond);
@@ -143,13 +260,8 @@ BENCHMARK(BM_GotoDeepEngine)->Unit(benchmark::kMillisecond);
 void BM_GotoDeepDirect(benchmark::State& state)
 {
     sqlite3* db = Connection().Handle();
-    for (auto _ : state) {
-        TAdsStatement position(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE=2 AND DATE > "
-                                   "(SELECT DATE FROM msgsys_g001 WHERE ID = 1000)"_s);
-        position.Step();
-        const qint64 before = position.Column(0).toLongLong();
-        DirectPage(db, u"MSGTYPE=2"_s, before - before % kPageSize);
-    }
+    for (auto _ : state)
+        DirectGoto(db, kDeepId);
 }
 BENCHMARK(BM_GotoDeepDirect)->Unit(benchmark::kMillisecond);
 
@@ -158,11 +270,18 @@ void BM_SearchEngine(benchmark::State& state)
     TAdsConnection& connection = Connection();
     for (auto _ : state) {
         TAdsTable table(&connection);
-        OpenJournal(table, u"MSGTYPE=2 and contains(*,'0301234*')"_s);
-        ReadPage(table, 0);
+        EnginePage(table, u"MSGTYPE=2 and contains(*,'"_s + kSearch + u"')"_s, 0);
     }
 }
 BENCHMARK(BM_SearchEngine)->Unit(benchmark::kMillisecond);
+
+void BM_SearchDirect(benchmark::State& state)
+{
+    sqlite3* db = Connection().Handle();
+    for (auto _ : state)
+        DirectSearch(db, u"\"0301234\"*"_s);
+}
+BENCHMARK(BM_SearchDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -169,6 +169,11 @@ QVariant TAdsStatement::Column(int index) const
     }
 }
 
+qint64 TAdsStatement::ColumnInt64(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
 QString TAdsStatement::ColumnName(int index) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, index));

@@ -32,6 +32,7 @@ public:
     bool ReadOnly() const; // reads only, changes nothing
     int ColumnCount() const;
     QVariant Column(int index) const;
+    qint64 ColumnInt64(int index) const; // without a variant, for long runs of row ids
     QString ColumnName(int index) const;
     QString ColumnOriginTable(int index) const;
     QString ColumnOriginName(int index) const;

@@ -15,6 +15,36 @@ namespace {
 
 constexpr int kRecordLocked = 5035;
 
+// Up to this many full-text matches the view's rows are looked up from the matches and
+// sorted; beyond it walking the view's index and testing each row is cheaper.
+constexpr qint64 kFewMatches = 50000;
+
+qint64 CountMatches(sqlite3* db, const QVector<TFullTextMatch>& matches)
+{
+    qint64 total = 0;
+    for (const TFullTextMatch& match : matches) {
+        const QString fts = QuoteIdentifier(match.ftsTable);
+        TAdsStatement count(db, u"SELECT COUNT(*) FROM "_s + fts + u" WHERE "_s + fts + u" MATCH ?"_s);
+        count.Bind(1, match.expression);
+        count.Step();
+        total += count.ColumnInt64(0);
+    }
+    return total;
+}
+
+// True when the plan of sql reaches the table's rows by row id only, never by a scan.
+bool ReachesRowsById(sqlite3* db, const QString& sql, const QString& table)
+{
+    TAdsStatement plan(db, u"EXPLAIN QUERY PLAN "_s + sql);
+    const QString scan = u"SCAN "_s + table;
+    while (plan.Step()) {
+        const QString detail = plan.Column(3).toString();
+        if (detail == scan || detail.startsWith(scan + u' '))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TAdsTable::TAdsTable(TAdsConnection* connection) : TAdsDataSet(connection) {}
@@ -111,19 +141,26 @@ QString TAdsTable::OrderBy()
 void TAdsTable::ReadRowIds()
 {
     TAdsConnection& connection = *Connection();
-    QString sql = u"SELECT rowid FROM "_s + Quoted();
-    QVariantList values;
+    QString where;
+    TTranslatedSql condition;
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
-        const TTranslatedSql condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
-        sql += u" WHERE ("_s + condition.sql + u')';
-        values = condition.values;
+        condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
+        where = u" WHERE ("_s + condition.sql + u')';
     }
-    sql += u" ORDER BY "_s + OrderBy();
+    const QString order = u" ORDER BY "_s + OrderBy();
+    QString sql = u"SELECT rowid FROM "_s + Quoted() + where + order;
+    // SQLite may walk an index in view order and run the full-text test on every row even
+    // when the search matches a handful; counting the matches first tells the cheaper way.
+    if (!condition.fullText.isEmpty() && CountMatches(connection.Handle(), condition.fullText) <= kFewMatches) {
+        const QString byMatches = u"SELECT rowid FROM "_s + Quoted() + u" NOT INDEXED"_s + where + order;
+        if (ReachesRowsById(connection.Handle(), byMatches, m_storedName))
+            sql = byMatches;
+    }
     TAdsStatement statement(connection.Handle(), sql);
-    statement.BindAll(values);
+    statement.BindAll(condition.values);
     std::vector<qint64> rowIds;
     while (statement.Step())
-        rowIds.push_back(statement.Column(0).toLongLong());
+        rowIds.push_back(statement.ColumnInt64(0));
     statement.Reset();
     m_rowIds.swap(rowIds);
 }

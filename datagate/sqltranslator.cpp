@@ -283,11 +283,11 @@ private:
         }
         if (at(k).text != u","_s || at(k + 1).kind != TToken::String || at(k + 2).text != u")"_s)
             throw EADSDatabaseError(u"CONTAINS erwartet (Feld, 'Suchtext')"_s);
-        result.sql += FullTextCondition(field, at(k + 1).text, result.values);
+        result.sql += FullTextCondition(field, at(k + 1).text, result);
         return k + 2;
     }
 
-    QString FullTextCondition(const QString& field, const QString& search, QVariantList& values)
+    QString FullTextCondition(const QString& field, const QString& search, TTranslatedSql& result)
     {
         if (m_table.isEmpty())
             throw EADSDatabaseError(u"CONTAINS ohne Tabelle"_s);
@@ -307,7 +307,8 @@ private:
             if (expression.isEmpty())
                 continue;
             const QString fts = QuoteIdentifier(TAdsCatalog::FtsTableName(stored, group.key()));
-            values << expression;
+            result.values << expression;
+            result.fullText.push_back({TAdsCatalog::FtsTableName(stored, group.key()), expression});
             conditions << m_rowIdOwner + u".rowid IN (SELECT rowid FROM "_s + fts + u" WHERE "_s + fts
                     + u" MATCH ?)"_s;
         }

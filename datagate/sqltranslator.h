@@ -2,15 +2,23 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 
 namespace qn {
 
 class TAdsConnection;
 
+// A full-text match the translation uses: the full-text table and the match expression.
+struct TFullTextMatch {
+    QString ftsTable;
+    QString expression;
+};
+
 struct TTranslatedSql {
     QString sql;         // SQLite text; every literal of the input became a bound value
     QVariantList values; // in the order of the "?" marks
     QString dropTable;   // set for "DROP TABLE name": the engine drops it with its catalog
+    QVector<TFullTextMatch> fullText; // so that the engine can count the matches first
 };
 
 // Turns the SQL and filter dialect the clients send into SQLite: "CONTAINS(field or *,

@@ -195,16 +195,17 @@ void DirectGoto(sqlite3* db, qint64 id)
     row.Bind(1, id);
     row.Step();
     const QVariant date = row.Column(0);
-    const qint64 before = Count(db,
-                                u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE > ?1 OR (DATE = ?1 AND rowid < ?2))"_s,
-                                {date, id});
+    const qint64 before = Count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2 AND DATE > ?1"_s, {date})
+        + Count(db, u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2 AND DATE = ?1 AND rowid < ?2"_s, {date, id});
     const qint64 offset = before % kPageSize;
-    TAdsStatement head(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE < ?1 OR (DATE = ?1 AND rowid < ?2)) "
-                           "ORDER BY DATE, rowid DESC LIMIT ?3"_s);
+    // The rows before it on its page, nearest first, then it and the rest; the redundant
+    // bound on DATE lets each walk start at the row.
+    TAdsStatement head(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND DATE >= ?1 "
+                           "AND (DATE > ?1 OR rowid < ?2) ORDER BY DATE, rowid DESC LIMIT ?3"_s);
     head.BindAll({date, id, offset});
     ReadRows(head);
-    TAdsStatement rest(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND (DATE < ?1 OR (DATE = ?1 AND rowid >= ?2)) "
-                           "ORDER BY DATE DESC, rowid LIMIT ?3"_s);
+    TAdsStatement rest(db, u"SELECT * FROM msgsys_g001 WHERE MSGTYPE = 2 AND DATE <= ?1 "
+                           "AND (DATE < ?1 OR rowid >= ?2) ORDER BY DATE DESC, rowid LIMIT ?3"_s);
     rest.BindAll({date, id, kPageSize - offset});
     ReadRows(rest);
 }
@@ -226,7 +227,7 @@ void DirectSearch(sqlite3* db, const QString& match)
     ReadRows(page);
 }
 
-constexpr qint64 kDeepId = 1000; // near the end of the view in date order
+constexpr qint64 kDeepId = 1001; // a call near the end of the view in date order
 const QString kSearch = u"0301234*"_s;
 
 void BM_FirstPageEngine(benchmark::State& state)

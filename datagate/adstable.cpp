@@ -104,6 +104,9 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
         columns << QuoteIdentifier(field.name);
     m_readRow = std::make_unique<TAdsStatement>(
         connection.Handle(), u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s);
+    m_readAhead = std::make_unique<TAdsStatement>(
+        connection.Handle(), u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
+                                 + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')');
     ReadRowIds();
     return fields;
 }
@@ -111,31 +114,31 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
 void TAdsTable::DoClose()
 {
     m_readRow.reset();
-    m_rowIds.clear();
+    m_readAhead.reset();
+    ForgetReadAhead();
+    m_rows.Clear();
 }
 
-QString TAdsTable::OrderBy()
+QVector<TAdsOrderTerm> TAdsTable::OrderTerms()
 {
-    if (m_indexName.isEmpty())
-        return u"rowid"_s;
-    const std::optional<TAdsIndexDef> index = TAdsCatalog::FindIndex(*Connection(), m_tableName, m_indexName);
-    if (!index)
-        throw EADSDatabaseError(u"Index nicht gefunden: "_s + m_indexName);
-    const QVector<TAdsFieldDef> fields = TAdsCatalog::Fields(*Connection(), m_tableName);
-    QStringList terms;
-    for (const QString& name : index->fields) {
-        QString term = QuoteIdentifier(name);
-        for (const TAdsFieldDef& field : fields) {
-            if (field.name.compare(name, Qt::CaseInsensitive) == 0 && (index->options & ixCaseInsensitive)
-                && StorageOf(field.type) == TAdsStorage::Text)
-                term += u" COLLATE NOCASE"_s;
+    QVector<TAdsOrderTerm> terms;
+    if (!m_indexName.isEmpty()) {
+        const std::optional<TAdsIndexDef> index = TAdsCatalog::FindIndex(*Connection(), m_tableName, m_indexName);
+        if (!index)
+            throw EADSDatabaseError(u"Index nicht gefunden: "_s + m_indexName);
+        const QVector<TAdsFieldDef> fields = TAdsCatalog::Fields(*Connection(), m_tableName);
+        for (const QString& name : index->fields) {
+            QString expression = QuoteIdentifier(name);
+            for (const TAdsFieldDef& field : fields) {
+                if (field.name.compare(name, Qt::CaseInsensitive) == 0 && (index->options & ixCaseInsensitive)
+                    && StorageOf(field.type) == TAdsStorage::Text)
+                    expression += u" COLLATE NOCASE"_s;
+            }
+            terms.push_back({expression, (index->options & ixDescending) != 0});
         }
-        if (index->options & ixDescending)
-            term += u" DESC"_s;
-        terms << term;
     }
-    terms << u"rowid"_s;
-    return terms.join(u", "_s);
+    terms.push_back({u"rowid"_s, false});
+    return terms;
 }
 
 void TAdsTable::ReadRowIds()
@@ -147,22 +150,16 @@ void TAdsTable::ReadRowIds()
         condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
         where = u" WHERE ("_s + condition.sql + u')';
     }
-    const QString order = u" ORDER BY "_s + OrderBy();
-    QString sql = u"SELECT rowid FROM "_s + Quoted() + where + order;
+    const QVector<TAdsOrderTerm> order = OrderTerms();
+    QString from = Quoted();
     // SQLite may walk an index in view order and run the full-text test on every row even
     // when the search matches a handful; counting the matches first tells the cheaper way.
     if (!condition.fullText.isEmpty() && CountMatches(connection.Handle(), condition.fullText) <= kFewMatches) {
-        const QString byMatches = u"SELECT rowid FROM "_s + Quoted() + u" NOT INDEXED"_s + where + order;
-        if (ReachesRowsById(connection.Handle(), byMatches, m_storedName))
-            sql = byMatches;
+        const QString byMatches = Quoted() + u" NOT INDEXED"_s;
+        if (ReachesRowsById(connection.Handle(), u"SELECT rowid FROM "_s + byMatches + where, m_storedName))
+            from = byMatches;
     }
-    TAdsStatement statement(connection.Handle(), sql);
-    statement.BindAll(condition.values);
-    std::vector<qint64> rowIds;
-    while (statement.Step())
-        rowIds.push_back(statement.ColumnInt64(0));
-    statement.Reset();
-    m_rowIds.swap(rowIds);
+    m_rows.Read(connection.Handle(), from, where, condition.values, order, m_blockRows);
 }
 
 void TAdsTable::Reorder()
@@ -198,19 +195,51 @@ void TAdsTable::SetFiltered(bool filtered)
 
 int TAdsTable::DoRefresh(int row)
 {
-    const qint64 current = row >= 0 && row < int(m_rowIds.size()) ? m_rowIds.at(size_t(row)) : -1;
+    ForgetReadAhead();
+    const qint64 current = m_rows.At(row);
     ReadRowIds();
-    for (size_t i = 0; i < m_rowIds.size(); ++i) {
-        if (m_rowIds.at(i) == current)
-            return int(i);
+    const int position = current != 0 ? m_rows.PositionOf(current) : -1;
+    return position >= 0 ? position : qMax(row, 0);
+}
+
+void TAdsTable::ForgetReadAhead()
+{
+    m_readAheadRows.clear();
+    m_lastLoadedRow = -2;
+}
+
+void TAdsTable::ReadAhead(int row)
+{
+    m_readAheadRows.clear();
+    for (int i = 0; i < kReadAheadRows; ++i) {
+        const qint64 rowId = m_rows.At(row + i);
+        m_readAhead->Bind(i + 1, rowId != 0 ? QVariant(rowId) : QVariant());
     }
-    return qMax(row, 0);
+    const int fields = int(FieldDefsOfRows().size());
+    while (m_readAhead->Step()) {
+        QVector<QVariant> values(fields);
+        for (int i = 0; i < fields; ++i)
+            values[i] = m_readAhead->Column(i + 1);
+        m_readAheadRows.insert(m_readAhead->ColumnInt64(0), std::move(values));
+    }
+    m_readAhead->Reset();
 }
 
 QVector<QVariant> TAdsTable::DoLoadRow(int row)
 {
+    // Walking forward row by row reads the next rows in one go; each is used once, so a
+    // row reached again, or by a jump, is read afresh.
+    const qint64 rowId = m_rows.At(row);
+    if (row == m_lastLoadedRow + 1 && !m_readAheadRows.contains(rowId))
+        ReadAhead(row);
+    m_lastLoadedRow = row;
+    if (const auto found = m_readAheadRows.find(rowId); found != m_readAheadRows.end()) {
+        QVector<QVariant> values = std::move(found.value());
+        m_readAheadRows.erase(found);
+        return values;
+    }
     QVector<QVariant> values(FieldDefsOfRows().size());
-    m_readRow->Bind(1, m_rowIds.at(size_t(row)));
+    m_readRow->Bind(1, rowId);
     if (m_readRow->Step()) {
         for (int i = 0; i < values.size(); ++i)
             values[i] = m_readRow->Column(i);
@@ -221,46 +250,37 @@ QVector<QVariant> TAdsTable::DoLoadRow(int row)
 
 int TAdsTable::DoLocate(int field, const QVariant& value)
 {
+    ForgetReadAhead();
     if (value.isNull())
         return -1;
-    TAdsStatement statement(Connection()->Handle(), u"SELECT rowid FROM "_s + Quoted() + u" WHERE "_s
-                                                         + QuoteIdentifier(FieldDefsOfRows().at(field).name)
-                                                         + u" = ?"_s);
-    statement.Bind(1, value);
-    QSet<qint64> matches;
-    while (statement.Step())
-        matches.insert(statement.Column(0).toLongLong());
-    statement.Reset();
-    if (matches.isEmpty())
+    const qint64 rowId = m_rows.FirstWhere(QuoteIdentifier(FieldDefsOfRows().at(field).name), value);
+    if (rowId == 0)
         return -1;
-    for (size_t i = 0; i < m_rowIds.size(); ++i) {
-        if (matches.contains(m_rowIds.at(i)))
-            return int(i);
+    int position = m_rows.PositionOf(rowId);
+    // A row another connection added since the view was read is found after reading it
+    // again (the position of the current row is lost then).
+    if (position < 0 || position >= m_rows.Count()) {
+        ReadRowIds();
+        position = m_rows.PositionOf(rowId);
     }
-    // Rows another connection added since the row ids were taken are found after reading
-    // them again (the position of the current row is lost then).
-    ReadRowIds();
-    for (size_t i = 0; i < m_rowIds.size(); ++i) {
-        if (matches.contains(m_rowIds.at(i)))
-            return int(i);
-    }
-    return -1;
+    return position;
 }
 
 qint64 TAdsTable::RowId() const
 {
-    const int row = CurrentRow();
-    return row >= 0 && row < int(m_rowIds.size()) ? m_rowIds.at(size_t(row)) : 0;
+    return m_rows.At(CurrentRow());
 }
 
 void TAdsTable::DoEdit(int row)
 {
-    if (row >= 0 && Connection()->LockedByOther(m_storedName, m_rowIds.at(size_t(row))))
+    ForgetReadAhead();
+    if (row >= 0 && Connection()->LockedByOther(m_storedName, m_rows.At(row)))
         throw EADSDatabaseError(u"Datensatz ist von einem anderen Benutzer gesperrt"_s, kRecordLocked);
 }
 
 int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>& changed)
 {
+    ForgetReadAhead();
     const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
     QStringList columns;
     QStringList marks;
@@ -277,13 +297,16 @@ int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>
         sql += u" DEFAULT VALUES"_s;
     else
         sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
+    // Posted rows join the view's rows as they were read, at the end.
+    std::vector<qint64>& rowIds = m_rows.Snapshot();
     Connection()->Execute(sql, bound);
-    m_rowIds.push_back(sqlite3_last_insert_rowid(Connection()->Handle()));
-    return int(m_rowIds.size()) - 1;
+    rowIds.push_back(sqlite3_last_insert_rowid(Connection()->Handle()));
+    return int(rowIds.size()) - 1;
 }
 
 void TAdsTable::DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed)
 {
+    ForgetReadAhead();
     const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
     QStringList assignments;
     QVariantList bound;
@@ -295,7 +318,7 @@ void TAdsTable::DoPostEdit(int row, const QVector<QVariant>& values, const QVect
     }
     if (assignments.isEmpty())
         return;
-    bound << m_rowIds.at(size_t(row));
+    bound << m_rows.At(row);
     const int changedRows = Connection()->Execute(
         u"UPDATE "_s + Quoted() + u" SET "_s + assignments.join(u", "_s) + u" WHERE rowid = ?"_s, bound);
     if (changedRows == 0)
@@ -304,12 +327,14 @@ void TAdsTable::DoPostEdit(int row, const QVector<QVariant>& values, const QVect
 
 void TAdsTable::DoDelete(int row)
 {
-    const qint64 rowId = m_rowIds.at(size_t(row));
+    ForgetReadAhead();
+    std::vector<qint64>& rowIds = m_rows.Snapshot();
+    const qint64 rowId = rowIds.at(size_t(row));
     if (Connection()->LockedByOther(m_storedName, rowId))
         throw EADSDatabaseError(u"Datensatz ist von einem anderen Benutzer gesperrt"_s, kRecordLocked);
     Connection()->Execute(u"DELETE FROM "_s + Quoted() + u" WHERE rowid = ?"_s, {rowId});
     Connection()->UnlockRecord(m_storedName, rowId);
-    m_rowIds.erase(m_rowIds.begin() + row);
+    rowIds.erase(rowIds.begin() + row);
 }
 
 void TAdsTable::FlushFileBuffers()

@@ -2,6 +2,9 @@
 
 #include "datagate/adsdataset.h"
 #include "datagate/adsstatement.h"
+#include "datagate/adsviewrows.h"
+
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -10,7 +13,8 @@ namespace qn {
 
 // A table of a data folder, in the order of its current index (record order without one),
 // limited by its filter when filtering is on. The row ids are taken when the table opens
-// and on Refresh; rows posted through the table join at the end until the next Refresh.
+// and on Refresh (those of a large view as its rows are reached, see TAdsViewRows); rows
+// posted through the table join at the end until the next Refresh.
 class TAdsTable : public TAdsDataSet {
 public:
     explicit TAdsTable(TAdsConnection* connection = nullptr);
@@ -44,11 +48,13 @@ public:
     int KeyCount() const { return RecordCount(); }
     int KeyNum() const { return RecNo(); }
     qint64 RowId() const;
+    // Rows read at a time from a view too large to read whole; for tests of large views.
+    void SetBlockRows(int rows) { m_blockRows = rows; }
 
 protected:
     QVector<TAdsFieldDef> DoOpen() override;
     void DoClose() override;
-    int DoRowCount() const override { return int(m_rowIds.size()); }
+    int DoRowCount() const override { return m_rows.Count(); }
     QVector<QVariant> DoLoadRow(int row) override;
     int DoLocate(int field, const QVariant& value) override;
     int DoRefresh(int row) override;
@@ -60,7 +66,7 @@ protected:
 private:
     void ReadRowIds();
     void Reorder(); // after index or filter changes while open
-    QString OrderBy();
+    QVector<TAdsOrderTerm> OrderTerms();
     QString Quoted() const;
 
     QString m_tableName;
@@ -71,8 +77,15 @@ private:
     bool m_filterRespectsCount = false;
     int m_indexPageSize = 0;
     QVector<TAdsFieldDef> m_fieldDefs;
-    std::vector<qint64> m_rowIds;
+    mutable TAdsViewRows m_rows; // reads blocks of row ids when they are reached
+    int m_blockRows = TAdsViewRows::kBlockRows;
     std::unique_ptr<TAdsStatement> m_readRow;
+    static constexpr int kReadAheadRows = 64;
+    void ReadAhead(int row);
+    void ForgetReadAhead();
+    std::unique_ptr<TAdsStatement> m_readAhead;
+    QHash<qint64, QVector<QVariant>> m_readAheadRows; // by row id
+    int m_lastLoadedRow = -2;
 };
 
 } // namespace qn

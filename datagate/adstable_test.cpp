@@ -196,6 +196,94 @@ TEST_F(AdsTableTest, RecordLocksAreSharedBetweenConnections)
     mine.LockRecord();
 }
 
+// A view larger than one block reads its row ids when reached and finds positions by
+// counting; it must show exactly what the same view read whole shows.
+TEST_F(AdsTableTest, LargeViewsReadInBlocksShowWhatWholeViewsShow)
+{
+    {
+        TAdsTable table(&connection);
+        table.SetTableName(u"Calls"_s);
+        table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},
+                             {u"NAME"_s, TAdsFieldType::String, 10},
+                             {u"DATE"_s, TAdsFieldType::DateTime, 0},
+                             {u"TYPE"_s, TAdsFieldType::Integer, 0}};
+        table.CreateTable();
+        table.AddIndex(u"DATE"_s, u"DATE"_s, ixDescending);
+        table.AddIndex(u"NAME"_s, u"NAME"_s, ixCaseInsensitive);
+        table.AddIndex(u"TYPEDATE"_s, u"TYPE;DATE"_s, ixDescending);
+        table.AddIndex(u"NAMEUP"_s, u"NAME;ID"_s, 0);
+        table.Open();
+        const QStringList names{u"anna"_s, u"Anna"_s, u"bert"_s, QString(), u"Carl"_s};
+        for (int i = 0; i < 37; ++i) {
+            table.Insert();
+            if (!names.at(i % 5).isNull())
+                table.FieldByName(u"NAME"_s).SetAsString(names.at(i % 5));
+            if (i % 7 != 3) // some dates are missing, many are equal
+                table.FieldByName(u"DATE"_s).SetAsFloat(46000 + (i * 5) % 11);
+            table.FieldByName(u"TYPE"_s).SetAsInteger(i % 3);
+            table.Post();
+        }
+    }
+    struct Case {
+        QString index;
+        QString filter;
+    };
+    const Case cases[] = {
+        {QString(), QString()},           {u"DATE"_s, QString()},         {u"NAME"_s, QString()},
+        {u"NAMEUP"_s, QString()},         {u"DATE"_s, u"TYPE=2"_s},       {u"TYPEDATE"_s, u"TYPE<>1"_s},
+        {u"NAME"_s, u"ID > 9"_s},
+    };
+    const auto ids = [](TAdsTable& table, bool backwards) {
+        QList<qint64> seen;
+        if (backwards) {
+            for (table.Last(); !table.Bof(); table.Prior())
+                seen.prepend(table.FieldByName(u"ID"_s).AsInteger());
+        } else {
+            for (table.First(); !table.Eof(); table.Next())
+                seen << table.FieldByName(u"ID"_s).AsInteger();
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        const std::string name = QString(c.index + u" / "_s + c.filter).toStdString();
+        TAdsTable whole(&connection);
+        TAdsTable blocks(&connection);
+        for (TAdsTable* table : {&whole, &blocks}) {
+            table->SetTableName(u"Calls"_s);
+            table->SetIndexName(c.index);
+            table->SetFilter(c.filter);
+            table->SetFiltered(!c.filter.isEmpty());
+        }
+        blocks.SetBlockRows(4);
+        whole.Open();
+        blocks.Open();
+        const QList<qint64> expected = ids(whole, false);
+        ASSERT_GT(expected.size(), 4) << name;
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount()) << name;
+        EXPECT_EQ(ids(blocks, false), expected) << name;
+        blocks.Close();
+        blocks.Open();
+        EXPECT_EQ(ids(blocks, true), expected) << name;
+        for (int i = 0; i < expected.size(); ++i) {
+            blocks.Close();
+            blocks.Open();
+            ASSERT_TRUE(blocks.Locate(u"ID"_s, expected.at(i))) << name << " id " << expected.at(i);
+            EXPECT_EQ(blocks.RecNo(), i + 1) << name << " id " << expected.at(i);
+            blocks.MoveBy(-2);
+            EXPECT_EQ(blocks.FieldByName(u"ID"_s).AsInteger(), expected.at(qMax(0, i - 2))) << name;
+        }
+        EXPECT_FALSE(blocks.Locate(u"ID"_s, 999)) << name;
+        // Writing through the view reads it whole: the posted row joins at the end.
+        blocks.Insert();
+        blocks.FieldByName(u"TYPE"_s).SetAsInteger(2);
+        blocks.Post();
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount() + 1) << name;
+        EXPECT_EQ(blocks.RecNo(), blocks.RecordCount()) << name;
+        blocks.Delete();
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount()) << name;
+    }
+}
+
 TEST_F(AdsTableTest, DateRangeFiltersCountMidnightOnce)
 {
     TAdsTable table(&connection);

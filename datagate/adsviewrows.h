@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace qn {
+
+// One term of a view's order: a column expression (with its collation) and its direction.
+struct TAdsOrderTerm {
+    QString expression;
+    bool descending = false;
+};
+
+// The row ids of a table view by position. A view of up to one block of rows is read whole
+// when it opens, as a snapshot. A larger one counts its rows and reads blocks of row ids only
+// when a position in them is reached, and finds a row's position by counting the rows ordered
+// before it, so that opening a view or going to a row deep in it costs about what one page
+// does. Writing through the view makes it a snapshot first.
+class TAdsViewRows {
+public:
+    static constexpr int kBlockRows = 1024;
+
+    // from: the quoted table (with any plan hint); where: "" or " WHERE (...)"; order: the
+    // view's order, its last term the row id.
+    void Read(sqlite3* db, const QString& from, const QString& where, const QVariantList& values,
+              const QVector<TAdsOrderTerm>& order, int blockRows = kBlockRows);
+    void Clear();
+
+    int Count() const;
+    bool IsSnapshot() const { return m_snapshot; }
+    // The row id at a position; 0 when the row has gone since the view was read.
+    qint64 At(int position);
+    // Position of a row of the view, or -1 when the view does not hold it.
+    int PositionOf(qint64 rowId);
+    // The first row of the view whose column equals value, in view order; 0 when none.
+    qint64 FirstWhere(const QString& column, const QVariant& value);
+
+    // All row ids in order, read whole first when the view held blocks.
+    std::vector<qint64>& Snapshot();
+
+private:
+    QString Where(const QString& condition) const; // the view's condition and this one
+    // Row ids in view order; extra binds the condition's and the tail's marks in turn.
+    std::vector<qint64> ReadIds(const QString& condition, const QString& tail, const QVariantList& extra);
+
+    sqlite3* m_db = nullptr;
+    QString m_from;
+    QString m_where;
+    QVariantList m_values;
+    QVector<TAdsOrderTerm> m_order;
+    int m_blockRows = kBlockRows;
+    int m_count = 0;
+    bool m_snapshot = true;
+    std::vector<qint64> m_all;
+    std::unordered_map<int, std::vector<qint64>> m_blocks;
+};
+
+} // namespace qn

@@ -1,11 +1,18 @@
-// The call journal's first page and a goto deep in a table of 1 000 000 message rows, through
-// the engine layer (as the paged cursors use it) and as plain SQL on the same SQLite file.
+// The call journal's first page, a goto deep in it and a full-text search, in a table of
+// 1 000 000 message rows: through the engine, through the service layer (the record transfer
+// writing the page) and as plain SQL on the same SQLite file.
 // The table is made once into bench-cache/ beside build/bin and reused by later runs.
 #include "datagate/adscatalog.h"
 #include "datagate/adsconnection.h"
 #include "datagate/adsstatement.h"
 #include "datagate/adstable.h"
+#include "datagate/pagequerys.h"
+#include "datagate/serviceenvironment.h"
 #include "foundation/datetime.h"
+#include "tests/support/servicecall.h"
+#include "transport/internalmessage.h"
+#include "transport/servicestream.h"
+#include "transport/structlist.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,6 +169,39 @@ void EnginePage(TAdsTable& table, const QString& filter, qint64 gotoId)
     }
 }
 
+// The same through the service layer: a page request of the journal (a table view with its
+// filter, page size 500) to the paged cursors, which open a cursor for the new key, write
+// the page as record stream into the item's data part and set the page values; the cursor
+// is ended afterwards.
+void ServicePage(const QString& filter, qint64 gotoId)
+{
+    static const TServiceEnvironment environment = [] {
+        TServiceEnvironment env;
+        env.mapServerPath = [](const QString&) { return TableFolder(); };
+        return env;
+    }();
+    static TPageQuerys cursors(environment);
+    static int keys = 0;
+    const QString key = QString::number(++keys);
+    TServiceStream item = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s, kTable, u"ALL:\\email\\inbox\\"_s,
+                                            {{"TableView", u"1"_s}, {"TableViewFilter", filter},
+                                             {"IndexName", u"DATE"_s}, {"PageModeSize", QString::number(kPageSize)},
+                                             {"PageNumber", u"1"_s}, {"PageGotoID", QString::number(gotoId)}},
+                                            kTable);
+    item.Values().SetValue(u"PageModeUID"_s, key);
+    for (const TAdsFieldDef& field : MessageTableFields())
+        item.Structure().append(TStruct{field.name, qint32(field.type), 1, 0, quint16(field.size)});
+    QList<TVariant> result;
+    cursors.Dispatch(item, result);
+    if (!result.at(kResultError).ToString().isEmpty())
+        qFatal("page request failed: %s", qPrintable(result.at(kResultError).ToString()));
+    benchmark::DoNotOptimize(item.GetPart(TServiceStream::DataPart).size());
+    TServiceStream end = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s, kTable, u"ALL:\\email\\inbox\\"_s,
+                                           {{"PageModeEnd", u"1"_s}}, kTable);
+    end.Values().SetValue(u"PageModeUID"_s, key);
+    cursors.Dispatch(end, result);
+}
+
 void ReadRows(TAdsStatement& statement)
 {
     while (statement.Step()) {
@@ -283,6 +323,30 @@ void BM_SearchDirect(benchmark::State& state)
         DirectSearch(db, u"\"0301234\"*"_s);
 }
 BENCHMARK(BM_SearchDirect)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPageService(benchmark::State& state)
+{
+    Connection(); // the table, made once
+    for (auto _ : state)
+        ServicePage(u"MSGTYPE=2"_s, 0);
+}
+BENCHMARK(BM_FirstPageService)->Unit(benchmark::kMillisecond);
+
+void BM_GotoDeepService(benchmark::State& state)
+{
+    Connection(); // the table, made once
+    for (auto _ : state)
+        ServicePage(u"MSGTYPE=2"_s, kDeepId);
+}
+BENCHMARK(BM_GotoDeepService)->Unit(benchmark::kMillisecond);
+
+void BM_SearchService(benchmark::State& state)
+{
+    Connection(); // the table, made once
+    for (auto _ : state)
+        ServicePage(u"MSGTYPE=2 and contains(*,'"_s + kSearch + u"')"_s, 0);
+}
+BENCHMARK(BM_SearchService)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -68,6 +68,9 @@ int main(int argc, char** argv)
 
     // This system has no telephony provider of its own: the lines are simulated.
     TSimulatedLineProvider lineProvider;
+    // Tests of line calls give the simulated line an area code.
+    if (qEnvironmentVariableIsSet("QN_SIMULATED_AREA_CODE"))
+        lineProvider.SetDialingLocation({QString(), qEnvironmentVariable("QN_SIMULATED_AREA_CODE")});
     std::unique_ptr<TSimulatedLineControl> lineControl;
     if (qEnvironmentVariableIsSet("QN_SIMULATED_LINE_CONTROL")) {
         lineControl = std::make_unique<TSimulatedLineControl>(lineProvider);

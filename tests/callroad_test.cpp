@@ -4,11 +4,13 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsfield.h"
 #include "datagate/adsquery.h"
+#include "datagate/adstable.h"
 #include "linehub/localsetup.h"
 #include "linehub/testing/directorystub.h"
 #include "linehub/testing/fakerouter.h"
 #include "linehub/testing/notificationrow.h"
 #include "platform/simulatedlinecontrol.h"
+#include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
 #include "transport/messageclient.h"
@@ -154,6 +156,7 @@ struct CallRoad : ::testing::Test {
         environment.insert(u"QN_SIMULATED_LINE_CONTROL"_qs, u"1"_qs);
         environment.insert(u"QN_CALLER_NAME_WAIT_MS"_qs, QString::number(nameWaitMs));
         environment.insert(u"QN_LOOKUP_TIMEOUT_MS"_qs, QString::number(nameWaitMs * 3));
+        environment.insert(u"QN_SIMULATED_AREA_CODE"_qs, u"731"_qs);
         linehub->setProcessEnvironment(environment);
         linehub->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         linehub->start(QCoreApplication::applicationDirPath() + u"/linehub"_qs, QStringList());
@@ -439,6 +442,60 @@ TEST_F(CallRoad, SimulatedLineCallTakesTheSameRoad)
         << stub.Request().constData();
     EXPECT_TRUE(stub.Request().startsWith("GET /Controller?context=4&form_name=search_inv&action=43&ph=07315555&page=5"));
     EXPECT_TRUE(QFile::exists(NotePath(Row(notification))));
+}
+
+TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
+{
+    // A mandant of the office program with its address table, inside the data connector's root.
+    const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
+    QDir().mkpath(mandant);
+    QFile uid(mandant + u"SYS.UID"_qs);
+    ASSERT_TRUE(uid.open(QIODevice::WriteOnly));
+    uid.write("Kanzlei\r\n");
+    uid.close();
+    {
+        TAdsConnection connection;
+        connection.SetConnectPath(mandant);
+        connection.Connect();
+        TAdsTable addresses(&connection);
+        addresses.SetTableName(u"Adressen"_qs);
+        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
+                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
+                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
+                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
+        addresses.CreateTable();
+        addresses.Open();
+        addresses.Append();
+        addresses.FieldByName(u"VName"_qs).SetAsString(u"Eva"_qs);
+        addresses.FieldByName(u"NName"_qs).SetAsString(u"Roth"_qs);
+        addresses.FieldByName(u"Ort"_qs).SetAsString(u"Ulm"_qs);
+        addresses.FieldByName(u"IX"_qs).SetAsString(u"0731 07315555 eva@roth.de"_qs);
+        addresses.Post();
+    }
+    test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
+    StartLinehub({}, QString(), 1500, false);
+
+    std::optional<QString> lines;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        lines = TSimulatedLineControl::Request(u"OPEN"_qs);
+        return lines && !lines->isEmpty();
+    }, 10000));
+    const QString device = lines->split(u'\n').first().trimmed();
+    // The first run rebuilt the table from the mandant: a call is named once it is there.
+    std::optional<QVariantMap> row;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const size_t before = Notifications().size();
+        if (!TSimulatedLineControl::Request(u"RING\t"_qs + device + u"\t5555"_qs))
+            return false;
+        if (!QTest::qWaitFor([&] { return Notifications().size() > before; }, 10000))
+            return false;
+        row = Row(Notifications().back());
+        return !row->value(u"ANAME"_qs).toString().isEmpty();
+    }, 30000));
+    // Found under "0" + the area code + the number.
+    EXPECT_EQ(row->value(u"ANAME"_qs).toString(), u"Eva Roth\r\n\r\n Ulm"_qs);
+    EXPECT_EQ(row->value(u"ADRESSID"_qs).toString(), u"1"_qs);
+    EXPECT_NE(row->value(u"MANDANT"_qs).toInt(), 0);
 }
 
 } // namespace

@@ -103,14 +103,19 @@ void TAdsConnection::Disconnect()
     if (!m_db)
         return;
     try {
-        if (InTransaction())
-            Rollback();
-        ReleaseLocks();
+        EndSession();
     } catch (const EADSDatabaseError&) {
         // A lock left behind is taken over once this process has ended.
     }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+void TAdsConnection::EndSession()
+{
+    if (InTransaction())
+        Rollback();
+    ReleaseLocks();
 }
 
 sqlite3* TAdsConnection::Handle() const

@@ -28,6 +28,9 @@ public:
 
     void Connect();
     void Disconnect();
+    // Rolls back an open transaction and releases this connection's record locks, as
+    // Disconnect does, but stays connected for the next user.
+    void EndSession();
     bool IsConnected() const { return m_db != nullptr; }
     sqlite3* Handle() const; // raises when not connected
 

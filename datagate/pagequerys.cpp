@@ -17,8 +17,8 @@ namespace {
 
 class TPageQuery : public TCustomPageQuery {
 public:
-    explicit TPageQuery(const TServiceEnvironment& environment)
-        : TCustomPageQuery(environment), m_query(&m_connection)
+    TPageQuery(const TServiceEnvironment& environment, TConnectionPool& pool)
+        : TCustomPageQuery(environment, pool)
     {
     }
 
@@ -33,8 +33,8 @@ private:
 
 class TPageTable : public TCustomPageQuery {
 public:
-    TPageTable(const TServiceEnvironment& environment, QString filter)
-        : TCustomPageQuery(environment), m_table(&m_connection), m_filter(std::move(filter))
+    TPageTable(const TServiceEnvironment& environment, TConnectionPool& pool, QString filter)
+        : TCustomPageQuery(environment, pool), m_filter(std::move(filter))
     {
     }
 
@@ -64,9 +64,16 @@ private:
 
 } // namespace
 
-TCustomPageQuery::TCustomPageQuery(const TServiceEnvironment& environment) : m_environment(environment) {}
+TCustomPageQuery::TCustomPageQuery(const TServiceEnvironment& environment, TConnectionPool& pool)
+    : m_environment(environment), m_pool(pool)
+{
+}
 
-TCustomPageQuery::~TCustomPageQuery() = default;
+// The data set of the derived cursor has ended its statements by now.
+TCustomPageQuery::~TCustomPageQuery()
+{
+    m_pool.Give(std::move(m_connection));
+}
 
 void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
 {
@@ -79,15 +86,20 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
         PageSize = StrToIntDef(values.Values(u"PageModeSize"_s), 10);
         if (PageSize < 1)
             PageSize = 10;
-        if (!m_connection.IsConnected()) {
+        if (!m_opened) {
             Total = Position = 0;
-            m_connection.SetConnectPath(m_environment.MapPath(ItemElement(item, 9)));
-            m_connection.Connect();
+            const QString folder = m_environment.MapPath(ItemElement(item, 9));
+            if (!m_connection)
+                m_connection = m_pool.Take(folder);
+            m_connection->SetConnectPath(folder);
+            m_connection->Connect();
             DataSet().Close();
+            DataSet().SetConnection(m_connection.get());
             SetSource(ItemElement(item, 0));
             SetIndex(values.Values(u"IndexName"_s));
             DataSet().Open();
             AfterOpen();
+            m_opened = true;
         }
         SetIndex(values.Values(u"IndexName"_s));
         const qint64 gotoId = StrToInt64Def(values.Values(u"PageGotoID"_s), 0);
@@ -143,9 +155,9 @@ void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
     }
     std::unique_ptr<TCustomPageQuery> cursor;
     if (values.Values(u"TableView"_s) == u"1"_s)
-        cursor = std::make_unique<TPageTable>(m_environment, values.Values(u"TableViewFilter"_s));
+        cursor = std::make_unique<TPageTable>(m_environment, m_pool, values.Values(u"TableViewFilter"_s));
     else
-        cursor = std::make_unique<TPageQuery>(m_environment);
+        cursor = std::make_unique<TPageQuery>(m_environment, m_pool);
     cursor->Key = key;
     m_cursors.push_back(std::move(cursor));
     m_cursors.back()->Call(item, result);

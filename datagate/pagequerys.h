@@ -2,6 +2,7 @@
 
 #include "datagate/adsconnection.h"
 #include "datagate/adsdataset.h"
+#include "datagate/connectionpool.h"
 #include "transport/variant.h"
 
 #include <QList>
@@ -21,7 +22,8 @@ struct TServiceEnvironment;
 // page requests under the client's page-set key.
 class TCustomPageQuery {
 public:
-    explicit TCustomPageQuery(const TServiceEnvironment& environment);
+    // The cursor borrows its connection from the pool and gives it back when it ends.
+    TCustomPageQuery(const TServiceEnvironment& environment, TConnectionPool& pool);
     virtual ~TCustomPageQuery();
 
     void Call(TServiceStream& item, QList<TVariant>& result);
@@ -40,7 +42,11 @@ protected:
     virtual void SetIndex(const QString& name) = 0;
 
     const TServiceEnvironment& m_environment;
-    TAdsConnection m_connection;
+
+private:
+    TConnectionPool& m_pool;
+    std::unique_ptr<TAdsConnection> m_connection; // its own while the cursor lives
+    bool m_opened = false;
 };
 
 // The paged cursors of the process, shared by every service instance. Idle cursors expire
@@ -61,6 +67,7 @@ public:
 private:
     const TServiceEnvironment& m_environment;
     std::mutex m_lock;
+    TConnectionPool m_pool; // ahead of the cursors, which give their connections back to it
     std::vector<std::unique_ptr<TCustomPageQuery>> m_cursors;
     QTimer m_timer;
 };

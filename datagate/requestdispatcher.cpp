@@ -32,8 +32,7 @@ QByteArray EmptyItem()
 
 TRequestDispatcher::TRequestDispatcher(const TServerFolders& folders, IServiceHost& host, IRemoteConnector& remote,
                                        TIdentitySource identity)
-    : m_folders(folders)
-    , m_host(host)
+    : m_host(host)
     , m_remote(remote)
     , m_identity(std::move(identity))
     , m_transfer(folders)

@@ -38,7 +38,6 @@ private:
                                             const QByteArray& rawItem);
     TServiceCallResult RunLocal(int function, const TServiceStream& item, const QByteArray& rawItem);
 
-    const TServerFolders& m_folders;
     IServiceHost& m_host;
     IRemoteConnector& m_remote;
     TIdentitySource m_identity;

@@ -176,7 +176,6 @@ private:
     TRecordBuffer m_savedBuffer; // the row shown before edit or insert, for Cancel
     bool m_savedHasRecord = false;
     TRecordBuffer* m_calcBuffer = nullptr;
-    TDataSetState m_stateBeforeCalc = dsInactive;
     bool m_hasRecord = false;
     bool m_bof = true;
     bool m_eof = true;

@@ -200,6 +200,7 @@ void TAdsConnection::FlushFileBuffers()
 
 bool TAdsConnection::LockRecord(const QString& table, qint64 rowId)
 {
+    m_mayHoldLocks = true;
     Execute(u"INSERT INTO qn_locks(tbl, rid, owner) VALUES(?, ?, ?) ON CONFLICT DO NOTHING"_s,
             {table, rowId, m_lockOwner});
     const QString owner =
@@ -229,7 +230,10 @@ bool TAdsConnection::LockedByOther(const QString& table, qint64 rowId)
 
 void TAdsConnection::ReleaseLocks()
 {
+    if (!m_mayHoldLocks)
+        return;
     Execute(u"DELETE FROM qn_locks WHERE owner = ?"_s, {m_lockOwner});
+    m_mayHoldLocks = false;
 }
 
 TAdsTransaction::TAdsTransaction(TAdsConnection& connection) : m_connection(connection)

@@ -64,6 +64,7 @@ private:
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     sqlite3* m_db = nullptr;
     QString m_lockOwner;
+    bool m_mayHoldLocks = false; // spares a write when ending a session that never locked
 };
 
 // Rolls back at the end of its scope unless Commit was called.

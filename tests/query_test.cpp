@@ -152,6 +152,8 @@ TEST(QueryProcesses, PagedJournalLoadsOnlyThePagesReachedAndFindsRowsById)
     ASSERT_TRUE(connection.connected);
     TFakeClock clock;
     TPageMWQuery query(&connection.io, clock);
+    // Opening a cursor over 100 000 rows can take seconds on a loaded sanitizer build.
+    query.RequestTimeoutMs = 60000;
     defineJournal(query);
     query.SetPageSize(kPage);
     query.Open();

@@ -47,7 +47,7 @@ void TPageMWQuery::SetPageSize(int size)
 void TPageMWQuery::GotoPage(int page)
 {
     m_requestPage = page;
-    ExecuteSQL(kDefaultTimeoutMs);
+    ExecuteSQL(RequestTimeoutMs);
 }
 
 void TPageMWQuery::AddRequestParams(TServiceStream& item)

@@ -348,7 +348,7 @@ QString TSeekMWQuery::CheckStructure()
     item.Message().Values[kSqlValue] = m_tableName;
     item.Message().Values[kMandantValue] = m_mandant;
     item.PackParts(m_io->Identity());
-    if (!ExecuteSync(loader, kDefaultTimeoutMs, loader.Result()))
+    if (!ExecuteSync(loader, RequestTimeoutMs, loader.Result()))
         return QueryText::NoAnswer();
     return loader.Result().Info.Error;
 }

@@ -29,6 +29,8 @@ struct TRemoteIndex {
 class TSeekMWQuery : public TVirtualDataset {
 public:
     static constexpr int kDefaultTimeoutMs = 5000;
+    // How long Execute, page loads and the table check wait for their answer.
+    int RequestTimeoutMs = kDefaultTimeoutMs;
 
     // io: the connection the requests go through (none: never connected).
     explicit TSeekMWQuery(TIO* io);
@@ -76,7 +78,7 @@ public:
     // Mandant, table and options at once; registers the rights to check the table with.
     void SetQueryInfo(const QString& mandant, const QString& tableName, const QString& options, TPermissions rights);
 
-    void Execute() { ExecuteSQL(kDefaultTimeoutMs); }
+    void Execute() { ExecuteSQL(RequestTimeoutMs); }
     // Sends the SQL and, with a time-out, waits and loads the reply (0 when done); with 0
     // posts it and returns the request number. A damaged reply raises after its rows were
     // taken back.

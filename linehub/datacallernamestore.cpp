@@ -114,6 +114,9 @@ std::optional<TCallerHit> TDataCallerNameStore::Lookup(const QString& digits)
 {
     TSeekMWQuery query(m_io);
     query.SetDefinitions(CallerNameDefinitions(), {}, TCallerDB::TableName(), m_folder);
+    // Opening checks (and creates) the table with its full-text index, as the rebuild does: a
+    // lookup before the first rebuild then finds no rows instead of a table without an index.
+    query.SetQueryInfo(m_folder, TCallerDB::TableName(), {}, kAllRights);
     query.Open();
     Run(query, TCallerDB::LookupSql(digits), TCallerDB::kLookupTimeoutMs);
     query.First();

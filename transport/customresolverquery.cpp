@@ -302,7 +302,7 @@ bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, QString& error)
         return false;
     }
     request.PackParts(IO()->Identity());
-    if (!SendRequest(loader, ResolveTimeoutMs, error))
+    if (!SendConfirmedRequest(loader, error))
         return false;
     const TServiceStream& reply = loader.Result().Answer->GetItem(0);
     ApplyAutoIncList(reply.Values().Values(QStringLiteral("AutoIncList")));
@@ -335,9 +335,22 @@ bool TCustomResolverQuery::SendDeletes(std::vector<size_t>& done, QString& error
     TServiceStream& request = AddServiceItem(loader, QStringLiteral("DELETEMESSAGE"));
     request.Values().SetValue(QStringLiteral("DeleteAutoIncList"), CommaText(entries));
     request.PackParts(IO()->Identity());
-    if (!SendRequest(loader, ResolveTimeoutMs, error))
+    if (!SendConfirmedRequest(loader, error))
         return false;
     done.insert(done.end(), sent.begin(), sent.end());
+    return true;
+}
+
+bool TCustomResolverQuery::SendConfirmedRequest(TLoader& loader, QString& error)
+{
+    if (!SendRequest(loader, ResolveTimeoutMs, error))
+        return false;
+    // A service that does not know the function hands the item back unchanged, without
+    // status and without error: nothing was stored, so the items stay for another try.
+    if (loader.Result().Info.Status.isEmpty()) {
+        error = QueryText::NotCarriedOut();
+        return false;
+    }
     return true;
 }
 

@@ -80,6 +80,8 @@ private:
     TResolveItem* CurrentItem();
     bool SendSaves(std::vector<size_t>& done, QString& error);
     bool SendDeletes(std::vector<size_t>& done, QString& error);
+    // Sends and checks that the service carried the request out (it answers a status).
+    bool SendConfirmedRequest(TLoader& loader, QString& error);
     void ApplyAutoIncList(const QString& list);
 
     std::vector<TResolveItem> m_items;

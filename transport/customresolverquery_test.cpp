@@ -156,6 +156,7 @@ TEST(ResolverQuery, FailedSavesAndDeletesAreReportedAndKeptForTheNextTry)
     } cases[] = {
         {"no answer", TFakeSqlService::EReply::Silent},
         {"service error", TFakeSqlService::EReply::ServiceError},
+        {"function unknown to the service", TFakeSqlService::EReply::Echo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -150,6 +150,7 @@ inline QString CreateTableService() { return QStringLiteral("KBMMW_CREATETABLESE
 inline QString NotConnected() { return QStringLiteral("Verbindung nicht geöffnet"); }
 inline QString NoAnswer() { return QStringLiteral("Keine Antwort vom Datenserver (Zeitüberschreitung)"); }
 inline QString NoAnswerItem() { return QStringLiteral("Antwort des Datenservers ohne Eintrag"); }
+inline QString NotCarriedOut() { return QStringLiteral("Der Datenserver hat die Anfrage nicht ausgeführt"); }
 inline QString NoRows() { return QStringLiteral("Antwort des Datenservers ohne Datensätze"); }
 inline QString UidField() { return QStringLiteral("__UID__"); }
 } // namespace QueryText

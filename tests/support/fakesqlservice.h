@@ -32,7 +32,8 @@ namespace qn::test {
 
 class TFakeSqlService {
 public:
-    enum class EReply { Normal, Silent, NoItem, DamagedRows, ServiceError };
+    // Echo: the item comes back unchanged, without status or error (an unknown function).
+    enum class EReply { Normal, Silent, NoItem, DamagedRows, ServiceError, Echo };
 
     struct TCall {
         QString function;
@@ -204,6 +205,8 @@ private:
         call.rowsSent = static_cast<int>(in.rows.size());
         call.rowsIn = in.rows;
         m_calls.append(call);
+        if (Reply == EReply::Echo)
+            return;
         if (Reply == EReply::ServiceError) {
             error = message.FunctionName + u"[Error: kaputt] [SQL:" + call.sql + u"] [Header:]";
             item.Clear();

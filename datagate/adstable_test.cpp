@@ -269,6 +269,14 @@ TEST_F(AdsTableTest, LargeViewsReadInBlocksShowWhatWholeViewsShow)
             blocks.Open();
             ASSERT_TRUE(blocks.Locate(u"ID"_s, expected.at(i))) << name << " id " << expected.at(i);
             EXPECT_EQ(blocks.RecNo(), i + 1) << name << " id " << expected.at(i);
+            // The located row's block is read by key around it, its neighbours from its edges.
+            QList<qint64> following;
+            for (int step = 0; step < 6 && !blocks.Eof(); ++step, blocks.Next())
+                following << blocks.FieldByName(u"ID"_s).AsInteger();
+            EXPECT_EQ(following, expected.mid(i, 6)) << name << " id " << expected.at(i);
+            blocks.Close();
+            blocks.Open();
+            ASSERT_TRUE(blocks.Locate(u"ID"_s, expected.at(i))) << name << " id " << expected.at(i);
             blocks.MoveBy(-2);
             EXPECT_EQ(blocks.FieldByName(u"ID"_s).AsInteger(), expected.at(qMax(0, i - 2))) << name;
         }

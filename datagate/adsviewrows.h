@@ -48,6 +48,13 @@ private:
     QString Where(const QString& condition) const; // the view's condition and this one
     // Row ids in view order; extra binds the condition's and the tail's marks in turn.
     std::vector<qint64> ReadIds(const QString& condition, const QString& tail, const QVariantList& extra);
+    std::vector<qint64> ReadBlock(int block);
+    // The order key of a row of the view; false when the view does not hold it.
+    bool RowKey(qint64 rowId, QVariantList& key);
+    // Appends up to limit - ids.size() row ids ordered next after (or before, backwards,
+    // nearest first) a row; false when the view no longer holds that row.
+    bool ReadBeside(qint64 rowId, bool backwards, int limit, std::vector<qint64>& ids);
+    void ReadBesideKey(const QVariantList& key, bool backwards, int limit, std::vector<qint64>& ids);
 
     sqlite3* m_db = nullptr;
     QString m_from;

@@ -24,38 +24,9 @@ struct TCondition {
     QVariantList values;
 };
 
-// The rows ordered before a row with the given key (one value per order term), as disjoint
-// conditions, each an equality prefix and one range, so that each can seek in an index.
-// NULL sorts first, so it comes last in a descending term.
-QVector<TCondition> OrderedBefore(const QVector<TAdsOrderTerm>& order, const QVariantList& key)
-{
-    QVector<TCondition> parts;
-    QStringList equalSoFar;
-    QVariantList equalValues;
-    const auto add = [&](const QString& range, const QVariantList& rangeValues) {
-        parts.push_back({QStringList(equalSoFar + QStringList{range}).join(u" AND "_s), equalValues + rangeValues});
-    };
-    for (int i = 0; i < order.size(); ++i) {
-        const QString& expression = order.at(i).expression;
-        const QVariant& value = key.at(i);
-        const bool null = !value.isValid() || value.isNull();
-        if (order.at(i).descending) {
-            if (null)
-                add(expression + u" IS NOT NULL"_s, {});
-            else
-                add(expression + u" > ?"_s, {value});
-        } else if (!null) {
-            add(expression + u" < ?"_s, {value});
-            add(expression + u" IS NULL"_s, {});
-        }
-        equalSoFar << expression + u" IS ?"_s;
-        equalValues << value;
-    }
-    return parts;
-}
-
 // The rows ordered after a row with the given key (or before it, when backwards), as
-// disjoint seekable conditions listed from the nearest rows to the farthest; each is walked
+// disjoint conditions, each an equality prefix and one range so that each can seek in an
+// index, listed from the nearest rows to the farthest; each is walked
 // in the view's order (reversed when backwards). NULL sorts first.
 QVector<TCondition> OrderedBeside(const QVector<TAdsOrderTerm>& order, const QVariantList& key, bool backwards)
 {
@@ -232,7 +203,7 @@ int TAdsViewRows::PositionOf(qint64 rowId)
     if (!RowKey(rowId, key))
         return -1;
     int position = 0;
-    for (const TCondition& before : OrderedBefore(m_order, key)) {
+    for (const TCondition& before : OrderedBeside(m_order, key, true)) {
         TAdsStatement count(m_db, u"SELECT COUNT(*) FROM "_s + m_from + Where(before.sql));
         count.BindAll(m_values + before.values);
         count.Step();

@@ -49,8 +49,7 @@ bool IsQueuedCommand(qint32 number)
 
 QString TServer::NotifierTemplate()
 {
-    return QStringLiteral(R"(<FONT  color="#000099FF" size="20" face="Tahoma"><B>[NAME]</FONT><BR></B>)"
-                          R"(<FONT  color="#000099FF" size="10" face="Tahoma"><IND x="20"><b>[CALLFROM]</b>)");
+    return TAccounts::BuiltInTemplate(); // the notifier's large template is the accounts' own
 }
 
 QString TServer::NotifierSmallTemplate()

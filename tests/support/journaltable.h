@@ -10,6 +10,7 @@
 #include "datagate/adsstatement.h"
 #include "datagate/serverfolders.h"
 #include "foundation/datetime.h"
+#include "tests/support/messagetabledb.h"
 #include "transport/messagetable.h"
 
 namespace qn::test {
@@ -30,10 +31,7 @@ inline QString CreateJournal(const QString& protocolFolder, int rows)
     connection.SetConnectPath(folder);
     connection.Connect();
     if (!TAdsCatalog::TableExists(connection, MessageTableName())) {
-        QVector<TAdsFieldDef> fields;
-        for (const TMWQueryDef& def : MessageTableDefs())
-            fields.append({def.name, static_cast<TAdsFieldType>(def.type), def.size});
-        TAdsCatalog::CreateTable(connection, MessageTableName(), fields);
+        TAdsCatalog::CreateTable(connection, MessageTableName(), MessageTableFieldDefs());
         TAdsCatalog::AddIndex(connection, MessageTableName(), QStringLiteral("ID"), QStringLiteral("ID"), ixUnique);
         TAdsCatalog::AddIndex(connection, MessageTableName(), QStringLiteral("DATE"), QStringLiteral("DATE"), ixDescending);
     }

@@ -8,14 +8,20 @@
 
 namespace qn::test {
 
-// Creates "msgsys_g001" with its indexes (each named after its field) and full-text indexes
-// in the connection's folder, as the table creation service makes it.
-inline void CreateMessageTable(TAdsConnection& connection, const QString& table = QStringLiteral("msgsys_g001"))
+// The message table's fields in the engine's terms.
+inline QVector<TAdsFieldDef> MessageTableFieldDefs()
 {
     QVector<TAdsFieldDef> defs;
     for (const TMWQueryDef& def : MessageTableDefs())
         defs.append({def.name, static_cast<TAdsFieldType>(def.type), def.size});
-    TAdsCatalog::CreateTable(connection, table, defs);
+    return defs;
+}
+
+// Creates "msgsys_g001" with its indexes (each named after its field) and full-text indexes
+// in the connection's folder, as the table creation service makes it.
+inline void CreateMessageTable(TAdsConnection& connection, const QString& table = QStringLiteral("msgsys_g001"))
+{
+    TAdsCatalog::CreateTable(connection, table, MessageTableFieldDefs());
     for (const TMWQueryDef& def : MessageTableDefs()) {
         const bool blobLike = IsBlobLike(static_cast<TAdsFieldType>(def.type));
         const QString& name = def.name;

@@ -1,5 +1,6 @@
 #include "datagate/adscatalog.h"
 
+#include "datagate/adscatalogcache.h"
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adsstatement.h"
@@ -14,8 +15,22 @@ using namespace Qt::StringLiterals;
 namespace qn {
 namespace {
 
+// Drops the connection's kept catalog answers as a change begins and again as it ends (or
+// fails), so that nothing read in between outlives the change.
+class TCatalogChange {
+public:
+    explicit TCatalogChange(TAdsConnection& connection) : m_cache(connection.CatalogCache()) { m_cache.Clear(); }
+    ~TCatalogChange() { m_cache.Clear(); }
+    TCatalogChange(const TCatalogChange&) = delete;
+    TCatalogChange& operator=(const TCatalogChange&) = delete;
+
+private:
+    TAdsCatalogCache& m_cache;
+};
+
 void InWriteTransaction(TAdsConnection& connection, const std::function<void()>& work)
 {
+    const TCatalogChange change(connection);
     if (connection.InTransaction()) {
         work();
         return;
@@ -23,6 +38,34 @@ void InWriteTransaction(TAdsConnection& connection, const std::function<void()>&
     TAdsTransaction transaction(connection);
     work();
     transaction.Commit();
+}
+
+TAdsTableInfo ReadTableInfo(TAdsConnection& connection, const QString& table)
+{
+    TAdsTableInfo info;
+    info.storedName = table;
+    const QVector<QVariantList> fields =
+        connection.QueryRows(u"SELECT tbl, name, type, size FROM qn_fields WHERE tbl = ? ORDER BY pos"_s, {table});
+    if (fields.isEmpty())
+        return info;
+    info.exists = true;
+    info.storedName = fields.first().at(0).toString();
+    for (const QVariantList& row : fields)
+        info.fields.push_back({row.at(1).toString(), static_cast<TAdsFieldType>(row.at(2).toInt()), row.at(3).toInt()});
+    for (const QVariantList& row : connection.QueryRows(
+             u"SELECT name, fields, options FROM qn_indexes WHERE tbl = ? ORDER BY rowid"_s, {table}))
+        info.indexes.push_back({row.at(0).toString(), row.at(1).toString().split(u';', Qt::SkipEmptyParts), row.at(2).toInt()});
+    for (const QVariantList& row : connection.QueryRows(
+             u"SELECT field, grp, col, rules FROM qn_fts WHERE tbl = ? ORDER BY grp, col"_s, {table}))
+        info.ftsColumns.push_back({row.at(0).toString(), row.at(1).toInt(), row.at(2).toInt(),
+                                   TFtsRules::Deserialize(row.at(3).toString())});
+    return info;
+}
+
+TAdsTableInfo TableInfo(TAdsConnection& connection, const QString& table)
+{
+    return connection.CatalogCache().Table(connection.Handle(), table,
+                                           [&] { return ReadTableInfo(connection, table); });
 }
 
 QString ColumnType(TAdsFieldType type)
@@ -108,6 +151,7 @@ void BuildFtsGroup(TAdsConnection& connection, const QString& table, int group,
 
 void TAdsCatalog::EnsureSchema(TAdsConnection& connection)
 {
+    const TCatalogChange change(connection);
     connection.Execute(u"CREATE TABLE IF NOT EXISTS qn_fields(tbl TEXT NOT NULL COLLATE NOCASE, "
                        "pos INTEGER NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL, "
                        "size INTEGER NOT NULL, PRIMARY KEY(tbl, pos))"_s);
@@ -123,23 +167,18 @@ void TAdsCatalog::EnsureSchema(TAdsConnection& connection)
 
 bool TAdsCatalog::TableExists(TAdsConnection& connection, const QString& table)
 {
-    return connection.QueryValue(u"SELECT 1 FROM qn_fields WHERE tbl = ? LIMIT 1"_s, {table}).isValid();
+    return TableInfo(connection, table).exists;
 }
 
 QString TAdsCatalog::StoredName(TAdsConnection& connection, const QString& table)
 {
-    const QVariant stored =
-        connection.QueryValue(u"SELECT tbl FROM qn_fields WHERE tbl = ? LIMIT 1"_s, {table});
-    return stored.isValid() ? stored.toString() : table;
+    const TAdsTableInfo info = TableInfo(connection, table);
+    return info.exists ? info.storedName : table;
 }
 
 QVector<TAdsFieldDef> TAdsCatalog::Fields(TAdsConnection& connection, const QString& table)
 {
-    QVector<TAdsFieldDef> fields;
-    for (const QVariantList& row :
-         connection.QueryRows(u"SELECT name, type, size FROM qn_fields WHERE tbl = ? ORDER BY pos"_s, {table}))
-        fields.push_back({row.at(0).toString(), static_cast<TAdsFieldType>(row.at(1).toInt()), row.at(2).toInt()});
-    return fields;
+    return TableInfo(connection, table).fields;
 }
 
 void TAdsCatalog::CreateTable(TAdsConnection& connection, const QString& table,
@@ -242,11 +281,7 @@ std::optional<TAdsIndexDef> TAdsCatalog::FindIndex(TAdsConnection& connection, c
 
 QVector<TAdsIndexDef> TAdsCatalog::Indexes(TAdsConnection& connection, const QString& table)
 {
-    QVector<TAdsIndexDef> indexes;
-    for (const QVariantList& row : connection.QueryRows(
-             u"SELECT name, fields, options FROM qn_indexes WHERE tbl = ? ORDER BY rowid"_s, {table}))
-        indexes.push_back({row.at(0).toString(), row.at(1).toString().split(u';', Qt::SkipEmptyParts), row.at(2).toInt()});
-    return indexes;
+    return TableInfo(connection, table).indexes;
 }
 
 void TAdsCatalog::CreateFtsIndex(TAdsConnection& connection, const QString& table,
@@ -281,12 +316,7 @@ void TAdsCatalog::CreateFtsIndex(TAdsConnection& connection, const QString& tabl
 
 QVector<TAdsFtsColumn> TAdsCatalog::FtsColumns(TAdsConnection& connection, const QString& table)
 {
-    QVector<TAdsFtsColumn> columns;
-    for (const QVariantList& row : connection.QueryRows(
-             u"SELECT field, grp, col, rules FROM qn_fts WHERE tbl = ? ORDER BY grp, col"_s, {table}))
-        columns.push_back({row.at(0).toString(), row.at(1).toInt(), row.at(2).toInt(),
-                           TFtsRules::Deserialize(row.at(3).toString())});
-    return columns;
+    return TableInfo(connection, table).ftsColumns;
 }
 
 QString TAdsCatalog::FtsTableName(const QString& table, int group)

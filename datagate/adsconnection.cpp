@@ -82,6 +82,7 @@ void TAdsConnection::Connect()
     try {
         Prepare();
     } catch (...) {
+        m_catalogCache.Release();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw;
@@ -107,6 +108,7 @@ void TAdsConnection::Disconnect()
     } catch (const EADSDatabaseError&) {
         // A lock left behind is taken over once this process has ended.
     }
+    m_catalogCache.Release();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
@@ -255,6 +257,29 @@ void TAdsTransaction::Commit()
 {
     m_connection.Commit();
     m_open = false;
+}
+
+TAdsReadScope::TAdsReadScope(TAdsConnection& connection) : m_connection(connection)
+{
+    if (m_connection.InTransaction())
+        return;
+    m_connection.Execute(u"BEGIN"_s);
+    m_began = true;
+}
+
+TAdsReadScope::~TAdsReadScope()
+{
+    if (!m_began)
+        return;
+    try {
+        if (m_connection.InTransaction())
+            m_connection.Commit();
+    } catch (const EADSDatabaseError&) {
+        try {
+            m_connection.Rollback();
+        } catch (const EADSDatabaseError&) {
+        }
+    }
 }
 
 } // namespace qn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datagate/adscatalogcache.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -56,6 +58,8 @@ public:
     bool LockedByOther(const QString& table, qint64 rowId);
     QString LockOwner() const { return m_lockOwner; }
 
+    TAdsCatalogCache& CatalogCache() { return m_catalogCache; }
+
 private:
     void Prepare();
     void ReleaseLocks();
@@ -65,6 +69,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_lockOwner;
     bool m_mayHoldLocks = false; // spares a write when ending a session that never locked
+    TAdsCatalogCache m_catalogCache;
 };
 
 // Rolls back at the end of its scope unless Commit was called.
@@ -77,6 +82,21 @@ public:
 private:
     TAdsConnection& m_connection;
     bool m_open = true;
+};
+
+// Reads of its scope see one state of the database and share one read transaction, where
+// each statement would otherwise open its own. Nothing in it may write. Inside a transaction
+// it does nothing.
+class TAdsReadScope {
+public:
+    explicit TAdsReadScope(TAdsConnection& connection);
+    ~TAdsReadScope();
+    TAdsReadScope(const TAdsReadScope&) = delete;
+    TAdsReadScope& operator=(const TAdsReadScope&) = delete;
+
+private:
+    TAdsConnection& m_connection;
+    bool m_began = false;
 };
 
 } // namespace qn

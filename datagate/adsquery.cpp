@@ -27,6 +27,13 @@ TAdsFieldType TypeOfValue(const QVariant& value)
     }
 }
 
+// A statement of the client's may have changed the catalog's own tables.
+void ForgetCatalogAfterWrite(TAdsConnection& connection, const TAdsStatement& statement)
+{
+    if (!statement.ReadOnly())
+        connection.CatalogCache().Clear();
+}
+
 } // namespace
 
 TAdsQuery::TAdsQuery(TAdsConnection* connection) : TAdsDataSet(connection) {}
@@ -61,6 +68,7 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
             row[i] = statement.Column(i);
         rows.push_back(std::move(row));
     }
+    ForgetCatalogAfterWrite(connection, statement);
     // Fields that come straight from a table keep its catalog type and size.
     QHash<QString, QVector<TAdsFieldDef>> tables;
     QVector<TAdsFieldDef> defs;
@@ -132,6 +140,7 @@ int TAdsQuery::ExecSQL()
     TAdsStatement statement(connection.Handle(), translated.sql);
     statement.BindAll(translated.values);
     const int changed = statement.Exec();
+    ForgetCatalogAfterWrite(connection, statement);
     m_rowsAffected = statement.ReadOnly() ? 0 : changed;
     return m_rowsAffected;
 }

@@ -156,7 +156,14 @@ void TAdsTable::ReadRowIds()
     // when the search matches a handful; counting the matches first tells the cheaper way.
     if (!condition.fullText.isEmpty() && CountMatches(connection.Handle(), condition.fullText) <= kFewMatches) {
         const QString byMatches = Quoted() + u" NOT INDEXED"_s;
-        if (ReachesRowsById(connection.Handle(), u"SELECT rowid FROM "_s + byMatches + where, m_storedName))
+        const QString sql = u"SELECT rowid FROM "_s + byMatches + where;
+        TAdsCatalogCache& cache = connection.CatalogCache();
+        std::optional<bool> byId = cache.PlanFact(connection.Handle(), sql);
+        if (!byId) {
+            byId = ReachesRowsById(connection.Handle(), sql, m_storedName);
+            cache.SetPlanFact(connection.Handle(), sql, *byId);
+        }
+        if (*byId)
             from = byMatches;
     }
     m_rows.Read(connection.Handle(), from, where, condition.values, order, m_blockRows);

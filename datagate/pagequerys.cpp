@@ -1,5 +1,6 @@
 #include "datagate/pagequerys.h"
 
+#include "datagate/adsconnection.h"
 #include "datagate/adsquery.h"
 #include "datagate/adstable.h"
 #include "datagate/serviceenvironment.h"
@@ -9,6 +10,8 @@
 #include "foundation/numbertext.h"
 #include "transport/internalmessage.h"
 #include "transport/servicestream.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +43,7 @@ public:
 
 protected:
     TAdsDataSet& DataSet() override { return m_table; }
+    bool ReadsOnly() const override { return true; }
     void SetSource(const QString& source) override
     {
         m_environment.Log(u"TPageTable.DoCall:"_s + source + u' ' + m_filter);
@@ -87,12 +91,18 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
         if (PageSize < 1)
             PageSize = 10;
         if (!m_opened) {
-            Total = Position = 0;
             const QString folder = m_environment.MapPath(ItemElement(item, 9));
             if (!m_connection)
                 m_connection = m_pool.Take(folder);
             m_connection->SetConnectPath(folder);
             m_connection->Connect();
+        }
+        // The page's statements share one read of the database.
+        std::optional<TAdsReadScope> snapshot;
+        if (ReadsOnly())
+            snapshot.emplace(*m_connection);
+        if (!m_opened) {
+            Total = Position = 0;
             DataSet().Close();
             DataSet().SetConnection(m_connection.get());
             SetSource(ItemElement(item, 0));

@@ -39,6 +39,8 @@ protected:
     virtual TAdsDataSet& DataSet() = 0;
     virtual void SetSource(const QString& source) = 0;
     virtual void AfterOpen() {}
+    // True when the source only reads, so that a page may be read in one read transaction.
+    virtual bool ReadsOnly() const { return false; }
     virtual void SetIndex(const QString& name) = 0;
 
     const TServiceEnvironment& m_environment;

@@ -30,10 +30,13 @@ void MakeRoom(Map& map)
 
 } // namespace
 
-bool TAdsCatalogCache::Usable(sqlite3* db)
+void TAdsCatalogCache::Attach(sqlite3* db)
 {
-    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE)
-        return false;
+    sqlite3_rollback_hook(db, [](void* cache) { static_cast<TAdsCatalogCache*>(cache)->Clear(); }, this);
+}
+
+void TAdsCatalogCache::DropStale(sqlite3* db)
+{
     if (!m_dataVersion.IsValid())
         m_dataVersion = TAdsStatement(db, u"PRAGMA data_version"_s);
     m_dataVersion.Step();
@@ -43,13 +46,11 @@ bool TAdsCatalogCache::Usable(sqlite3* db)
         Clear();
         m_version = version;
     }
-    return true;
 }
 
 TAdsTableInfo TAdsCatalogCache::Table(sqlite3* db, const QString& table, const std::function<TAdsTableInfo()>& load)
 {
-    if (!Usable(db))
-        return load();
+    DropStale(db);
     const QString key = CatalogKey(table);
     if (const auto found = m_tables.constFind(key); found != m_tables.constEnd())
         return found.value();
@@ -61,8 +62,7 @@ TAdsTableInfo TAdsCatalogCache::Table(sqlite3* db, const QString& table, const s
 
 std::optional<bool> TAdsCatalogCache::PlanFact(sqlite3* db, const QString& key)
 {
-    if (!Usable(db))
-        return std::nullopt;
+    DropStale(db);
     if (const auto found = m_planFacts.constFind(key); found != m_planFacts.constEnd())
         return found.value();
     return std::nullopt;
@@ -70,10 +70,8 @@ std::optional<bool> TAdsCatalogCache::PlanFact(sqlite3* db, const QString& key)
 
 // Called after PlanFact with no catalog read between, so the fact belongs to the version
 // PlanFact saw.
-void TAdsCatalogCache::SetPlanFact(sqlite3* db, const QString& key, bool fact)
+void TAdsCatalogCache::SetPlanFact(const QString& key, bool fact)
 {
-    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE)
-        return;
     MakeRoom(m_planFacts);
     m_planFacts.insert(key, fact);
 }
@@ -84,8 +82,9 @@ void TAdsCatalogCache::Clear()
     m_planFacts.clear();
 }
 
-void TAdsCatalogCache::Release()
+void TAdsCatalogCache::Release(sqlite3* db)
 {
+    sqlite3_rollback_hook(db, nullptr, nullptr);
     Clear();
     m_dataVersion = TAdsStatement();
     m_version = -1;

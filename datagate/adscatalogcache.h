@@ -22,22 +22,24 @@ struct TAdsTableInfo {
 };
 
 // The catalog's answers on one connection, read once per table and kept until the catalog
-// may have changed: TAdsCatalog drops them whenever it writes, and SQLite's data version
-// tells when another connection has committed anything. Nothing is kept while a write
-// transaction is open, as it may still roll back. Query plans found for a statement are kept
-// alongside, as they change with the indexes.
+// may have changed: TAdsCatalog drops them whenever it writes, a rollback drops them (they
+// may hold what it undid), and SQLite's data version tells when another connection has
+// committed anything. Query plans found for a statement are kept alongside, as they change
+// with the indexes.
 class TAdsCatalogCache {
 public:
+    void Attach(sqlite3* db); // as the connection opens
+
     // The table's entry, read through load unless kept.
     TAdsTableInfo Table(sqlite3* db, const QString& table, const std::function<TAdsTableInfo()>& load);
     std::optional<bool> PlanFact(sqlite3* db, const QString& key);
-    void SetPlanFact(sqlite3* db, const QString& key, bool fact);
+    void SetPlanFact(const QString& key, bool fact);
 
     void Clear();   // after a change of the catalog
-    void Release(); // before the connection closes
+    void Release(sqlite3* db); // before the connection closes
 
 private:
-    bool Usable(sqlite3* db); // false inside a write transaction; drops what has gone stale
+    void DropStale(sqlite3* db);
 
     TAdsStatement m_dataVersion;
     qint64 m_version = -1;

@@ -81,8 +81,17 @@ TEST_F(AdsCatalogCacheTest, AClientStatementWritingTheCatalogIsSeen)
     CreateCalls(first);
     ASSERT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 30);
     TAdsQuery query(&first);
-    query.SetSQL(u"UPDATE qn_fields SET size = 40 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
-    query.ExecSQL();
+    const auto run = [&](const QString& sql) {
+        query.SetSQL(sql);
+        query.ExecSQL();
+    };
+    run(u"UPDATE qn_fields SET size = 40 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
+    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 40);
+    run(u"SAVEPOINT widen"_s);
+    run(u"UPDATE qn_fields SET size = 50 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
+    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 50);
+    run(u"ROLLBACK TO widen"_s);
+    run(u"RELEASE widen"_s);
     EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 40);
 }
 

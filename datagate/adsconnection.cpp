@@ -82,7 +82,7 @@ void TAdsConnection::Connect()
     try {
         Prepare();
     } catch (...) {
-        m_catalogCache.Release();
+        m_catalogCache.Release(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw;
@@ -96,6 +96,7 @@ void TAdsConnection::Prepare()
     QueryValue(u"PRAGMA journal_mode=WAL"_s);
     Execute(u"PRAGMA synchronous=NORMAL"_s);
     TFtsTokenizer::Register(m_db);
+    m_catalogCache.Attach(m_db);
     TAdsCatalog::EnsureSchema(*this);
 }
 
@@ -108,7 +109,7 @@ void TAdsConnection::Disconnect()
     } catch (const EADSDatabaseError&) {
         // A lock left behind is taken over once this process has ended.
     }
-    m_catalogCache.Release();
+    m_catalogCache.Release(m_db);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }

@@ -140,7 +140,9 @@ int TAdsQuery::ExecSQL()
     TAdsStatement statement(connection.Handle(), translated.sql);
     statement.BindAll(translated.values);
     const int changed = statement.Exec();
-    ForgetCatalogAfterWrite(connection, statement);
+    // It may have changed the catalog's tables, or rolled back to a savepoint before such a
+    // change (which no rollback hook reports).
+    connection.CatalogCache().Clear();
     m_rowsAffected = statement.ReadOnly() ? 0 : changed;
     return m_rowsAffected;
 }

@@ -161,7 +161,7 @@ void TAdsTable::ReadRowIds()
         std::optional<bool> byId = cache.PlanFact(connection.Handle(), sql);
         if (!byId) {
             byId = ReachesRowsById(connection.Handle(), sql, m_storedName);
-            cache.SetPlanFact(connection.Handle(), sql, *byId);
+            cache.SetPlanFact(sql, *byId);
         }
         if (*byId)
             from = byMatches;

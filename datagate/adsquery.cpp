@@ -27,10 +27,12 @@ TAdsFieldType TypeOfValue(const QVariant& value)
     }
 }
 
-// A statement of the client's may have changed the catalog's own tables.
-void ForgetCatalogAfterWrite(TAdsConnection& connection, const TAdsStatement& statement)
+// A client's statement may have changed the catalog's own tables, or rolled back to a
+// savepoint before such a change (which no rollback hook reports): only a query that
+// returns rows leaves the kept catalog answers alone.
+void ForgetCatalogUnlessQuery(TAdsConnection& connection, const TAdsStatement& statement)
 {
-    if (!statement.ReadOnly())
+    if (!statement.ReadOnly() || statement.ColumnCount() == 0)
         connection.CatalogCache().Clear();
 }
 
@@ -68,7 +70,7 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
             row[i] = statement.Column(i);
         rows.push_back(std::move(row));
     }
-    ForgetCatalogAfterWrite(connection, statement);
+    ForgetCatalogUnlessQuery(connection, statement);
     // Fields that come straight from a table keep its catalog type and size.
     QHash<QString, QVector<TAdsFieldDef>> tables;
     QVector<TAdsFieldDef> defs;
@@ -140,9 +142,7 @@ int TAdsQuery::ExecSQL()
     TAdsStatement statement(connection.Handle(), translated.sql);
     statement.BindAll(translated.values);
     const int changed = statement.Exec();
-    // It may have changed the catalog's tables, or rolled back to a savepoint before such a
-    // change (which no rollback hook reports).
-    connection.CatalogCache().Clear();
+    ForgetCatalogUnlessQuery(connection, statement);
     m_rowsAffected = statement.ReadOnly() ? 0 : changed;
     return m_rowsAffected;
 }

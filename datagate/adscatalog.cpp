@@ -43,7 +43,6 @@ void InWriteTransaction(TAdsConnection& connection, const std::function<void()>&
 TAdsTableInfo ReadTableInfo(TAdsConnection& connection, const QString& table)
 {
     TAdsTableInfo info;
-    info.storedName = table;
     const QVector<QVariantList> fields =
         connection.QueryRows(u"SELECT tbl, name, type, size FROM qn_fields WHERE tbl = ? ORDER BY pos"_s, {table});
     if (fields.isEmpty())

@@ -15,7 +15,7 @@ namespace qn {
 // What the catalog says about one table.
 struct TAdsTableInfo {
     bool exists = false;
-    QString storedName; // its case as created; the name asked for when absent
+    QString storedName; // its case as created
     QVector<TAdsFieldDef> fields;
     QVector<TAdsIndexDef> indexes;
     QVector<TAdsFtsColumn> ftsColumns;

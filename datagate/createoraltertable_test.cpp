@@ -52,6 +52,16 @@ protected:
         return call;
     }
 
+    // Bytes that are no call item.
+    void ExpectDamagedItemRefused()
+    {
+        QList<TVariant> result;
+        QByteArray answer;
+        CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
+        EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
+            << result.at(kResultError).ToString().toStdString();
+    }
+
     QString Folder() const { return folders.MapServerPath(u"ALL:Daten"_s, true); }
 
     TAdsConnection& Data()
@@ -186,12 +196,7 @@ TEST_F(CreateTableTest, ExistingTablesAreCheckedAgainstTheWantedStructure)
         // The table itself is never changed here.
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
-    // Bytes that are no call item.
-    QList<TVariant> result;
-    QByteArray answer;
-    CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
-    EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
-        << result.at(kResultError).ToString().toStdString();
+    ExpectDamagedItemRefused();
 }
 
 TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
@@ -237,12 +242,7 @@ TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
         EXPECT_FALSE(QFile::exists(Folder() + c.name + u".txt"_s));
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
-    // Bytes that are no call item.
-    QList<TVariant> result;
-    QByteArray answer;
-    CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
-    EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
-        << result.at(kResultError).ToString().toStdString();
+    ExpectDamagedItemRefused();
 }
 
 } // namespace

@@ -270,6 +270,18 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     }
 
+    // The first device of linehub's simulated line, once it answers; empty when it never does.
+    static QString OpenSimulatedLine()
+    {
+        std::optional<QString> lines;
+        if (!QTest::qWaitFor([&] {
+                lines = TSimulatedLineControl::Request(u"OPEN"_qs);
+                return lines && !lines->isEmpty();
+            }, 10000))
+            return QString();
+        return lines->split(u'\n').first().trimmed();
+    }
+
     // A quoted header value as the text it stands for.
     static QString Unquoted(QString text)
     {
@@ -425,12 +437,8 @@ TEST_F(CallRoad, SimulatedLineCallTakesTheSameRoad)
     test::TDirectoryStub stub("HTTP/1.0 200 OK\r\n\r\nx getItemData('1', '2', '3', '10115', 'Berlin', 'Roth Eva', "
                               "'Hauptstr.', '5', '9')\n");
     StartLinehub({}, stub.Host(), 1500, false);
-    std::optional<QString> lines;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        lines = TSimulatedLineControl::Request(u"OPEN"_qs);
-        return lines && !lines->isEmpty();
-    }, 10000));
-    const QString device = lines->split(u'\n').first().trimmed();
+    const QString device = OpenSimulatedLine();
+    ASSERT_FALSE(device.isEmpty());
     const size_t before = Notifications().size();
     const std::optional<QString> call = TSimulatedLineControl::Request(u"RING\t"_qs + device + u"\t07315555"_qs);
     ASSERT_TRUE(call && *call != u"0"_qs);
@@ -475,12 +483,8 @@ TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
     test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
     StartLinehub({}, QString(), 1500, false);
 
-    std::optional<QString> lines;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        lines = TSimulatedLineControl::Request(u"OPEN"_qs);
-        return lines && !lines->isEmpty();
-    }, 10000));
-    const QString device = lines->split(u'\n').first().trimmed();
+    const QString device = OpenSimulatedLine();
+    ASSERT_FALSE(device.isEmpty());
     // The first run rebuilt the table from the mandant: a call is named once it is there.
     std::optional<QVariantMap> row;
     ASSERT_TRUE(QTest::qWaitFor([&] {

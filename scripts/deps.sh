@@ -1,6 +1,6 @@
 # Debian packages the suite needs to build and test. Sourced by scripts/test and scripts/start.
 QN_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

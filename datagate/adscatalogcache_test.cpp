@@ -76,7 +76,7 @@ TEST_F(AdsCatalogCacheTest, NothingOfARolledBackChangeIsKept)
     EXPECT_FALSE(TAdsCatalog::TableExists(first, u"Notes"_s));
 }
 
-TEST_F(AdsCatalogCacheTest, AClientStatementWritingTheCatalogIsSeen)
+TEST_F(AdsCatalogCacheTest, AClientRollbackOfACatalogChangeIsSeen)
 {
     CreateCalls(first);
     ASSERT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 30);
@@ -85,14 +85,16 @@ TEST_F(AdsCatalogCacheTest, AClientStatementWritingTheCatalogIsSeen)
         query.SetSQL(sql);
         query.ExecSQL();
     };
-    run(u"UPDATE qn_fields SET size = 40 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
-    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 40);
+    // A client may not write the catalog itself; the kept answers stay as they are.
+    EXPECT_THROW(run(u"UPDATE qn_fields SET size = 40 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s), EADSDatabaseError);
+    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 30);
     run(u"SAVEPOINT widen"_s);
-    run(u"UPDATE qn_fields SET size = 50 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
+    first.Execute(u"UPDATE qn_fields SET size = 50 WHERE tbl = 'Calls' AND name = 'NUMBER'"_s);
+    first.CatalogCache().Clear(); // as the engine's own changes do
     EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 50);
     run(u"ROLLBACK TO widen"_s);
     run(u"RELEASE widen"_s);
-    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 40);
+    EXPECT_EQ(TAdsCatalog::Fields(first, u"calls"_s).at(1).size, 30);
 }
 
 TEST_F(AdsCatalogCacheTest, AReadScopeSeesOneStateAndEndsItsTransaction)

@@ -93,6 +93,9 @@ void TAdsConnection::Prepare()
 {
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 1);
+    // No statement may write SQLite's schema or the full-text index's own tables directly.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+    m_clientAuthorizer.Install(m_db);
     QueryValue(u"PRAGMA journal_mode=WAL"_s);
     Execute(u"PRAGMA synchronous=NORMAL"_s);
     TFtsTokenizer::Register(m_db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/adscatalogcache.h"
+#include "datagate/clientauthorizer.h"
 
 #include <QString>
 #include <QVariantList>
@@ -59,6 +60,7 @@ public:
     QString LockOwner() const { return m_lockOwner; }
 
     TAdsCatalogCache& CatalogCache() { return m_catalogCache; }
+    TClientAuthorizer& ClientAuthorizer() { return m_clientAuthorizer; }
 
 private:
     void Prepare();
@@ -70,6 +72,7 @@ private:
     QString m_lockOwner;
     bool m_mayHoldLocks = false; // spares a write when ending a session that never locked
     TAdsCatalogCache m_catalogCache;
+    TClientAuthorizer m_clientAuthorizer;
 };
 
 // Rolls back at the end of its scope unless Commit was called.

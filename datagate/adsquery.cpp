@@ -4,6 +4,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adsstatement.h"
+#include "datagate/clientstatement.h"
 #include "datagate/sqltranslator.h"
 
 #include <QHash>
@@ -60,11 +61,11 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
     const TTranslatedSql translated = TSqlTranslator(connection).TranslateStatement(m_sql);
     if (!translated.dropTable.isEmpty())
         throw EADSDatabaseError(u"Die Anweisung liefert keine Datensätze"_s);
-    TAdsStatement statement(connection.Handle(), translated.sql);
-    statement.BindAll(translated.values);
+    TClientStatement client(connection, translated.sql, translated.values);
+    TAdsStatement& statement = client.Statement();
     QVector<QVector<QVariant>> rows;
     const int columns = statement.ColumnCount();
-    while (statement.Step()) {
+    while (client.Step()) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i)
             row[i] = statement.Column(i);
@@ -139,9 +140,9 @@ int TAdsQuery::ExecSQL()
         m_rowsAffected = 0;
         return m_rowsAffected;
     }
-    TAdsStatement statement(connection.Handle(), translated.sql);
-    statement.BindAll(translated.values);
-    const int changed = statement.Exec();
+    TClientStatement client(connection, translated.sql, translated.values);
+    const int changed = client.Exec();
+    TAdsStatement& statement = client.Statement();
     ForgetCatalogUnlessQuery(connection, statement);
     m_rowsAffected = statement.ReadOnly() ? 0 : changed;
     return m_rowsAffected;

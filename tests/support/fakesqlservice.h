@@ -98,6 +98,13 @@ public:
     }
 
     std::atomic<EReply> Reply {EReply::Normal};
+    // Values that every answer item gets after it was processed, as a misbehaving peer
+    // would send them.
+    void SetReplyOverrides(std::initializer_list<std::pair<QString, QString>> overrides)
+    {
+        const std::lock_guard guard(m_lock);
+        m_overrides.assign(overrides.begin(), overrides.end());
+    }
 
 private:
     struct TCursor {
@@ -229,6 +236,8 @@ private:
             item.Clear();
             return;
         }
+        for (const auto& [name, value] : m_overrides)
+            item.Values().SetValue(name, value);
         item.PackParts({});
     }
 
@@ -349,6 +358,7 @@ private:
     qint32 m_nextId = 1;
     QList<TCall> m_calls;
     std::map<QString, TCursor> m_cursors;
+    std::vector<std::pair<QString, QString>> m_overrides;
     TIPCServer m_server;
 };
 

@@ -6,9 +6,9 @@
 #include "linehub/server.h"
 #include "platform/messagepump.h"
 #include "platform/namedmutex.h"
-#include "platform/programregistry.h"
 #include "platform/simulatedlinecontrol.h"
 #include "platform/simulatedlineprovider.h"
+#include "platform/suitemarker.h"
 #include "platform/terminationsignal.h"
 
 #include <QCoreApplication>
@@ -60,9 +60,7 @@ int main(int argc, char** argv)
     if (!instance.tryLock())
         return 0; // another linehub runs: end without a word
 
-    TProgramMarker marker(TServer::MarkerWindowClass());
-    QObject::connect(&marker, &TProgramMarker::closeRequested, &app, [] { PostQuit(0); });
-    marker.publish();
+    std::unique_ptr<TProgramMarker> marker = CarrySuiteMarker();
     TTerminationSignal termination;
     QObject::connect(&termination, &TTerminationSignal::Received, &app, [] { PostQuit(0); });
 
@@ -90,6 +88,6 @@ int main(int argc, char** argv)
     }
     FreeJobQueue();
     lineControl.reset();
-    marker.withdraw();
+    marker.reset();
     return exitCode;
 }

@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
-#include <chrono>
 #include <utility>
 
 namespace qn {
@@ -66,6 +65,7 @@ TServer::TServer(ILineProvider& lineProvider, TServerOptions options, QObject* p
     , m_options(std::move(options))
     , m_setup(m_options.clientRoot)
     , m_installedMandants([] { return GetInstalledMandants().join(QStringLiteral("\r\n")); })
+    , m_closer({m_options.closeAllIntervalMs, m_options.closeAllLimitMs, hub::kSendTimeoutMs})
 {
     SetStopPumpTime(m_options.stopPumpMs);
 }
@@ -76,9 +76,7 @@ TServer::~TServer()
     WaitForQueueEmpty();
     // No command may reach the server while its parts go.
     StopServer();
-    m_stopCloseAll = true;
-    if (m_closeAll.joinable())
-        m_closeAll.join();
+    m_closer.Stop();
     m_cronJob.reset();
     m_inbound.reset();
     m_monitor.reset();
@@ -338,44 +336,7 @@ void TServer::KillNotifier()
 
 void TServer::CloseAllSuitePrograms()
 {
-    if (m_closeAll.joinable()) {
-        if (!m_closeAllDone)
-            return; // already closing
-        m_closeAll.join();
-    }
-    m_stopCloseAll = false;
-    m_closeAllDone = false;
-    m_closeAll = std::thread([this] {
-        CloseAllLoop();
-        m_closeAllDone = true;
-    });
-}
-
-void TServer::CloseAllLoop()
-{
-    const qint64 ownPid = QCoreApplication::applicationPid();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!m_stopCloseAll) {
-        std::optional<TProgramEntry> own;
-        std::optional<TProgramEntry> other;
-        for (const TProgramEntry& entry : ProgramRegistry::entries()) {
-            if (entry.windowClass != MarkerWindowClass())
-                continue;
-            if (entry.pid == ownPid)
-                own = own ? own : entry;
-            else if (!other)
-                other = entry;
-        }
-        // This program goes last, so that no other is left open when it ends.
-        if (!other || elapsed.elapsed() > m_options.closeAllLimitMs) {
-            if (own)
-                ProgramRegistry::requestClose(*own, hub::kSendTimeoutMs);
-            return;
-        }
-        ProgramRegistry::requestClose(*other, hub::kSendTimeoutMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_options.closeAllIntervalMs));
-    }
+    m_closer.Start();
 }
 
 void TServer::StopServer()

@@ -7,15 +7,14 @@
 #include "linehub/inboundsource.h"
 #include "linehub/localsetup.h"
 #include "linehub/telephonelines.h"
+#include "platform/suitecloser.h"
 #include "transport/io.h"
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace qn {
 
@@ -49,7 +48,6 @@ struct TServerOptions {
 class TServer : public QObject, public TCustomServer {
     Q_OBJECT
 public:
-    static QString MarkerWindowClass() { return QStringLiteral("TInstallWindow1A69D929C6D049468764831D0EA300E7"); }
     static QString NotifierWindowClass() { return QStringLiteral("TQNNotifier"); }
     // linehub's notifier templates for accounts that have none.
     static QString NotifierTemplate();
@@ -70,7 +68,7 @@ public:
     void ApplySetup(const TStreamStorage& values);
     // Command 11: the settings to one client, as Command 10 under the request's id.
     void SendSetup(qint32 clientId, qint32 messageId);
-    // Command 14: closes every suite program that carries a marker, this one last.
+    // Command 14: closes every program that carries the suite marker, this one last.
     void CloseAllSuitePrograms();
 
     // At the first run (no mandants chosen, no rebuild yet): the first installed mandant
@@ -115,7 +113,6 @@ private:
     void TakeCurrentAccount(bool searchDevice);
     void ChooseInboundSource();
     void RouterRing(const QString& remoteNumber, const QString& localNumber);
-    void CloseAllLoop();
 
     ILineProvider& m_lineProvider;
     TServerOptions m_options;
@@ -133,9 +130,7 @@ private:
     TIncomingCall m_incomingCall;
     std::function<void(const TStreamStorage&)> m_lookupResult;
     qint64 m_notifierPid = 0;
-    std::thread m_closeAll;
-    std::atomic<bool> m_stopCloseAll {false};
-    std::atomic<bool> m_closeAllDone {false};
+    TSuiteCloser m_closer;
     bool m_stopped = false;
     // Commands that arrive while the start-up still runs (it waits for datagate and the
     // notifier) are carried out once it is complete, in their order.

@@ -5,6 +5,7 @@
 #include "linehub/testing/fakerouter.h"
 #include "platform/simulatedlinecontrol.h"
 #include "platform/simulatedlineprovider.h"
+#include "platform/suitemarker.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
@@ -319,7 +320,7 @@ TEST_F(Linehub, CloseAllEndsEverySuiteProgramAndLinehubLast)
     QProcess* linehub = Start(u"linehub"_qs);
     std::vector<QProcess*> programs;
     for (int i = 0; i < 2; ++i) {
-        programs.push_back(Start(u"qn_testapp"_qs, {u"marker"_qs, TServer::MarkerWindowClass()}));
+        programs.push_back(Start(u"qn_testapp"_qs, {u"marker"_qs, SuiteMarkerWindowClass()}));
         programs.back()->setReadChannel(QProcess::StandardOutput);
     }
     for (QProcess* program : programs)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <thread>
+
+namespace qn {
+
+struct TSuiteCloserOptions {
+    int intervalMs = 100;         // pause after each close request
+    int limitMs = 20000;          // then this program is closed whatever is left
+    int requestTimeoutMs = 5000;  // for one close request
+    qint64 ownPid = 0;            // 0: the running program
+};
+
+// Closes every program of the suite that carries the suite marker, one at a time on a
+// thread of its own, this program last so that none is left open when it ends.
+class TSuiteCloser {
+public:
+    explicit TSuiteCloser(TSuiteCloserOptions options = {});
+    ~TSuiteCloser();
+    TSuiteCloser(const TSuiteCloser&) = delete;
+    TSuiteCloser& operator=(const TSuiteCloser&) = delete;
+
+    // Starts closing; nothing while a run is still going.
+    void Start();
+    // Ends a run early and waits for its thread.
+    void Stop();
+    bool Running() const { return m_thread.joinable() && !m_done; }
+
+private:
+    void Run();
+
+    TSuiteCloserOptions m_options;
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::atomic<bool> m_done {false};
+};
+
+} // namespace qn

@@ -1,0 +1,80 @@
+#include "uikit/app/screenbusycursor.h"
+
+#include "foundation/busycursor.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+
+namespace qn {
+
+namespace {
+
+bool IsCursor(const QCursor* shown, const QCursor& ours)
+{
+    return shown != nullptr && shown->pixmap().cacheKey() == ours.pixmap().cacheKey();
+}
+
+} // namespace
+
+TScreenBusyCursor::TScreenBusyCursor(const TWaitCursors& cursors, QObject* parent)
+    : QObject(parent)
+    , m_cursor(cursors.Cursor(kBusyCursorId))
+{
+    if (m_cursor != nullptr)
+        m_animation.setInterval(m_cursor->frameMs);
+    connect(&m_animation, &QTimer::timeout, this, &TScreenBusyCursor::NextFrame);
+}
+
+TScreenBusyCursor::~TScreenBusyCursor()
+{
+    Uninstall();
+    Show(false);
+}
+
+void TScreenBusyCursor::Install()
+{
+    QPointer<TScreenBusyCursor> self(this);
+    SetBusyCursorHandler([self](bool busy) {
+        if (self == nullptr)
+            return;
+        if (QThread::currentThread() == self->thread())
+            self->Show(busy);
+        else
+            QMetaObject::invokeMethod(self, [self, busy] { self->Show(busy); }, Qt::QueuedConnection);
+    });
+    m_installed = true;
+}
+
+void TScreenBusyCursor::Uninstall()
+{
+    if (m_installed)
+        SetBusyCursorHandler({});
+    m_installed = false;
+}
+
+void TScreenBusyCursor::Show(bool busy)
+{
+    if (m_cursor == nullptr || busy == m_shown)
+        return;
+    m_shown = busy;
+    if (busy) {
+        m_frame = 0;
+        QGuiApplication::setOverrideCursor(m_cursor->frames.value(0));
+        m_animation.start();
+    } else {
+        m_animation.stop();
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+void TScreenBusyCursor::NextFrame()
+{
+    // Another override laid over ours (a dialog's own cursor) is left alone.
+    if (!IsCursor(QGuiApplication::overrideCursor(), m_cursor->frames.value(m_frame)))
+        return;
+    m_frame = (m_frame + 1) % m_cursor->frames.size();
+    QGuiApplication::changeOverrideCursor(m_cursor->frames.value(m_frame));
+}
+
+} // namespace qn

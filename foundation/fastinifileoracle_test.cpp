@@ -5,7 +5,6 @@
 #include "tests/support/tempenv.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,7 +13,7 @@ using namespace qn;
 
 QString oracleFile(const QString& name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../tests/oracle/inifile/") + name;
+    return test::oraclePath(QStringLiteral("inifile/") + name);
 }
 
 // The escape of the Free Pascal program: "\" doubled, bytes outside printable ASCII as \xHH.

@@ -1,6 +1,7 @@
 #include "transport/recordstream.h"
 
 #include "foundation/win1252.h"
+#include "tests/support/oraclefixture.h"
 #include "transport/fieldstructure.h"
 #include "transport/filererror.h"
 #include "transport/recordrows.h"
@@ -8,9 +9,7 @@
 #include "transport/xwriter.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +36,7 @@ const QList<TFieldDef> kFixtureFields = {
 
 QByteArray OracleFile(const char* name)
 {
-    const QDir here = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    QFile file(here.filePath(QStringLiteral("../tests/oracle/recordstream/") + QString::fromUtf8(name)));
+    QFile file(test::oraclePath(QStringLiteral("recordstream/") + QString::fromUtf8(name)));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name;
     return file.readAll();

@@ -1,16 +1,20 @@
 #include "tests/support/oraclefixture.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 
 namespace qn::test {
 
+// Not __FILE__: a compiler cache may compile with paths relative to the build folder.
+QString oraclePath(const QString& relativePath)
+{
+    return QStringLiteral(QN_SOURCE_DIR "/tests/oracle/") + relativePath;
+}
+
 QList<QStringList> oracleRows(const QString& relativePath)
 {
-    const QString root = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../oracle/");
-    QFile file(root + relativePath);
+    QFile file(oraclePath(relativePath));
     QList<QStringList> rows;
     if (!file.open(QIODevice::ReadOnly))
         return rows;

@@ -8,6 +8,9 @@
 
 namespace qn::test {
 
+// The full path of a file under tests/oracle/.
+QString oraclePath(const QString& relativePath);
+
 // Rows of a golden file under tests/oracle/ (made by Free Pascal), split at tabs. The path
 // is relative to tests/oracle, e.g. "textformats/textformats.tsv". Empty when missing.
 QList<QStringList> oracleRows(const QString& relativePath);

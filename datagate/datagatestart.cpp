@@ -2,9 +2,11 @@
 
 #include "datagate/alsqueryoperation.h"
 #include "datagate/datamodul.h"
+#include "datagate/extension/extensionrunner.h"
 #include "datagate/requestdispatcher.h"
 #include "datagate/serverlog.h"
 #include "platform/namedmutex.h"
+#include "platform/processlauncher.h"
 #include "transport/datagateprotocol.h"
 #include "transport/sessionid.h"
 
@@ -22,11 +24,21 @@ int refuse(int code, const QString& text)
     return code;
 }
 
-int livenessInterval()
+int envMilliseconds(const char* name, int fallback)
 {
     bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("QN_DATAGATE_CHECK_MS", &ok);
-    return ok && ms > 0 ? ms : 60000;
+    const int ms = qEnvironmentVariableIntValue(name, &ok);
+    return ok && ms > 0 ? ms : fallback;
+}
+
+TExtensionRunner::TOptions extensionOptions()
+{
+    TExtensionRunner::TOptions options;
+    options.programFolder = ProcessLauncher::programFolder();
+    options.timings.pollMs = envMilliseconds("QN_EXTENSION_POLL_MS", options.timings.pollMs);
+    options.timings.answerTimeoutMs = envMilliseconds("QN_EXTENSION_TIMEOUT_MS", options.timings.answerTimeoutMs);
+    options.log = [](const QString& text) { TServerLog::Log(text); };
+    return options;
 }
 
 } // namespace
@@ -54,11 +66,14 @@ int DatagateMain(const QStringList& arguments)
     QCoreApplication::setApplicationName(QStringLiteral("IPC-Server"));
     TServerFolders folders;
     folders.LoadInstanceSettings();
-    TLocalServiceHost services(TServiceEnvironment::ForFolders(folders));
+    TExtensionRunner extensions(extensionOptions());
+    TServiceEnvironment environment = TServiceEnvironment::ForFolders(folders);
+    environment.extensions = &extensions;
+    TLocalServiceHost services(std::move(environment));
     TALSQueryOperation host(services);
     TDataModul::TOptions options;
     options.sessionId = sessionId;
-    options.livenessIntervalMs = livenessInterval();
+    options.livenessIntervalMs = envMilliseconds("QN_DATAGATE_CHECK_MS", 60000);
     std::unique_ptr<TRequestDispatcher> dispatcher;
     TDataModul modul(std::move(options), [&dispatcher](const IMessageData& request, IMessageData& reply) {
         dispatcher->ExecuteDataRequest(request, reply);
@@ -69,6 +84,7 @@ int DatagateMain(const QStringList& arguments)
     if (!modul.Start(&error))
         return refuse(DatagateNoPipes, error);
     const int result = QCoreApplication::exec();
+    extensions.Stop();
     TServerLog::Save();
     return result;
 }

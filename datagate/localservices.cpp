@@ -1,6 +1,7 @@
 #include "datagate/localservices.h"
 
 #include "datagate/createtableservice.h"
+#include "datagate/extensionservice.h"
 #include "datagate/localservicehost.h"
 #include "datagate/numberservice.h"
 #include "datagate/queryservice.h"
@@ -18,6 +19,9 @@ void RegisterLocalServices()
     });
     TServiceRegistry::RegisterService(TNumberService::ServiceName(), [](TLocalServiceHost& server) {
         return std::make_unique<TNumberService>(server.Environment());
+    });
+    TServiceRegistry::RegisterService(TExtensionService::ServiceName(), [](TLocalServiceHost& server) {
+        return std::make_unique<TExtensionService>(server.Environment());
     });
 }
 

@@ -10,15 +10,18 @@
 namespace qn {
 
 class IClock;
+class TExtensionRunner;
 class TServerFolders;
 
 // What the local services take from the data connector around them: the mapping of a
 // protocol folder ("ALL:\...", "MDT:\...") to a native folder (created when missing; raises
-// for a path without a drive), the clock and the retry policy of data set operations.
+// for a path without a drive), the clock, the retry policy of data set operations and the
+// runner of extension programs.
 struct TServiceEnvironment {
     std::function<QString(const QString& protocolPath)> mapServerPath;
     const IClock* clock = nullptr; // null: the system clock
     TRetryPolicy retry;
+    TExtensionRunner* extensions = nullptr; // the data connector's extension programs
 
     // Protocol paths through the server folders, with folder creation.
     static TServiceEnvironment ForFolders(const TServerFolders& folders);

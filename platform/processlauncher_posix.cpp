@@ -28,6 +28,12 @@ bool sameFileName(const QString& path, const QString& fileName)
     return QFileInfo(path).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
 }
 
+QByteArray startTimeOf(qint64 pid)
+{
+    const QList<QByteArray> fields = ProcessStatFields(pid);
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
 bool startedHere(qint64 pid)
 {
     std::lock_guard lock(startedMutex);
@@ -84,6 +90,21 @@ bool end(qint64 pid)
     if (!startedHere(pid) && !ProgramRegistry::isRegisteredPid(pid))
         return false;
     return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+}
+
+TStartedProcess identify(qint64 pid)
+{
+    if (!startedHere(pid) || !isRunning(pid))
+        return {};
+    return {pid, startTimeOf(pid)};
+}
+
+bool terminate(const TStartedProcess& process)
+{
+    if (process.pid <= 0 || process.startTime.isEmpty() || !startedHere(process.pid) || !isRunning(process.pid)
+        || startTimeOf(process.pid) != process.startTime)
+        return false;
+    return ::kill(static_cast<pid_t>(process.pid), SIGKILL) == 0;
 }
 
 int endByName(const QString& fileName)

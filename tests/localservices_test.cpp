@@ -1,17 +1,11 @@
 // The local services in two real datagate processes (as linehub and phonedesk each start
 // their own) working on one data folder at the same time.
 #include "datagate/serverfolders.h"
+#include "tests/support/datagateprogram.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"
-#include "transport/datagateprotocol.h"
-#include "transport/infodata.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/ipcclient.h"
 #include "transport/recordrows.h"
-#include "transport/servicestreamstorage.h"
-#include "transport/sessionid.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -28,47 +22,12 @@ namespace {
 constexpr int kWaitMs = 20000;
 const QString kInbox = u"ALL:\\email\\inbox\\"_s;
 
-struct Program {
-    Program() : io(TIOOptions {SessionId::NewId(), kWaitMs, 0, 5000, u"datagate"_s, [] {}}) {}
-    bool connect()
-    {
-        return InitConnection(io, false, true, {}, [](const QString&, const QByteArray& fallback) { return fallback; })
-            && io.IsConnected();
-    }
-    TIO io;
-};
+using Program = test::TDatagateProgram;
+using Answer = test::TServiceAnswer;
 
-struct Answer {
-    TInfoData info;
-    TServiceStream item;
-    QString transportError;
-};
-
-// One service call on a program's data pipe, in direct file mode.
 Answer CallService(const QString& dataPipe, TServiceStream call)
 {
-    TServiceStreamStorage request;
-    TServiceStream& item = request.AddItem();
-    item = std::move(call);
-    item.PackParts({});
-    QByteArray bytes;
-    request.SaveToStream(bytes);
-    IMessageData message(u"1"_s);
-    message.Data().WriteStream(value::Request, bytes);
-    message.Data().WriteBoolean(value::DirectFileMode, true);
-    TIPCClient pipe(dataPipe);
-    const IMessageData reply = pipe.ExecuteRequest(message, kWaitMs);
-    Answer answer;
-    if (!pipe.AnswerValid()) {
-        answer.transportError = pipe.ErrorDesc();
-        return answer;
-    }
-    ReadInfoData(&reply.Data(), answer.info);
-    TServiceStreamStorage storage;
-    storage.LoadFromBuffer(reply.Data().ReadStream(value::Response));
-    if (storage.GetCount() == 1)
-        answer.item = std::move(storage.GetItem(0));
-    return answer;
+    return test::CallDirectService(dataPipe, std::move(call), kWaitMs);
 }
 
 TServiceStream SaveRow(const QString& uid, int clientNumber)

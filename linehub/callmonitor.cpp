@@ -153,6 +153,8 @@ void TCallMonitor::Connected()
     m_peerPort = m_socket->peerPort();
     m_localAddress = m_socket->localAddress();
     m_localPort = m_socket->localPort();
+    if (!SetTcpKeepAlive(m_socket->socketDescriptor(), m_keepAlive))
+        qCWarning(lcCallMonitor) << "keepalive not set: a vanished router may go unnoticed";
     qCInfo(lcCallMonitor) << "connected to" << m_peerAddress.toString() << m_peerPort;
     Q_EMIT ActiveChanged(true);
 }

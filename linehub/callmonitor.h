@@ -2,6 +2,7 @@
 
 #include "linehub/calleventdata.h"
 #include "linehub/linebuffer.h"
+#include "platform/tcpkeepalive.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -17,14 +18,16 @@ namespace qn {
 
 // Client of the router's call monitor: connects over TCP, reads its text lines and reports
 // each one as an event. Once switched on it stays on: a refused or lost connection is tried
-// again after a delay that doubles up to a limit. An empty host, or one that names no
-// usable address, is never connected to.
+// again after a delay that doubles up to a limit. A router that vanishes without closing
+// (power cut, cable pulled) is noticed by keepalive probes. An empty host, or one that
+// names no usable address, is never connected to.
 class TCallMonitor : public QObject {
     Q_OBJECT
 public:
     struct TRetryDelays {
         std::chrono::milliseconds first{1000};
-        std::chrono::milliseconds max{60000};
+        // Short enough that a router back from a reboot is taken up at once.
+        std::chrono::milliseconds max{10000};
         std::chrono::milliseconds connectTimeout{10000};
     };
 
@@ -37,6 +40,8 @@ public:
     void SetHost(const QString& host);
     void SetPort(int port);
     void SetRetryDelays(const TRetryDelays& delays) { m_delays = delays; }
+    // Takes effect with the next connection.
+    void SetKeepAlive(const TTcpKeepAlive& keepAlive) { m_keepAlive = keepAlive; }
 
     // On: connect now and keep connecting. Off: close and stop trying.
     void SetActive(bool active);
@@ -76,6 +81,7 @@ private:
     QString m_host;
     int m_port = 1012;
     TRetryDelays m_delays;
+    TTcpKeepAlive m_keepAlive;
     std::chrono::milliseconds m_nextDelay{0};
     bool m_enabled = false;
     bool m_active = false;

@@ -111,6 +111,10 @@ TEST_F(CallMonitor, ReconnectsWithBackOffAfterALostConnection)
     EXPECT_EQ(events[0].first.ConnectionID, 9);
     EXPECT_EQ(router.Connections(), 3);
     EXPECT_GE(changes.count(), 4); // on, off, on, off, on
+
+    // However long the router was away, it is tried again at least every ten seconds: calls
+    // after its reboot are not lost to a long wait.
+    EXPECT_LE(TCallMonitor::TRetryDelays {}.max, 10s);
 }
 
 TEST_F(CallMonitor, SwitchingOffStopsTryingAndChangesDisconnect)

@@ -59,6 +59,15 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_currentAccount(std::move(currentAccount))
     , m_callerRules(std::move(callerRules))
 {
+    m_keptRetry.setInterval(qMax(1, m_options.keptRetryMs));
+    QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StoreKeptRows(); });
+}
+
+TIncomingCallHandler::~TIncomingCallHandler()
+{
+    for (const TKeptCall& call : m_kept)
+        qCWarning(lcCall).noquote() << "call row never stored: caller" << call.caller << "note"
+                                    << call.remoteRoot + call.fileName;
 }
 
 void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QString& callerNumber,
@@ -159,7 +168,8 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
     const TEMLComposerResult note =
         ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
 
-    std::unique_ptr<TVirtualDataset> table = OpenMessageTable();
+    bool storable = false;
+    const std::shared_ptr<TVirtualDataset> table = OpenMessageTable(storable);
     TVirtualDataset& row = *table;
     TFilePath path;
     try {
@@ -178,33 +188,78 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
     row.Post();
 
     // File and row are stored before anyone hears of the call, so that a client refreshing
-    // its journal finds it. Neither failure loses the call.
-    if (m_ports.upload) {
-        const QString error = m_ports.upload(note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH);
-        if (!error.isEmpty())
-            qCWarning(lcCall) << "call note not uploaded:" << error;
-    }
-    if (m_ports.storeRow) {
-        const QString error = m_ports.storeRow(row);
-        if (!error.isEmpty())
-            qCWarning(lcCall) << "call row not stored:" << error;
+    // its journal finds it. Neither failure loses the call: a row not taken now is kept.
+    TKeptCall call {table, note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH, number};
+    if (storable) {
+        m_kept.push_back(std::move(call));
+        StoreKeptRows();
+    } else {
+        StoreCall(call);
     }
     Broadcast(row, *account, calledSide, number);
     SendToPipeHost(row);
 }
 
-std::unique_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable()
+bool TIncomingCallHandler::StoreKeptRows()
 {
+    if (m_storing)
+        return m_kept.empty(); // the store running below takes the new row in its turn
+    m_storing = true;
+    while (!m_kept.empty() && StoreCall(m_kept.front())) {
+        if (m_kept.front().reported)
+            qCInfo(lcCall).noquote() << "kept call row stored: caller" << m_kept.front().caller;
+        m_kept.pop_front();
+    }
+    m_storing = false;
+    if (m_kept.empty())
+        m_keptRetry.stop();
+    else if (!m_keptRetry.isActive())
+        m_keptRetry.start();
+    return m_kept.empty();
+}
+
+bool TIncomingCallHandler::StoreCall(TKeptCall& call)
+{
+    const auto attempt = [](const auto& step) {
+        try {
+            return step();
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    };
+    if (!call.uploaded && m_ports.upload) {
+        const QString error = attempt([&] { return m_ports.upload(call.eml, call.fileName, call.remoteRoot); });
+        call.uploaded = error.isEmpty();
+        if (!call.uploaded && !call.reported)
+            qCWarning(lcCall) << "call note not uploaded:" << error;
+    }
+    if (m_ports.storeRow) {
+        const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
+        if (!error.isEmpty()) {
+            if (!call.reported)
+                qCWarning(lcCall) << "call row not stored, kept for the next try:" << error;
+            call.reported = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable(bool& storable)
+{
+    storable = false;
     if (m_ports.openMessageTable) {
         try {
-            if (std::unique_ptr<TVirtualDataset> table = m_ports.openMessageTable())
+            if (std::unique_ptr<TVirtualDataset> table = m_ports.openMessageTable()) {
+                storable = true;
                 return table;
+            }
         } catch (const std::exception& e) {
             qCWarning(lcCall) << "message table not opened:" << e.what();
         }
     }
     // The call is still filed and announced; only its row is not stored.
-    auto table = std::make_unique<TVirtualDataset>();
+    auto table = std::make_shared<TVirtualDataset>();
     table->SetFieldDefs(MessageFieldDefs());
     table->Open();
     return table;

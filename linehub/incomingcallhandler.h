@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,11 +30,17 @@ struct TIncomingCallOptions {
     const IClock* clock = nullptr; // the system clock when null
     QString computer;            // the note's computer and user
     QString user;
+    int keptRetryMs = 2000;      // how often rows not yet stored are tried again
 };
 
 // The road of one incoming call, from either line: caller rules, the names from the local
 // table and the online directory, the filed note and its row, the notification to every
 // client and the row to the pipe host. Runs on the server's thread.
+//
+// A row the data connector cannot take now (datagate gone, restarting) is kept with its
+// call, the note being on disk already, and stored once the connector answers again: kept
+// rows go out in the order of their calls, each once, and a new call's row waits behind
+// them.
 class TIncomingCallHandler {
 public:
     using TAccountSource = std::function<std::optional<TACC>()>;
@@ -46,6 +54,8 @@ public:
 
     TIncomingCallHandler(IClientBroadcaster& clients, TCallRoadPorts ports, TIncomingCallOptions options,
                          TAccountSource currentAccount, TRulesSource callerRules);
+    // Names every call whose row is still kept in the log: none goes without a word.
+    ~TIncomingCallHandler();
 
     void HandleIncomingCall(const QString& areaCode, const QString& callerNumber,
                             const std::optional<TACC>& account, const QString& calledSide);
@@ -59,13 +69,31 @@ public:
 
     int PendingNames() const { return int(m_pendingNames.size()); }
 
+    // Stores the kept rows in order, up to the first that fails; true when none is left.
+    // At shutdown, while the data connector is still there, it is the last try.
+    bool StoreKeptRows();
+    int KeptRows() const { return int(m_kept.size()); }
+
 private:
     // Serves the thread's events until the name is there or the time is up.
     QString WaitForPendingName(const QString& key);
     std::optional<TCallerHit> LookupLocal(const QString& number);
-    std::unique_ptr<TVirtualDataset> OpenMessageTable();
+    // storable: the table is the connector's, not one in memory standing in for it.
+    std::shared_ptr<TVirtualDataset> OpenMessageTable(bool& storable);
     void Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide, const QString& number);
     void SendToPipeHost(TVirtualDataset& row);
+
+    // One filed call whose row (and note upload) the data connector has not taken yet.
+    struct TKeptCall {
+        std::shared_ptr<TVirtualDataset> table;
+        QByteArray eml;
+        QString fileName;
+        QString remoteRoot;
+        QString caller;
+        bool uploaded = false;
+        bool reported = false;
+    };
+    bool StoreCall(TKeptCall& call);
 
     IClientBroadcaster& m_clients;
     TCallRoadPorts m_ports;
@@ -74,6 +102,9 @@ private:
     TRulesSource m_callerRules;
     QHash<QString, QString> m_pendingNames; // only keys of calls that still wait
     QHash<QString, QEventLoop*> m_waiters;
+    std::deque<TKeptCall> m_kept; // a call added during a store leaves the one being stored in place
+    bool m_storing = false; // a store may serve events, and a call arriving then must wait
+    QTimer m_keptRetry;
 };
 
 } // namespace qn

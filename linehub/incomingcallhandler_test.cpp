@@ -10,10 +10,12 @@
 #include "transport/hubprotocol.h"
 #include "transport/streamstorage.h"
 #include "transport/transportheader.h"
+#include "transport/virtualdataset.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -70,7 +72,7 @@ protected:
     TIncomingCallHandler& Handler()
     {
         if (!handler) {
-            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs};
+            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20};
             handler = std::make_unique<TIncomingCallHandler>(
                 clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
         }
@@ -314,6 +316,88 @@ TEST_F(IncomingCallTest, UnknownCallerAndMissingAccount)
     currentAccount = account; // the current account files line calls
     Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs);
     EXPECT_EQ(clients.messages.size(), 2u);
+}
+
+// A message table of the data connector that is gone until the test brings it back.
+struct KeptRowsTest : IncomingCallTest {
+    KeptRowsTest()
+    {
+        ports.queueOnlineLookup = nullptr; // no waits: every step happens where the test says
+        ports.openMessageTable = [] {
+            auto table = std::make_unique<TVirtualDataset>();
+            table->SetFieldDefs(TIncomingCallHandler::MessageFieldDefs());
+            table->Open();
+            return table;
+        };
+        ports.storeRow = [this](TVirtualDataset& row) {
+            if (!storeError.isEmpty())
+                return storeError;
+            stored.append(row.FieldByName(u"MSGFROM"_qs).AsString());
+            if (onStore)
+                std::exchange(onStore, {})();
+            return QString();
+        };
+        ports.upload = [this](const QByteArray&, const QString& fileName, const QString&) {
+            if (uploadError.isEmpty())
+                uploads.append(fileName);
+            return uploadError;
+        };
+    }
+    void ConnectorGone(bool gone)
+    {
+        storeError = uploadError = gone ? u"Verbindung unterbrochen"_qs : QString();
+    }
+
+    QStringList stored;
+    QStringList uploads;
+    std::function<void()> onStore;
+};
+
+TEST_F(KeptRowsTest, RowsOfCallsWhileTheConnectorIsGoneAreStoredInOrderOnce)
+{
+    ConnectorGone(true);
+    Call(u"0301"_qs);
+    Call(u"0302"_qs);
+    EXPECT_EQ(clients.messages.size(), 2u); // announced at once all the same
+    EXPECT_EQ(Handler().KeptRows(), 2);
+    EXPECT_FALSE(Handler().StoreKeptRows());
+
+    // Back: the next call's row waits behind the kept ones; a call that arrives while a
+    // row is being stored goes after it.
+    ConnectorGone(false);
+    onStore = [this] { Call(u"0304"_qs); };
+    Call(u"0303"_qs);
+    EXPECT_EQ(stored, (QStringList {u"0301"_qs, u"0302"_qs, u"0303"_qs, u"0304"_qs}));
+    EXPECT_EQ(uploads.size(), 4);
+    EXPECT_EQ(uploads.removeDuplicates(), 0);
+    EXPECT_EQ(Handler().KeptRows(), 0);
+    EXPECT_TRUE(Handler().StoreKeptRows());
+    EXPECT_EQ(stored.size(), 4);
+}
+
+TEST_F(KeptRowsTest, KeptRowsAreTriedAgainWithoutANewCallAndNeverDroppedSilently)
+{
+    ConnectorGone(true);
+    Call(u"0301"_qs);
+    QTest::qWait(60); // tries while still gone change nothing
+    EXPECT_EQ(Handler().KeptRows(), 1);
+    ConnectorGone(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.size() == 1; }, 2000));
+    QTest::qWait(60);
+    EXPECT_EQ(stored, QStringList {u"0301"_qs});
+
+    // Still kept when linehub ends: the log names the call and its note.
+    ConnectorGone(true);
+    Call(u"0302"_qs);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+    handler.reset();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(u"0302"_qs)) << logged.front().toStdString();
+    EXPECT_TRUE(logged.front().contains(u".EML"_qs)) << logged.front().toStdString();
 }
 
 } // namespace

@@ -9,29 +9,20 @@
 #include "platform/simulatedlinecontrol.h"
 #include "platform/simulatedlineprovider.h"
 #include "platform/suitemarker.h"
+#include "platform/systemfolders.h"
 #include "platform/terminationsignal.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QSysInfo>
+
+#include <cstdio>
 
 using namespace qn;
 
 namespace {
 
-TServerOptions Options()
-{
-    TServerOptions options;
-    options.clientRoot = GetClientRoot();
-    options.programFolder = GetProgramFolder();
-    options.mediaFolder = GetTempFolder();
-    options.openDataConnection = true;
-    // Tests that drop their fake router shorten the first wait before reconnecting.
-    bool ok = false;
-    const int retryMs = qEnvironmentVariableIntValue("QN_ROUTER_RETRY_MS", &ok);
-    if (ok && retryMs > 0)
-        options.routerRetry.first = std::chrono::milliseconds(retryMs);
-    return options;
-}
+Q_LOGGING_CATEGORY(lcLinehub, "qn.linehub")
 
 int EnvironmentMs(const char* name, int fallback)
 {
@@ -40,12 +31,47 @@ int EnvironmentMs(const char* name, int fallback)
     return ok && value >= 0 ? value : fallback;
 }
 
+TServerOptions Options()
+{
+    TServerOptions options;
+    options.clientRoot = GetClientRoot();
+    options.programFolder = GetProgramFolder();
+    options.mediaFolder = GetTempFolder();
+    options.openDataConnection = true;
+    // Tests of a datagate that goes away let linehub notice it sooner.
+    options.dataConnection.keepAliveMs = EnvironmentMs("QN_DATA_KEEPALIVE_MS", options.dataConnection.keepAliveMs);
+    // Tests that drop their fake router shorten the first wait before reconnecting.
+    bool ok = false;
+    const int retryMs = qEnvironmentVariableIntValue("QN_ROUTER_RETRY_MS", &ok);
+    if (ok && retryMs > 0)
+        options.routerRetry.first = std::chrono::milliseconds(retryMs);
+    // Tests of a router that vanishes give up on it within seconds.
+    const int keepAliveS = qEnvironmentVariableIntValue("QN_ROUTER_KEEPALIVE_S", &ok);
+    if (ok && keepAliveS > 0)
+        options.routerKeepAlive.idle = options.routerKeepAlive.interval = std::chrono::seconds(keepAliveS);
+    options.notice = [](const QString& line) {
+        std::fputs(line.toLocal8Bit().append('\n').constData(), stdout);
+        std::fflush(stdout);
+    };
+    return options;
+}
+
+// A start that cannot go on: said on standard error for the user and logged.
+int Refuse(const QString& reason)
+{
+    std::fputs(QStringLiteral("linehub startet nicht: %1\n").arg(reason).toLocal8Bit().constData(), stderr);
+    qCCritical(lcLinehub).noquote() << "start refused:" << reason;
+    return 1;
+}
+
 TIncomingCallOptions CallOptions()
 {
     TIncomingCallOptions options;
     options.clientRoot = GetClientRoot();
     options.computer = QSysInfo::machineHostName();
     options.user = qEnvironmentVariable("USER");
+    // Tests of a datagate that goes away try its kept rows again soon.
+    options.keptRetryMs = EnvironmentMs("QN_KEPT_ROW_RETRY_MS", options.keptRetryMs);
     // Tests of a slow directory shorten the wait for the name.
     options.nameWaitMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", options.nameWaitMs);
     return options;
@@ -56,9 +82,15 @@ TIncomingCallOptions CallOptions()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A runtime folder that is refused is no second instance: say why and fail.
+    if (const QString problem = SystemFolders::runtimeDirProblem(); !problem.isEmpty())
+        return Refuse(problem);
     TNamedMutex instance(QStringLiteral("{52E7A5DB-AC66-412A-ABBE-6B36A47B67BB}"));
-    if (!instance.tryLock())
+    if (!instance.tryLock()) {
+        if (!instance.isOpen())
+            return Refuse(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden.").arg(instance.lockFilePath()));
         return 0; // another linehub runs: end without a word
+    }
 
     std::unique_ptr<TProgramMarker> marker = CarrySuiteMarker();
     TTerminationSignal termination;
@@ -85,6 +117,7 @@ int main(int argc, char** argv)
         if (!server.Start())
             return 1;
         exitCode = QCoreApplication::exec();
+        callRoad->StoreKeptRows(); // the last chance while datagate is still there
     }
     FreeJobQueue();
     lineControl.reset();

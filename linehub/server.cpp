@@ -102,6 +102,8 @@ bool TServer::Start()
 
     m_monitor = std::make_unique<TCallMonitor>();
     m_monitor->SetRetryDelays(m_options.routerRetry);
+    m_monitor->SetKeepAlive(m_options.routerKeepAlive);
+    connect(m_monitor.get(), &TCallMonitor::ActiveChanged, this, &TServer::RouterStateChanged);
     m_lines = std::make_unique<TTelephoneLines>(m_lineProvider, m_clients,
                                                 [] { return QString::number(NewClientID()); });
     m_lines->SetInboundHandler([this](const QString& areaCode, const QString& callerId, const QString& lineName) {
@@ -128,6 +130,11 @@ bool TServer::Start()
 
     m_lines->OpenLines();
     ChooseInboundSource();
+    const QStringList devices = m_lines->DeviceNames();
+    Notice(QStringLiteral("linehub läuft: Hub-Pipe \"%1\", %2, Leitungen: %3")
+               .arg(PipeName(), m_setup.UseFritzAsInline ? QStringLiteral("Router ") + RouterText()
+                                                         : QStringLiteral("kein Router überwacht"),
+                    devices.isEmpty() ? QStringLiteral("keine") : devices.join(QStringLiteral(", "))));
     if (m_options.startNotifier)
         StartNotifier();
     InitMandants();
@@ -181,6 +188,28 @@ void TServer::RouterRing(const QString& remoteNumber, const QString& localNumber
     if (account)
         account->SetText(accountcol::kAccountName, QStringLiteral("Fritz! ") + localNumber);
     m_incomingCall({}, remoteNumber, account, localNumber);
+}
+
+void TServer::Notice(const QString& line) const
+{
+    if (m_options.notice)
+        m_options.notice(line);
+}
+
+QString TServer::RouterText() const
+{
+    return m_monitor->Host().trimmed() + u':' + QString::number(m_monitor->Port());
+}
+
+void TServer::RouterStateChanged(bool active)
+{
+    if (active) {
+        Notice((m_routerWasConnected ? QStringLiteral("Router %1 wieder verbunden") : QStringLiteral("Router %1 verbunden"))
+                   .arg(RouterText()));
+        m_routerWasConnected = true;
+    } else if (m_monitor->IsEnabled()) {
+        Notice(QStringLiteral("Verbindung zum Router %1 verloren, neuer Versuch folgt").arg(RouterText()));
+    }
 }
 
 void TServer::HandleCommand(qint32 number, const IMessageData& request, qint32 clientId, IMessageData& response)

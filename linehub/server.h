@@ -37,6 +37,10 @@ struct TServerOptions {
     int closeAllLimitMs = 20000;
     int stopPumpMs = 500;
     TCallMonitor::TRetryDelays routerRetry;
+    TTcpKeepAlive routerKeepAlive;
+    // Lines that tell a user that linehub runs: one at start, one when the router is lost
+    // and one when it is back. Nothing is told without it.
+    std::function<void(const QString&)> notice;
     // linehub's own datagate connection (direct file mode); tests that need none leave it off.
     bool openDataConnection = false;
     TIOOptions dataConnection;
@@ -113,6 +117,9 @@ private:
     void TakeCurrentAccount(bool searchDevice);
     void ChooseInboundSource();
     void RouterRing(const QString& remoteNumber, const QString& localNumber);
+    void Notice(const QString& line) const;
+    QString RouterText() const;
+    void RouterStateChanged(bool active);
 
     ILineProvider& m_lineProvider;
     TServerOptions m_options;
@@ -132,6 +139,7 @@ private:
     qint64 m_notifierPid = 0;
     TSuiteCloser m_closer;
     bool m_stopped = false;
+    bool m_routerWasConnected = false;
     // Commands that arrive while the start-up still runs (it waits for datagate and the
     // notifier) are carried out once it is complete, in their order.
     bool m_starting = true;

@@ -21,6 +21,8 @@ public:
     bool lock(int timeoutMs);
     void unlock();
     bool isLocked() const { return m_locked; }
+    // False when the lock file could not be opened: no holder can ever lock it.
+    bool isOpen() const { return m_fd >= 0; }
     QString lockFilePath() const { return m_path; }
 
 private:

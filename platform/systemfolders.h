@@ -22,6 +22,8 @@ QString configDir();
 // owned by another user or reachable by others.
 QString tempPath();
 QString runtimeDir();
+// Why runtimeDir() refuses its folder, as a German text; empty when it is usable.
+QString runtimeDirProblem();
 
 // Path of a socket or lock file in the runtime folder; empty when that folder is refused.
 // The name must not contain a path separator.

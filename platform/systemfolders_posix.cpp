@@ -31,23 +31,44 @@ QString perUserTmp()
     return QStringLiteral("/tmp/qn-%1").arg(::getuid());
 }
 
-// Creates the folder 0700 when missing; refuses one owned by someone else or open to others.
-bool ensurePrivateFolder(const QString& path)
+// Creates the folder 0700 when missing. Returns why it is refused (someone else's, a link,
+// no folder, not to be made private), or an empty text when it can be used.
+QString privateFolderProblem(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) {
         if (!QDir().mkpath(path))
-            return false;
+            return QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(path);
         ::chmod(native.constData(), 0700);
         if (::lstat(native.constData(), &st) != 0)
-            return false;
+            return QStringLiteral("Der Ordner %1 kann nicht gelesen werden.").arg(path);
     }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 0077) != 0)
-        return ::chmod(native.constData(), 0700) == 0;
-    return true;
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("Der Ordner %1 ist ein symbolischer Verweis und wird nicht benutzt.").arg(path);
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 ist kein Ordner.").arg(path);
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("Der Ordner %1 gehört einem anderen Benutzer (uid %2) und wird nicht benutzt.")
+            .arg(path)
+            .arg(st.st_uid);
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return QStringLiteral("Der Ordner %1 kann nicht nur für seinen Besitzer freigegeben werden.").arg(path);
+    return {};
+}
+
+bool ensurePrivateFolder(const QString& path)
+{
+    return privateFolderProblem(path).isEmpty();
+}
+
+QString runtimeFolderPath()
+{
+    const QString path = fromEnv("QN_RUNTIME_DIR");
+    if (!path.isEmpty())
+        return path;
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return xdg.isEmpty() ? perUserTmp() : QDir::cleanPath(xdg) + QStringLiteral("/qn");
 }
 
 } // namespace
@@ -78,12 +99,13 @@ QString tempPath()
 
 QString runtimeDir()
 {
-    QString path = fromEnv("QN_RUNTIME_DIR");
-    if (path.isEmpty()) {
-        const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        path = xdg.isEmpty() ? perUserTmp() : QDir::cleanPath(xdg) + QStringLiteral("/qn");
-    }
+    const QString path = runtimeFolderPath();
     return ensurePrivateFolder(path) ? path : QString();
+}
+
+QString runtimeDirProblem()
+{
+    return privateFolderProblem(runtimeFolderPath());
 }
 
 QString runtimePath(const QString& name)

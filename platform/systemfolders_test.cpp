@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,13 +46,30 @@ TEST(SystemFolders, RuntimePathRefusesNamesThatLeaveTheFolder)
         EXPECT_TRUE(SystemFolders::runtimePath(bad).isEmpty()) << bad.toStdString();
 }
 
-TEST(SystemFolders, RuntimeFolderThatIsALinkIsRefused)
+TEST(SystemFolders, RefusedRuntimeFolderSaysWhy)
 {
     test::TempEnv env;
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().isEmpty());
+
     const QString link = env.path(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(env.path(QStringLiteral("runtime")), link));
     qputenv("QN_RUNTIME_DIR", QFile::encodeName(link));
     EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().contains(QStringLiteral("symbolischer Verweis")));
+
+    const QString file = env.path(QStringLiteral("plain"));
+    QFile(file).open(QIODevice::WriteOnly);
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(file));
+    EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_EQ(SystemFolders::runtimeDirProblem(), file + QStringLiteral(" ist kein Ordner."));
+
+    const QString foreign = env.path(QStringLiteral("foreign"));
+    QDir().mkpath(foreign);
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give a folder to another user here (not root)";
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(foreign));
+    EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().contains(QStringLiteral("gehört einem anderen Benutzer")));
 }
 
 TEST(SystemFolders, RegistryValuesComeFromTheNameValueFile)

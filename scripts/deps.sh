@@ -4,7 +4,7 @@ QN_PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libgmime-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core qt6-translations-l10n fpc python3
+  fonts-dejavu-core qt6-translations-l10n fpc python3 iproute2
 )
 
 qn_install_missing() {

@@ -10,6 +10,7 @@
 #include "linehub/testing/fakerouter.h"
 #include "linehub/testing/notificationrow.h"
 #include "platform/simulatedlinecontrol.h"
+#include "tests/support/netnamespaces.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "transport/hubprotocol.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+
+#include <csignal>
 
 namespace {
 
@@ -92,6 +95,9 @@ struct CallRoad : ::testing::Test {
     std::vector<TStreamStorage> received;
     test::TFakeRouter router;
     TDirectory directory;
+    std::unique_ptr<test::TNetworkNamespaces> namespaces; // linehub and the router apart, when set
+    QStringList extraEnvironment;
+    QString output; // what linehub told on its standard output
 
     void TearDown() override
     {
@@ -138,13 +144,33 @@ struct CallRoad : ::testing::Test {
         return found;
     }
 
+    bool RouterListens(quint16 port = 0)
+    {
+        if (!namespaces)
+            return router.Listen(port);
+        bool listens = false;
+        return namespaces->InServerNamespace(
+                   [&] { listens = router.Listen(port, QHostAddress(test::TNetworkNamespaces::ServerAddress())); })
+            && listens;
+    }
+
+    QString RouterHost() const
+    {
+        return namespaces ? test::TNetworkNamespaces::ServerAddress() : u"127.0.0.1"_qs;
+    }
+
+    bool WaitForOutput(const QString& text, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return output.contains(text); }, timeoutMs);
+    }
+
     void StartLinehub(const QStringList& rules, const QString& lookupHost, int nameWaitMs = 3000, bool fromRouter = true)
     {
         StartPipeHost();
-        ASSERT_TRUE(router.Listen());
+        ASSERT_TRUE(RouterListens());
         TLocalSetup setup(clientRoot);
         setup.UseFritzAsInline = fromRouter;
-        setup.FritzHost = u"127.0.0.1"_qs;
+        setup.FritzHost = RouterHost();
         setup.FritzPort = router.Port();
         setup.ExtraSet = rules;
         setup.LookupHost = lookupHost;
@@ -157,9 +183,17 @@ struct CallRoad : ::testing::Test {
         environment.insert(u"QN_CALLER_NAME_WAIT_MS"_qs, QString::number(nameWaitMs));
         environment.insert(u"QN_LOOKUP_TIMEOUT_MS"_qs, QString::number(nameWaitMs * 3));
         environment.insert(u"QN_SIMULATED_AREA_CODE"_qs, u"731"_qs);
+        for (const QString& entry : extraEnvironment)
+            environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         linehub->setProcessEnvironment(environment);
         linehub->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        linehub->start(QCoreApplication::applicationDirPath() + u"/linehub"_qs, QStringList());
+        QObject::connect(linehub.get(), &QProcess::readyReadStandardOutput,
+                         [this] { output += QString::fromLocal8Bit(linehub->readAllStandardOutput()); });
+        const QString program = QCoreApplication::applicationDirPath() + u"/linehub"_qs;
+        if (namespaces)
+            linehub->start(namespaces->Launcher(), namespaces->LauncherArguments(program));
+        else
+            linehub->start(program, QStringList());
         ASSERT_TRUE(linehub->waitForStarted(5000));
 
         THubClientOptions options;
@@ -208,7 +242,7 @@ struct CallRoad : ::testing::Test {
         try {
             connection.Connect();
             TAdsQuery query(&connection);
-            query.SetSQL(u"Select ID,MSGTYPE,MSGFROM,ANAME,FileName,FILEDATAPATH from msgsys_g001"_qs);
+            query.SetSQL(u"Select ID,MSGTYPE,MSGFROM,ANAME,FileName,FILEDATAPATH from msgsys_g001 order by ID"_qs);
             query.Open();
             for (query.First(); !query.Eof(); query.Next()) {
                 QVariantMap row;
@@ -500,6 +534,79 @@ TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
     EXPECT_EQ(row->value(u"ANAME"_qs).toString(), u"Eva Roth\r\n\r\n Ulm"_qs);
     EXPECT_EQ(row->value(u"ADRESSID"_qs).toString(), u"1"_qs);
     EXPECT_NE(row->value(u"MANDANT"_qs).toInt(), 0);
+}
+
+TEST_F(CallRoad, RouterThatVanishesWithoutClosingIsNoticedAndTakenUpAgain)
+{
+    namespaces = std::make_unique<test::TNetworkNamespaces>();
+    if (!namespaces->Problem().isEmpty())
+        GTEST_SKIP() << "no network namespace of the test's own: " << namespaces->Problem().toStdString();
+    extraEnvironment = {u"QN_ROUTER_KEEPALIVE_S=1"_qs};
+    StartLinehub({}, QString());
+    const QString routerText = RouterHost() + u':' + QString::number(router.Port());
+    EXPECT_TRUE(WaitForOutput(u"Router "_qs + routerText + u" verbunden"_qs)) << output.toStdString();
+    ASSERT_TRUE(Ring("0301111"));
+
+    // The cable is pulled: the router's end goes silent and closes nothing.
+    ASSERT_TRUE(namespaces->SetServerLink(false));
+    ASSERT_TRUE(WaitForOutput(u"Verbindung zum Router "_qs + routerText + u" verloren"_qs, 30000)) << output.toStdString();
+
+    // A router comes back on the same address, as after a reboot.
+    const quint16 port = router.Port();
+    router.Stop();
+    ASSERT_TRUE(RouterListens(port));
+    ASSERT_TRUE(namespaces->SetServerLink(true));
+    ASSERT_TRUE(router.WaitForClient(30000));
+    EXPECT_TRUE(WaitForOutput(u"Router "_qs + routerText + u" wieder verbunden"_qs)) << output.toStdString();
+    const std::optional<TStreamStorage> notification = Ring("0302222");
+    ASSERT_TRUE(notification);
+    EXPECT_EQ(notification->ReadString(value::CallFrom), u"0302222"_qs);
+    EXPECT_TRUE(StoredRow(u"0302222"_qs));
+}
+
+// The datagate that serves a runtime folder, found by its session's pipe there.
+qint64 DatagateOf(const QString& runtimeFolder)
+{
+    const QStringList pipes = QDir(runtimeFolder).entryList({u"*_D"_qs}, QDir::System);
+    if (pipes.size() != 1)
+        return 0;
+    const QByteArray session = pipes.front().chopped(2).toUtf8();
+    for (const QString& pid : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        QFile cmdline(u"/proc/"_qs + pid + u"/cmdline"_qs);
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (arguments.size() >= 3 && arguments.front().endsWith("/datagate") && arguments.contains(session))
+            return pid.toLongLong();
+    }
+    return 0;
+}
+
+TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
+{
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(StoredRow(u"0301111"_qs));
+
+    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(datagate, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGKILL), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ::kill(static_cast<pid_t>(datagate), 0) != 0; }, 5000));
+    const QStringList numbers {u"0302222"_qs, u"0303333"_qs, u"0304444"_qs};
+    for (const QString& number : numbers)
+        ASSERT_TRUE(Ring(number.toLatin1())) << number.toStdString();
+
+    // Once a new datagate is up every call has its row, in the order of the calls.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRows().size() == 4; }, 40000)) << StoredRows().size();
+    QTest::qWait(1000); // nothing comes twice
+    const QList<QVariantMap> rows = StoredRows();
+    QStringList callers;
+    for (const QVariantMap& row : rows)
+        callers.append(row.value(u"MSGFROM"_qs).toString());
+    EXPECT_EQ(callers, (QStringList {u"0301111"_qs} + numbers));
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        EXPECT_GT(rows[i].value(u"ID"_qs).toInt(), rows[i - 1].value(u"ID"_qs).toInt());
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +115,16 @@ struct Linehub : ::testing::Test {
         return QTest::qWaitFor(condition, timeoutMs);
     }
 
+    // Waits until the program told the text on its standard output; all it told is in told.
+    bool WaitForOutput(QProcess& process, const QString& text)
+    {
+        return WaitFor([&] {
+            told += QString::fromLocal8Bit(process.readAllStandardOutput());
+            return told.contains(text);
+        });
+    }
+    QString told;
+
     static bool IsRouterEvent(const TStreamStorage& data) { return data.ReadBoolean(value::FritzData); }
     static bool IsLineEvent(const TStreamStorage& data)
     {
@@ -147,9 +158,16 @@ TEST_F(Linehub, RouterEventsReachClientsWholeAndAfterTheRouterCameBack)
     test::TFakeRouter router;
     ASSERT_TRUE(router.Listen());
     WriteSetup("UseFritzAsInline=1\r\nFritzHost=127.0.0.1\r\nFritzPort=" + QByteArray::number(router.Port()) + "\r\n");
-    Start(u"linehub"_qs, {}, {u"QN_ROUTER_RETRY_MS=20"_qs});
+    QProcess* linehub = Start(u"linehub"_qs, {}, {u"QN_ROUTER_RETRY_MS=20"_qs});
     Register();
     ASSERT_TRUE(router.WaitForClient(10000));
+    // A user at the terminal sees that it runs, and what it watches.
+    const QString routerText = u"Router 127.0.0.1:"_qs + QString::number(router.Port());
+    ASSERT_TRUE(WaitForOutput(*linehub, routerText + u" verbunden"_qs)) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(u"linehub läuft: Hub-Pipe \"LU-MO-GLOBALPIPESERVER\", "_qs + routerText
+                                + u", Leitungen: "_qs))
+        << told.toStdString();
+    EXPECT_TRUE(told.section(u'\n', 0, 0).contains(u"TAPI"_qs)) << told.toStdString();
 
     ASSERT_TRUE(router.Send("13.12.26 10:00:00;RI"));
     QTest::qWait(30);
@@ -176,6 +194,8 @@ TEST_F(Linehub, RouterEventsReachClientsWholeAndAfterTheRouterCameBack)
     // The router goes away and comes back: linehub reconnects by itself.
     router.DropClient();
     ASSERT_TRUE(router.WaitForClient(10000));
+    EXPECT_TRUE(WaitForOutput(*linehub, u"Verbindung zum Router 127.0.0.1:"_qs)) << told.toStdString();
+    EXPECT_TRUE(WaitForOutput(*linehub, routerText + u" wieder verbunden"_qs)) << told.toStdString();
     ASSERT_TRUE(router.Send("d;RING;7;0307777;98765;SIP0;\r\n"));
     ASSERT_TRUE(WaitFor([&] { return Messages(IsRouterEvent).size() >= 6; }));
     EXPECT_EQ(Messages(IsRouterEvent)[5].ReadInteger(value::FritzConnectionID), 7);
@@ -185,6 +205,8 @@ TEST_F(Linehub, DialAndHangUpDriveTheLineAndItsStatesComeBack)
 {
     QProcess* linehub = Start(u"linehub"_qs, {}, {u"QN_SIMULATED_LINE_CONTROL=1"_qs});
     Register();
+    EXPECT_TRUE(WaitForOutput(*linehub, u"linehub läuft: Hub-Pipe \"LU-MO-GLOBALPIPESERVER\", kein Router überwacht"_qs))
+        << told.toStdString();
 
     // A second linehub ends at once, silently.
     QProcess* second = Start(u"linehub"_qs);
@@ -226,6 +248,34 @@ TEST_F(Linehub, DialAndHangUpDriveTheLineAndItsStatesComeBack)
     EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(linehub->exitCode(), 0);
     EXPECT_TRUE(WaitFor([&] { return DataPipes().isEmpty(); }));
+}
+
+TEST_F(Linehub, RefusedRuntimeFolderIsNamedAndFailsTheStart)
+{
+    const QString link = env.path(u"runtime-link"_qs);
+    ASSERT_TRUE(QFile::link(env.path(u"runtime"_qs), link));
+    const QString foreign = env.path(u"foreign"_qs);
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    const bool foreignMade = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0;
+    const struct {
+        QString folder;
+        QString reason;
+    } cases[] = {{link, u"ist ein symbolischer Verweis"_qs}, {foreign, u"gehört einem anderen Benutzer"_qs}};
+    for (const auto& c : cases) {
+        if (c.folder == foreign && !foreignMade)
+            continue; // only root can give a folder away
+        QProcess linehub;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QN_RUNTIME_DIR"_qs, c.folder);
+        linehub.setProcessEnvironment(environment);
+        linehub.start(Program(u"linehub"_qs), QStringList());
+        ASSERT_TRUE(linehub.waitForFinished(10000));
+        EXPECT_EQ(linehub.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(linehub.exitCode(), 0) << c.folder.toStdString();
+        const QString errors = QString::fromLocal8Bit(linehub.readAllStandardError());
+        EXPECT_TRUE(errors.contains(u"linehub startet nicht: Der Ordner "_qs + c.folder + u' ' + c.reason))
+            << errors.toStdString();
+    }
 }
 
 TEST_F(Linehub, SetupExchangeSavesTheValuesAndUsesThem)

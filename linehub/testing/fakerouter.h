@@ -8,14 +8,15 @@
 
 namespace qn::test {
 
-// A router call monitor on 127.0.0.1 that sends the lines a test gives it. It serves one
-// client at a time and can drop it or go away and come back on the same port.
+// A router call monitor on 127.0.0.1 (or an address of the test's own network namespace)
+// that sends the lines a test gives it. It serves one client at a time and can drop it or
+// go away and come back on the same port.
 class TFakeRouter {
 public:
     // Listens on a free port, or on the given one.
-    bool Listen(quint16 port = 0)
+    bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost)
     {
-        if (!m_server.listen(QHostAddress::LocalHost, port))
+        if (!m_server.listen(address, port))
             return false;
         m_port = m_server.serverPort();
         return true;

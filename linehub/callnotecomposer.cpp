@@ -1,6 +1,7 @@
 #include "linehub/callnotecomposer.h"
 
 #include "foundation/dateformat.h"
+#include "foundation/minihtmlescape.h"
 #include "foundation/textutils.h"
 #include "linehub/accountrecord.h"
 #include "linehub/gmimeinit.h"
@@ -37,7 +38,7 @@ QString FillTemplate(QString text, const TCallNoteValues& values, bool replaceEm
     }};
     for (const auto& [tag, value] : tags) {
         if (!value.isEmpty() || replaceEmptyValues)
-            ReplaceAllIgnoreCase(text, tag, EscapeTemplateText(value));
+            ReplaceAllIgnoreCase(text, tag, EscapeMiniHtml(value));
     }
     return text;
 }
@@ -110,11 +111,6 @@ int MessageTypeIndex(const QString& text)
     bool ok = false;
     const int number = text.trimmed().toInt(&ok, 10);
     return ok && number >= 0 && number <= 4 ? number : 0;
-}
-
-QString EscapeTemplateText(const QString& text)
-{
-    return text.toHtmlEscaped();
 }
 
 TEMLComposerResult ComposeCallNote(const TCallNoteValues& values, const QString& subject, int messageType,

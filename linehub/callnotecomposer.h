@@ -40,9 +40,6 @@ QString MessageTypeName(int index);
 // else 0.
 int MessageTypeIndex(const QString& text);
 
-// Minimal HTML escaping for outside text put into a template.
-QString EscapeTemplateText(const QString& text);
-
 // Builds the EML call note from the account's templates. Placeholder values are outside
 // text: they are HTML-escaped in the templates, and header values lose CR and LF.
 TEMLComposerResult ComposeCallNote(const TCallNoteValues& values, const QString& subject, int messageType,

@@ -167,7 +167,7 @@ TEST(CallNoteComposer, HostileCallerTextStaysText)
         EXPECT_EQ(note.Header("Bcc"), QString());
         EXPECT_EQ(note.Header("X-Evil"), QString());
         EXPECT_EQ(note.Part("html"),
-                  QStringLiteral("<i>&lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt; &amp; &quot;Name&quot;\r\n"
+                  QStringLiteral("<i>&lt;script&gt;alert(&quot;1&quot;)&lt;/script&gt; &amp; &quot;Name&quot;<br>"
                                  "X-Evil: 1</i>"));
         EXPECT_FALSE(result.smallTemplate.contains(QStringLiteral("<script>")));
     }

@@ -1,5 +1,6 @@
 #include "transport/io.h"
 
+#include "foundation/minihtmlescape.h"
 #include "platform/messagepump.h"
 #include "platform/processlauncher.h"
 #include "transport/datagateprotocol.h"
@@ -276,17 +277,18 @@ void TIO::HandleControlReply(const TStreamStorage& store)
 
 QString TIO::StateText(int state) const
 {
-    const QString port = m_port.isEmpty() ? QStringLiteral("file") : m_port;
+    const QString host = EscapeMiniHtml(m_host);
+    const QString port = m_port.isEmpty() ? QStringLiteral("file") : EscapeMiniHtml(m_port);
     switch (state) {
-    case csNotConnected: return QStringLiteral("Verbindung getrennt. <br>") + m_host;
-    case csReady: return QStringLiteral("Verbindungsaufbau.. <br>") + m_host;
+    case csNotConnected: return QStringLiteral("Verbindung getrennt. <br>") + host;
+    case csReady: return QStringLiteral("Verbindungsaufbau.. <br>") + host;
     case csConnected:
     case csReconnected:
-        return QStringLiteral("Verbunden!<br></b>Host:<b>") + m_host + QStringLiteral("</b>  Port:<b>") + port;
+        return QStringLiteral("Verbunden!<br></b>Host:<b>") + host + QStringLiteral("</b>  Port:<b>") + port;
     case csSearching:
         return QStringLiteral("Verbindung neu suchen..<br></b>Versuch <b>") + QString::number(m_lastInfo.TCPIPRECONNNUMBER)
-            + QStringLiteral("</b> von <b>") + QString::number(m_lastInfo.TCPIPRECONNCOUNT) + QStringLiteral(" <br>") + m_host;
-    case csInterrupted: return QStringLiteral("Verbindung unterbrochen. <br>") + m_host;
+            + QStringLiteral("</b> von <b>") + QString::number(m_lastInfo.TCPIPRECONNCOUNT) + QStringLiteral(" <br>") + host;
+    case csInterrupted: return QStringLiteral("Verbindung unterbrochen. <br>") + host;
     default: return {};
     }
 }
@@ -300,9 +302,10 @@ void TIO::SetState(int state)
 
 void TIO::ShowConnectError(const QString& first, const QString& second)
 {
-    const QString html = QStringLiteral("<b>Keine Verbindung zum Server: <br></b>Host:<b> ") + m_host
-        + QStringLiteral(" </b>Port:<b> ") + m_port + QStringLiteral("</b><br>Fehlerinformationen:<br>") + first
-        + QStringLiteral("<br>") + second;
+    // Host, port and datagate's texts come from outside: they are shown, never read as markup.
+    const QString html = QStringLiteral("<b>Keine Verbindung zum Server: <br></b>Host:<b> ") + EscapeMiniHtml(m_host)
+        + QStringLiteral(" </b>Port:<b> ") + EscapeMiniHtml(m_port) + QStringLiteral("</b><br>Fehlerinformationen:<br>")
+        + EscapeMiniHtml(first) + QStringLiteral("<br>") + EscapeMiniHtml(second);
     if (m_failureHandler)
         m_failureHandler(html);
     else

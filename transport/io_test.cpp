@@ -15,13 +15,13 @@ using namespace qn::datagate;
 namespace {
 
 struct Recorder {
-    explicit Recorder(const QString& port = {})
+    explicit Recorder(const QString& port = {}, const QString& host = QStringLiteral("server1"))
         : io(TIOOptions {SessionId::NewId(), 1000, 0, 1000, QStringLiteral("no-such-program"), [this] { ++quits; }})
     {
         io.SetStatusCallback([this](int state, const QString& text) { states.append({state, text}); });
         io.SetFailureHandler([this](const QString& html) { failures.append(html); });
         // Host and port as Open stores them; no datagate is started here.
-        io.Open(false, QStringLiteral("server1"), {}, {}, {}, port);
+        io.Open(false, host, {}, {}, {}, port);
     }
     void reply(qint32 command, std::function<void(TInfoData&)> fill = {})
     {
@@ -96,6 +96,24 @@ TEST(IO, RefusalIsShownOnceAndPortTextIsShown)
     EXPECT_TRUE(r.failures[0].contains(u"Keine Berechtigung!"));
     EXPECT_EQ(r.quits, 1);
     EXPECT_EQ(r.io.StateText(csConnected), u"Verbunden!<br></b>Host:<b>server1</b>  Port:<b>49263");
+}
+
+TEST(IO, OutsideTextsReachTheBoxEscaped)
+{
+    test::TempEnv env;
+    Recorder r(QStringLiteral("49<i>"), QStringLiteral("<IMG src=\"x\">&host"));
+    r.reply(command::Hello);
+    r.reply(command::Configure, [](TInfoData& i) {
+        i.Error = QStringLiteral("<a href=\"http://x\">hier</a>");
+        i.Status = QStringLiteral("Zeile 1\r\nZeile 2");
+    });
+    EXPECT_EQ(r.states[0].second, u"Verbindungsaufbau.. <br>&lt;IMG src=&quot;x&quot;&gt;&amp;host");
+    ASSERT_FALSE(r.failures.isEmpty());
+    EXPECT_EQ(r.failures[0],
+        u"<b>Keine Verbindung zum Server: <br></b>Host:<b> &lt;IMG src=&quot;x&quot;&gt;&amp;host </b>Port:<b> 49&lt;i&gt;"
+        "</b><br>Fehlerinformationen:<br>&lt;a href=&quot;http://x&quot;&gt;hier&lt;/a&gt;<br>Zeile 1<br>Zeile 2");
+    EXPECT_EQ(r.io.StateText(csConnected),
+        u"Verbunden!<br></b>Host:<b>&lt;IMG src=&quot;x&quot;&gt;&amp;host</b>  Port:<b>49&lt;i&gt;");
 }
 
 TEST(IO, RequestNumbersAndDirectFileMode)

@@ -1,6 +1,7 @@
 #include "foundation/shellex.h"
 
 #include "foundation/shelltarget.h"
+#include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>
@@ -9,38 +10,7 @@
 
 namespace {
 
-// Records what would be opened instead of opening anything.
-class RecordingLauncher final : public qn::IShellLauncher {
-public:
-    struct Call {
-        QString program; // empty for the desktop's opener
-        QStringList arguments;
-    };
-    bool fail = false;
-
-    bool OpenTarget(const QString& target, QString* errorText) override { return Record({}, {target}, errorText); }
-    bool StartProgram(const QString& program, const QStringList& arguments, QString* errorText) override
-    {
-        return Record(program, arguments, errorText);
-    }
-    std::vector<Call> Calls()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-
-private:
-    bool Record(const QString& program, const QStringList& arguments, QString* errorText)
-    {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back({program, arguments});
-        if (fail && errorText)
-            *errorText = QStringLiteral("no such program");
-        return !fail;
-    }
-    std::mutex m_mutex;
-    std::vector<Call> m_calls;
-};
+using qn::test::RecordingLauncher;
 
 struct ShellFixture {
     qn::test::TempEnv env;

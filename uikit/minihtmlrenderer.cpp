@@ -140,4 +140,14 @@ THtmlDrawResult MeasureHTMLText(const QFont& font, const QString& text, const QR
     return render(nullptr, font, clBlack, clNone, device ? device : defaultDevice(), text, bounds, measuring);
 }
 
+THtmlDrawResult HitTestHTMLText(const QFont& font, const QString& text, const QRect& bounds,
+    const THtmlDrawOptions& options, const QPaintDevice* device)
+{
+    // Hit-test passes never paint, so no painter is needed.
+    THtmlDrawOptions testing = options;
+    testing.hitTestOnly = true;
+    testing.measureOnly = false;
+    return render(nullptr, font, clBlack, clNone, device ? device : defaultDevice(), text, bounds, testing);
+}
+
 } // namespace qn

@@ -63,4 +63,8 @@ THtmlDrawResult DrawHTMLText(QPainter& canvas, const QString& text, const QRect&
 THtmlDrawResult MeasureHTMLText(const QFont& font, const QString& text, const QRect& bounds,
     const THtmlDrawOptions& options, const QPaintDevice* device = nullptr);
 
+// The hit test alone, without a painter: equal to DrawHTMLText with hitTestOnly set.
+THtmlDrawResult HitTestHTMLText(const QFont& font, const QString& text, const QRect& bounds,
+    const THtmlDrawOptions& options, const QPaintDevice* device = nullptr);
+
 } // namespace qn

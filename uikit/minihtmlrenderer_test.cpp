@@ -171,12 +171,16 @@ TEST(MiniHtmlRenderer, AnchorHitCoversExactlyItsText)
         {{left + 2, lineHeight(metrics) + middle}, false, "", -1}, // the line below the anchors
         {{left + 2, -5}, false, "", -1},
     };
-    for (const bool hitTestOnly : {true, false}) {
+    enum { DrawnHitTest, Drawn, WithoutPainter };
+    for (const int mode : {DrawnHitTest, Drawn, WithoutPainter}) {
         for (const auto& c : cases) {
             THtmlDrawOptions options;
             options.mouse = c.mouse;
-            options.hitTestOnly = hitTestOnly;
-            const THtmlDrawResult result = canvas.draw(text, QRect(0, 0, 400, 200), options);
+            options.hitTestOnly = mode == DrawnHitTest;
+            const QRect bounds(0, 0, 400, 200);
+            const THtmlDrawResult result = mode == WithoutPainter
+                ? HitTestHTMLText(testFont(), text, bounds, options, &canvas.image)
+                : canvas.draw(text, bounds, options);
             EXPECT_EQ(result.overAnchor, c.hit) << c.mouse.x() << "," << c.mouse.y();
             EXPECT_EQ(result.hitHref, QString::fromLatin1(c.href)) << c.mouse.x() << "," << c.mouse.y();
             EXPECT_EQ(result.hitLinkIndex, c.index);

@@ -1,0 +1,262 @@
+#include "uikit/dialogs/htmlmessagebox.h"
+
+#include "foundation/shellex.h"
+#include "tests/support/recordinglauncher.h"
+#include "tests/support/tempenv.h"
+#include "uikit/widgets/htmllabel.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qn {
+namespace {
+
+const TBoxScreen wideScreen {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740)};
+const TBoxScreen smallScreen {QRect(0, 0, 800, 600), QRect(0, 0, 800, 572)};
+
+template <typename T = QWidget>
+T* part(const THtmlMessageBox& box, const char* name)
+{
+    T* found = box.findChild<T*>(QLatin1StringView(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+enum class BoxKind { Message, Question, Input, InputNoCancel, ListOnly, ListOnlyMissing };
+
+void setUp(THtmlMessageBox& box, BoxKind kind)
+{
+    const QStringList items {QStringLiteral("Köln"), QStringLiteral("Bonn"), QStringLiteral("Aachen")};
+    switch (kind) {
+    case BoxKind::Message: box.SetupMessage(QStringLiteral("<b>Gespeichert.</b>"), {}, QStringLiteral("Test")); break;
+    case BoxKind::Question: box.SetupQuestion(QStringLiteral("<b>Wirklich</b> beenden?"), {}, {}); break;
+    case BoxKind::Input: box.SetupInput({QStringLiteral("  Müller  "), QStringLiteral("Name:"), {}, false, false, {}}); break;
+    case BoxKind::InputNoCancel:
+        box.SetupInput({QStringLiteral(" Meier "), QStringLiteral("Name:"), {}, true, false, {}});
+        break;
+    case BoxKind::ListOnly: box.SetupInput({QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, items}); break;
+    case BoxKind::ListOnlyMissing:
+        box.SetupInput({QStringLiteral("Berlin"), QStringLiteral("Ort:"), {}, false, true, items});
+        break;
+    }
+}
+
+TEST(HtmlMessageBox, KeysCloseMoveOrPassAsTheBoxSays)
+{
+    const struct {
+        const char* name;
+        BoxKind kind;
+        const char* focus; // object name of the control the key is given to; empty: as the box set it
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int result;          // 0: the box stays open
+        const char* input;   // expected InputResult, when not null
+        const char* focusAfter = nullptr;
+    } cases[] = {
+        {"a letter closes a message box", BoxKind::Message, "", Qt::Key_A, {}, kBoxClose, nullptr},
+        {"Shift alone does not", BoxKind::Message, "", Qt::Key_Shift, Qt::ShiftModifier, 0, nullptr},
+        {"Ctrl+C does not", BoxKind::Message, "", Qt::Key_C, Qt::ControlModifier, 0, nullptr},
+        {"F1 is swallowed", BoxKind::Message, "", Qt::Key_F1, {}, 0, nullptr},
+        {"Enter on Schließen", BoxKind::Message, "FB_BREAK2", Qt::Key_Return, {}, kBoxYes, nullptr},
+        {"Enter on Ja", BoxKind::Question, "FB_OK", Qt::Key_Return, {}, kBoxYes, nullptr},
+        {"Enter on Nein", BoxKind::Question, "FB_BREAK1", Qt::Key_Enter, {}, kBoxClose, nullptr},
+        {"Esc in a question", BoxKind::Question, "FB_OK", Qt::Key_Escape, {}, kBoxClose, nullptr},
+        {"a letter leaves a question open", BoxKind::Question, "FB_OK", Qt::Key_J, {}, 0, nullptr},
+        {"Right moves from Ja to Nein", BoxKind::Question, "FB_OK", Qt::Key_Right, {}, 0, nullptr, "FB_BREAK1"},
+        {"Left moves from Nein to Ja", BoxKind::Question, "FB_BREAK1", Qt::Key_Left, {}, 0, nullptr, "FB_OK"},
+        {"Enter in the combo takes the trimmed text", BoxKind::Input, "", Qt::Key_Return, {}, kBoxYes, "Müller"},
+        {"Esc with Abbrechen cancels", BoxKind::Input, "", Qt::Key_Escape, {}, kBoxClose, ""},
+        {"Esc without Abbrechen accepts", BoxKind::InputNoCancel, "", Qt::Key_Escape, {}, kBoxYes, "Meier"},
+        {"Right from Übernehmen to Abbrechen", BoxKind::Input, "FB_IOK", Qt::Key_Right, {}, 0, nullptr, "FB_ICANCEL"},
+        {"Right stays on Übernehmen without Abbrechen", BoxKind::InputNoCancel, "FB_IOK", Qt::Key_Right, {}, 0, nullptr,
+         "FB_IOK"},
+        {"Enter in a list-only box gives the index", BoxKind::ListOnly, "", Qt::Key_Return, {}, kBoxYes, "1"},
+        {"Esc in a list-only box gives -1", BoxKind::ListOnly, "", Qt::Key_Escape, {}, kBoxClose, "-1"},
+        {"a default not in the list selects nothing", BoxKind::ListOnlyMissing, "", Qt::Key_Return, {}, kBoxYes, "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([](QWidget*) {});
+        setUp(box, c.kind);
+        box.show();
+        QWidget* target = *c.focus ? part(box, c.focus) : box.focusWidget();
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(box.isVisible(), c.result == 0);
+        EXPECT_EQ(box.result(), c.result);
+        if (c.input) {
+            EXPECT_EQ(box.InputResult(), QString::fromUtf8(c.input));
+        }
+        if (c.focusAfter) {
+            EXPECT_EQ(box.focusWidget(), part(box, c.focusAfter));
+        }
+    }
+}
+
+TEST(HtmlMessageBox, ButtonsAndTheWindowFrameGiveTheResults)
+{
+    const struct {
+        BoxKind kind;
+        const char* button; // empty: closed through the window frame
+        int result;
+    } cases[] = {
+        {BoxKind::Question, "FB_OK", kBoxYes},       {BoxKind::Question, "FB_BREAK1", kBoxClose},
+        {BoxKind::Message, "FB_BREAK2", kBoxClose},  {BoxKind::Input, "FB_IOK", kBoxYes},
+        {BoxKind::Input, "FB_ICANCEL", kBoxClose},   {BoxKind::Question, "", kBoxClose},
+        {BoxKind::InputNoCancel, "", kBoxClose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([](QWidget*) {});
+        setUp(box, c.kind);
+        box.show();
+        if (*c.button)
+            QTest::mouseClick(part<QPushButton>(box, c.button), Qt::LeftButton);
+        else
+            box.close();
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), c.result);
+    }
+}
+
+TEST(HtmlMessageBox, PanelsHelpButtonsAndCaption)
+{
+    THtmlMessageBox question(wideScreen);
+    question.SetupQuestion(QStringLiteral("Frage"), {}, QStringLiteral("Titel"));
+    EXPECT_EQ(question.windowTitle(), u"Titel");
+    EXPECT_TRUE(part(question, "Pquestion")->isVisibleTo(&question));
+    EXPECT_FALSE(part(question, "Pmsg")->isVisibleTo(&question));
+    EXPECT_FALSE(part(question, "FBhelpQ")->isVisibleTo(&question)); // no help text, no "Hilfe"
+    EXPECT_EQ(part<QPushButton>(question, "FB_OK")->text(), u"Ja");
+    EXPECT_EQ(part<QPushButton>(question, "FB_BREAK1")->text(), u"Nein");
+    EXPECT_EQ(question.focusWidget(), part(question, "FB_OK"));
+
+    THtmlMessageBox input(wideScreen);
+    input.SetupInput({{}, QStringLiteral("Name:"), QStringLiteral("Hilfe"), true, false, {}});
+    EXPECT_TRUE(part(input, "FB_HELPI")->isVisibleTo(&input));
+    EXPECT_FALSE(part(input, "FB_ICANCEL")->isVisibleTo(&input));
+    EXPECT_EQ(part<QPushButton>(input, "FB_IOK")->text(), u"Übernehmen");
+    auto* combo = part<QComboBox>(input, "FINPE");
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+    EXPECT_EQ(combo->placeholderText(), u"Eingabe");
+    // The strip above the buttons fits the combo.
+    EXPECT_EQ(part(input, "FlatPanel1")->height(), combo->height() + 4);
+}
+
+TEST(HtmlMessageBox, HelpUnfoldsUnderTheTextAndGrowsTheBox)
+{
+    THtmlMessageBox box(wideScreen);
+    box.SetupQuestion(QStringLiteral("Daten löschen?"), QStringLiteral("Gelöscht wird:<br>alles\r\nund mehr"), {});
+    box.show();
+    auto* help = part<QPushButton>(box, "FBhelpQ");
+    ASSERT_TRUE(help->isVisible());
+    const int before = box.height();
+    const int textBottom = box.MessageLabel()->geometry().bottom();
+    QTest::mouseClick(help, Qt::LeftButton);
+    auto* helpLabel = part<THtmlLabel>(box, "HTMLabelHelp");
+    EXPECT_EQ(helpLabel->HTMLText(), u"Gelöscht wird:<br>alles<br>und mehr");
+    auto* panel = part(box, "FP_help");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(panel->height(), helpLabel->heightForWidth(box.width()) + 5);
+    EXPECT_EQ(box.height(), before + panel->height());
+    EXPECT_EQ(panel->y(), textBottom + 1);
+    EXPECT_EQ(part(box, "Pquestion")->y(), panel->geometry().bottom() + 1 + 2);
+    EXPECT_TRUE(box.isVisible()); // unfolding does not answer
+}
+
+TEST(HtmlMessageBox, WideScreensGetLargerFontsAndWiderButtons)
+{
+    const struct {
+        const TBoxScreen& screen;
+        int labelPoints;
+        int formPoints;
+        QRect close;  // FB_BREAK2 in its panel
+        int closePanelWidth;
+        QRect accept; // FB_IOK in its panel
+    } cases[] = {
+        {wideScreen, 10, 9, QRect(2, 4, 93, 25), 97, QRect(109, 0, 106, 25)},
+        {smallScreen, 8, 8, QRect(7, 4, 77, 25), 89, QRect(92, 0, 89, 25)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.geometry.width());
+        THtmlMessageBox box(c.screen);
+        box.SetupMessage(QStringLiteral("Text"), {}, {});
+        EXPECT_EQ(box.font().pointSize(), c.formPoints);
+        EXPECT_EQ(box.MessageLabel()->font().pointSize(), c.labelPoints);
+        EXPECT_EQ(part<THtmlLabel>(box, "HTMLabelHelp")->font().pointSize(), c.labelPoints);
+        auto* close = part(box, "FB_BREAK2");
+        EXPECT_EQ(close->geometry(), c.close);
+        EXPECT_EQ(part(box, "Panel2")->width(), c.closePanelWidth);
+        auto* accept = part(box, "FB_IOK");
+        EXPECT_EQ(QRect(accept->x(), 0, accept->width(), accept->height()), c.accept);
+    }
+
+    // The larger font draws a taller line of text.
+    THtmlMessageBox wide(wideScreen);
+    THtmlMessageBox small(smallScreen);
+    wide.SetupMessage(QStringLiteral("Text"), {}, {});
+    small.SetupMessage(QStringLiteral("Text"), {}, {});
+    EXPECT_GT(wide.MessageLabel()->height(), small.MessageLabel()->height());
+}
+
+TEST(HtmlMessageBox, TextTallerThanTheScreenAllowsIsCutAboveTheButtons)
+{
+    const TBoxScreen low {QRect(0, 0, 1024, 300), QRect(0, 0, 1024, 300)};
+    THtmlMessageBox box(low);
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("Zeile %1").arg(i + 1);
+    box.SetupMessage(lines.join(QStringLiteral("\r\n")), {}, {});
+    EXPECT_EQ(box.height(), 210);
+    auto* panel = part(box, "Pmsg");
+    EXPECT_EQ(panel->geometry().bottom(), box.height() - 1);
+    EXPECT_LT(box.MessageLabel()->height(), box.MessageLabel()->heightForWidth(box.width()));
+}
+
+TEST(HtmlMessageBox, TakesTheForegroundBackOnceAndNeverAfterAnAnchor)
+{
+    test::TempEnv env;
+    auto launcher = std::make_shared<test::RecordingLauncher>();
+    TShellOpener opener(launcher);
+    for (const bool anchor : {false, true}) {
+        SCOPED_TRACE(anchor);
+        int taken = 0;
+        QWidget other; // another program's window
+        other.resize(100, 100);
+        other.show();
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([&taken](QWidget*) { ++taken; });
+        box.SetupMessage(QStringLiteral("<a href=\"mailto:info@example.com\">Schreiben Sie uns</a>"), {}, {});
+        box.MessageLabel()->SetShellOpener(&opener);
+        box.show();
+        QTest::qWait(0);
+        EXPECT_EQ(taken, 1); // brought to the front when shown
+        if (anchor) {
+            QTest::mouseClick(box.MessageLabel(), Qt::LeftButton, {}, QPoint(14, 14));
+            EXPECT_TRUE(opener.WaitIdle(5000));
+            EXPECT_TRUE(box.AnchorClicked());
+            EXPECT_EQ(box.result(), kBoxClose);
+            EXPECT_EQ(launcher->Calls().size(), 1u);
+            box.show(); // still on screen while the mail program comes up: brought up once more
+            QTest::qWait(0);
+            EXPECT_EQ(taken, 2);
+        }
+        for (int i = 0; i < 2; ++i) {
+            box.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        // Without an anchor: taken back once, however often it loses the foreground.
+        EXPECT_EQ(taken, 2);
+    }
+}
+
+} // namespace
+} // namespace qn

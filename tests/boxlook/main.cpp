@@ -3,6 +3,7 @@
 //   qn_boxlook input      an input box with a list of servers (dropped down with "list")
 //   qn_boxlook message    a message box
 // The program ends when the box closes.
+#include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("QN-Tapi"));
+    qn::TGuiStartupOptions options;
+    options.carryMarker = false;
+    qn::TGuiStartup startup(options);
     const QStringList args = QApplication::arguments();
     const QString role = args.value(1, QStringLiteral("question"));
     const bool unfold = args.value(2) == u"help";

@@ -1,6 +1,5 @@
 #include "uikit/dialogs/boxscreen.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,12 +7,8 @@ namespace qn {
 
 TBoxScreen TBoxScreen::Current()
 {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 768)};
-    return {screen->geometry(), screen->availableGeometry()};
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return {screen ? screen->geometry() : QRect(0, 0, 1024, 768)};
 }
 
 } // namespace qn

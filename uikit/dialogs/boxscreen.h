@@ -4,13 +4,12 @@
 
 namespace qn {
 
-// The screen a box is laid out for: its size picks the fonts and caps the box's height, its
-// work area is where the box is centred. Tests pass one in.
+// The screen a box is laid out for: its size picks the fonts and caps the box's height.
+// Tests pass one in.
 struct TBoxScreen {
     QRect geometry;
-    QRect workArea;
 
-    // The screen under the mouse, else the primary one.
+    // The primary screen.
     static TBoxScreen Current();
     // Screens wider than this get the larger fonts.
     bool Large() const { return geometry.width() > 800; }

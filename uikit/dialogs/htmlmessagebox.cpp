@@ -1,6 +1,8 @@
 #include "uikit/dialogs/htmlmessagebox.h"
 
+#include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/boxtext.h"
+#include "uikit/screens/formplacement.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QAbstractItemView>
@@ -72,6 +74,7 @@ THtmlMessageBox::THtmlMessageBox(const TBoxScreen& screen, QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     resize(boxWidth, 187);
+    CallFormSetupHook(this, 1);
 }
 
 void THtmlMessageBox::SetupMessage(const QString& text, const QString& helpText, const QString& caption)
@@ -158,12 +161,9 @@ void THtmlMessageBox::LayoutBox()
 
 void THtmlMessageBox::Place()
 {
-    const QRect area = m_screen.workArea.isValid() ? m_screen.workArea : m_screen.geometry;
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    QPoint topLeft(area.left() + (area.width() - outer.width()) / 2, area.top() + (area.height() - outer.height()) / 2);
-    topLeft.setX(qBound(area.left(), topLeft.x(), qMax(area.left(), area.right() + 1 - outer.width())));
-    topLeft.setY(qBound(area.top(), topLeft.y(), qMax(area.top(), area.bottom() + 1 - outer.height())));
-    move(topLeft);
+    // Centred on the monitor the user works on.
+    SetScreenCentred(this, true);
+    KeepFormOnMonitor(this, true);
 }
 
 void THtmlMessageBox::showEvent(QShowEvent* event)

@@ -3,6 +3,7 @@
 #include "foundation/shellex.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
+#include "uikit/app/formsetuphook.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QComboBox>
@@ -13,8 +14,8 @@
 namespace qn {
 namespace {
 
-const TBoxScreen wideScreen {QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740)};
-const TBoxScreen smallScreen {QRect(0, 0, 800, 600), QRect(0, 0, 800, 572)};
+const TBoxScreen wideScreen {QRect(0, 0, 1024, 768)};
+const TBoxScreen smallScreen {QRect(0, 0, 800, 600)};
 
 template <typename T = QWidget>
 T* part(const THtmlMessageBox& box, const char* name)
@@ -126,7 +127,15 @@ TEST(HtmlMessageBox, ButtonsAndTheWindowFrameGiveTheResults)
 
 TEST(HtmlMessageBox, PanelsHelpButtonsAndCaption)
 {
+    TFormSetupHook setupHook; // the program's form set-up sees the box once, with code 1
+    QList<std::pair<QString, int>> setUpForms;
+    setupHook.Set([&setUpForms](QWidget* form, int code) {
+        setUpForms.append({QString::fromLatin1(form->metaObject()->classInfo(
+                               form->metaObject()->indexOfClassInfo("LookClass")).value()),
+            code});
+    });
     THtmlMessageBox question(wideScreen);
+    EXPECT_EQ(setUpForms, (QList<std::pair<QString, int>>{{QStringLiteral("TFVZ_BOX"), 1}}));
     question.SetupQuestion(QStringLiteral("Frage"), {}, QStringLiteral("Titel"));
     EXPECT_EQ(question.windowTitle(), u"Titel");
     EXPECT_TRUE(part(question, "Pquestion")->isVisibleTo(&question));
@@ -207,7 +216,7 @@ TEST(HtmlMessageBox, WideScreensGetLargerFontsAndWiderButtons)
 
 TEST(HtmlMessageBox, TextTallerThanTheScreenAllowsIsCutAboveTheButtons)
 {
-    const TBoxScreen low {QRect(0, 0, 1024, 300), QRect(0, 0, 1024, 300)};
+    const TBoxScreen low {QRect(0, 0, 1024, 300)};
     THtmlMessageBox box(low);
     QStringList lines;
     for (int i = 0; i < 30; ++i)

@@ -82,17 +82,19 @@ std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag)
 
 void TPagedDataProvider::SetPageRange(int pageNumber, int pageSize)
 {
-    const int page = std::max(pageNumber, 1);
-    const int size = std::max(pageSize, 1);
-    m_first = (page - 1) * size;
-    m_last = std::min(page * size - 1, GetRecordCount() - 1);
+    // In 64 bits and within the rows, whatever page a reply names.
+    const qint64 page = std::max(pageNumber, 1);
+    const qint64 size = std::max(pageSize, 1);
+    const qint64 count = GetRecordCount();
+    m_first = static_cast<int>(std::min((page - 1) * size, count));
+    m_last = static_cast<int>(std::min(page * size, count) - 1);
 }
 
 void TPagedDataProvider::MergePage(TVirtualDataset& page)
 {
     TCustomDataProvider& source = page.Provider();
     int i = m_first;
-    for (int p = 0; p < source.GetRecordCount() && i < GetRecordCount(); ++p, ++i) {
+    for (int p = 0; p < source.GetRecordCount() && i <= m_last && i < GetRecordCount(); ++p, ++i) {
         if (!source.HasRecordAt(p))
             continue;
         auto& slot = Rows()[static_cast<size_t>(i)];

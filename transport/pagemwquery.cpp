@@ -4,21 +4,11 @@
 #include "transport/io.h"
 #include "transport/md5hex.h"
 #include "transport/mwloader.h"
+#include "transport/pagereply.h"
 
 #include <QTimer>
 
 namespace qn {
-
-namespace {
-
-int ReplyNumber(const TStringList& values, const QString& name, int fallback)
-{
-    bool ok = false;
-    const int number = values.Values(name).toInt(&ok);
-    return ok ? number : fallback;
-}
-
-} // namespace
 
 TPageMWQuery::TPageMWQuery(TIO* io, const IClock& clock) : TCustomResolverQuery(io), m_clock(clock)
 {
@@ -90,21 +80,21 @@ void TPageMWQuery::AddRequestParams(TServiceStream& item)
 
 void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
 {
-    const TStringList& values = reply.Values();
-    m_replyPage = ReplyNumber(values, QStringLiteral("PageNumber"), 0);
-    m_pageCount = ReplyNumber(values, QStringLiteral("PageCount"), 0);
-    m_pageSize = ReplyNumber(values, QStringLiteral("PageModeSize"), 10);
-    if (m_pageSize < 1)
-        m_pageSize = 10;
-    m_pagePosition = ReplyNumber(values, QStringLiteral("PageModePosition"), 0);
-    m_totalRows = std::max(ReplyNumber(values, QStringLiteral("TotalRowsAffected"), 0), 0);
+    const TPageReply values = TPageReply::Read(reply.Values());
+    m_replyPage = values.page;
+    m_pageCount = values.pageCount;
+    m_pageSize = values.pageSize;
+    m_pagePosition = values.position;
+    m_totalRows = values.totalRows;
 
     TPagedDataProvider& provider = PagedProvider();
     const bool pageLoad = provider.IsPagedLoad();
     const int page = std::max(m_replyPage, 1);
     if (!pageLoad && page == 1) {
         // A new query: its first page straight in, empty slots for the rest.
+        const int rowsBefore = provider.GetRecordCount();
         LoadFromStream(data);
+        values.CheckRowsReceived(provider.GetRecordCount() - rowsBefore);
         provider.SetRecordCount(std::max(m_totalRows, provider.GetRecordCount()));
         First();
     } else {
@@ -122,16 +112,13 @@ void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
         provider.SetPagedLoad(pageLoad);
     }
 
-    m_gotoError = ReplyNumber(values, QStringLiteral("PageGotoError"), 0);
+    m_gotoError = values.gotoError;
     if (pageLoad)
         return;
-    const int gotoPage = ReplyNumber(values, QStringLiteral("PageGotoPageNum"), 0);
-    if (gotoPage != 0) {
-        const int offset = ReplyNumber(values, QStringLiteral("PageGotoOffset"), 0);
-        SetRecNo((gotoPage - 1) * m_pageSize + offset + 1);
-    } else if (page != 1) {
+    if (values.gotoPage != 0)
+        SetRecNo(static_cast<int>(values.GotoIndex() + 1));
+    else if (page != 1)
         SetRecNo(provider.RangeFirst() + 1);
-    }
 }
 
 void TPageMWQuery::LoadPages(int index)

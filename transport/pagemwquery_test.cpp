@@ -176,6 +176,46 @@ TEST(PageMWQuery, RowsFarFromTheCursorAreFreedAndLoadedAgain)
     EXPECT_EQ(f.pagesAsked().last(), u"8");
 }
 
+TEST(PageMWQuery, ReplyNumbersOutOfBoundsAreRefusedBeforeUse)
+{
+    const struct {
+        const char* name;
+        std::initializer_list<std::pair<QString, QString>> reply;
+        qint32 gotoId;
+    } firstReplies[] = {
+        {"a row count that would take gigabytes of slots", {{QStringLiteral("TotalRowsAffected"), QStringLiteral("100000000")}}, 0},
+        {"a goto row whose index overflows",
+         {{QStringLiteral("PageGotoPageNum"), QStringLiteral("1073741824")}, {QStringLiteral("PageGotoOffset"), QStringLiteral("7")}}, 778},
+        {"a goto row past the rows", {{QStringLiteral("PageGotoOffset"), QStringLiteral("500")}}, 778},
+        {"more rows than the page holds", {{QStringLiteral("PageModeSize"), QStringLiteral("7")}}, 0},
+    };
+    for (const auto& c : firstReplies) {
+        SCOPED_TRACE(c.name);
+        Fixture f(1234, 500);
+        f.connection.service.SetReplyOverrides(c.reply);
+        f.query.PageGotoID = c.gotoId;
+        EXPECT_ANY_THROW(f.query.Execute());
+        EXPECT_TRUE(f.query.LastError().startsWith(u"Ungültige Seitenangabe")) << f.query.LastError().toStdString();
+        EXPECT_EQ(f.query.RecordCount(), 0);
+    }
+
+    // A page whose first row index overflows: the page is refused, its slots wait.
+    for (const char* page : {"2147483647", "-3"}) {
+        SCOPED_TRACE(page);
+        Fixture f(1234, 500);
+        f.query.Execute();
+        f.connection.service.SetReplyOverrides({{QStringLiteral("PageNumber"), QString::fromUtf8(page)}});
+        f.query.SetRecNo(701);
+        EXPECT_TRUE(f.query.LastError().startsWith(u"Ungültige Seitenangabe"));
+        EXPECT_EQ(f.nummer(), QString());
+        EXPECT_EQ(f.query.RecordCount(), 1234);
+        f.connection.service.SetReplyOverrides({});
+        f.query.First();
+        f.query.SetRecNo(701);
+        EXPECT_EQ(f.nummer(), u"n700");
+    }
+}
+
 TEST(PageMWQuery, FailedPagesShowNoStaleRows)
 {
     Fixture f(1234, 500);

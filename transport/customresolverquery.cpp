@@ -6,6 +6,7 @@
 #include "transport/recordstream.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qn {
 
@@ -304,8 +305,9 @@ bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, QString& error)
     request.PackParts(IO()->Identity());
     if (!SendConfirmedRequest(loader, error))
         return false;
+    // The rows are stored: a bad number in the answer is reported, never sent again.
     const TServiceStream& reply = loader.Result().Answer->GetItem(0);
-    ApplyAutoIncList(reply.Values().Values(QStringLiteral("AutoIncList")));
+    error = ApplyAutoIncList(reply.Values().Values(QStringLiteral("AutoIncList")));
     done.insert(done.end(), sent.begin(), sent.end());
     return true;
 }
@@ -354,13 +356,16 @@ bool TCustomResolverQuery::SendConfirmedRequest(TLoader& loader, QString& error)
     return true;
 }
 
-void TCustomResolverQuery::ApplyAutoIncList(const QString& list)
+QString TCustomResolverQuery::ApplyAutoIncList(const QString& list)
 {
     const TField* idField = FindField(IdFieldName());
     if (!ResolveOn || idField == nullptr || list.isEmpty())
-        return;
+        return {};
+    const qint64 highest = idField->DataType() == ftLargeint ? std::numeric_limits<qint64>::max()
+                                                             : std::numeric_limits<qint32>::max();
     TStringList entries;
     entries.SetCommaText(list);
+    QStringList refused;
     bool changed = false;
     for (qsizetype i = 0; i < entries.Count(); ++i) {
         bool ok = false;
@@ -370,8 +375,13 @@ void TCustomResolverQuery::ApplyAutoIncList(const QString& list)
         const int index = RowIndexOf(recordId);
         if (index < 0)
             continue;
+        const qint64 id = entries.ValueFromIndex(i).trimmed().toLongLong(&ok);
+        if (!ok || id < 1 || id > highest) {
+            refused.append(entries[i]);
+            continue;
+        }
         TRecordData& row = *Provider().GetRecordAt(index);
-        const QVariant value = TField::ToFieldValue(idField->DataType(), entries.ValueFromIndex(i));
+        const QVariant value = TField::ToFieldValue(idField->DataType(), id);
         if (row.Values.value(idField->Index()) != value) {
             row.Values[idField->Index()] = value;
             changed = true;
@@ -379,6 +389,9 @@ void TCustomResolverQuery::ApplyAutoIncList(const QString& list)
     }
     if (changed && State() == dsBrowse)
         Resync();
+    if (refused.isEmpty())
+        return {};
+    return QStringLiteral("Ungültige Nummer in der Antwort (AutoIncList): ") + refused.join(u',');
 }
 
 void TCustomResolverQuery::LoadWithFormat(QIODevice* stream, TCustomStreamFormat& format)

@@ -82,7 +82,8 @@ private:
     bool SendDeletes(std::vector<size_t>& done, QString& error);
     // Sends and checks that the service carried the request out (it answers a status).
     bool SendConfirmedRequest(TLoader& loader, QString& error);
-    void ApplyAutoIncList(const QString& list);
+    // The new ids of the answer into their rows; the entries it refuses, as an error text.
+    QString ApplyAutoIncList(const QString& list);
 
     std::vector<TResolveItem> m_items;
     int m_currentItem = -1;

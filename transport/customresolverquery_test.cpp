@@ -184,6 +184,23 @@ TEST(ResolverQuery, FailedSavesAndDeletesAreReportedAndKeptForTheNextTry)
     }
 }
 
+TEST(ResolverQuery, AnIdInTheAnswerThatIsNoNumberIsReportedNotRaised)
+{
+    for (const char* id : {"abc", "0", "99999999999"}) {
+        SCOPED_TRACE(id);
+        Fixture f;
+        f.connection.service.SetReplyEdit([id](TStringList& values) {
+            const QString list = values.Values(QStringLiteral("AutoIncList"));
+            values.SetValue(QStringLiteral("AutoIncList"), list.section(u'=', 0, 0) + u'=' + QString::fromUtf8(id));
+        });
+        EXPECT_NO_THROW(f.insert(QStringLiteral("Neu")));
+        EXPECT_TRUE(f.query.LastError().startsWith(u"Ungültige Nummer in der Antwort")) << f.query.LastError().toStdString();
+        EXPECT_TRUE(f.query.PendingItems().empty()); // stored: not sent again
+        EXPECT_TRUE(f.query.FieldByName(QStringLiteral("ID")).IsNull());
+        EXPECT_EQ(f.connection.service.Rows().size(), 3u);
+    }
+}
+
 TEST(ResolverQuery, EditOrDeleteNeedsTheIdField)
 {
     TFakeConnection connection({{QStringLiteral("Name"), ftString, 40}});

@@ -1,6 +1,7 @@
 #include "transport/loader.h"
 
 #include "transport/datagateprotocol.h"
+#include "transport/ebadstream.h"
 #include "transport/io.h"
 #include "transport/ipcclient.h"
 #include "transport/threadstrings.h"
@@ -34,11 +35,17 @@ qint32 TLoader::PostRequest(bool noAnswer, bool keepAlive)
     return m_number;
 }
 
-IMessageData BuildDataMessage(TLoader& loader, qint32 id)
+std::optional<IMessageData> BuildDataMessage(TLoader& loader, qint32 id, QString& error)
 {
     IMessageData message(QString::number(id));
     QByteArray bytes;
-    loader.Request().SaveToStream(bytes);
+    try {
+        loader.Request().SaveToStream(bytes);
+    } catch (const EBadStream&) {
+        error = QStringLiteral("Anfrage nicht gesendet: größer als %1 Bytes").arg(kMaxServiceStreamSize);
+        TLastError::Instance().Add(error);
+        return std::nullopt;
+    }
     message.Data().WriteStream(value::Request, bytes);
     message.Data().WriteBoolean(value::DirectFileMode, loader.IO().DirectFileMode(loader.Mode()));
     return message;
@@ -49,8 +56,11 @@ bool ExecuteSync(TLoader& loader, int timeoutMs, TQueryResult& result)
     result.Answer = std::make_unique<TServiceStreamStorage>();
     result.Info = {};
     const qint32 id = loader.Number() != 0 ? loader.Number() : loader.IO().NextRequestNumber();
+    const std::optional<IMessageData> request = BuildDataMessage(loader, id, result.Info.Error);
+    if (!request)
+        return false;
     TIPCClient client(loader.IO().DataPipe());
-    const IMessageData reply = client.ExecuteRequest(BuildDataMessage(loader, id), timeoutMs);
+    const IMessageData reply = client.ExecuteRequest(*request, timeoutMs);
     if (!client.AnswerValid())
         return false;
     try {
@@ -64,6 +74,10 @@ bool ExecuteSync(TLoader& loader, int timeoutMs, TQueryResult& result)
 
 void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive)
 {
+    QString error;
+    const std::optional<IMessageData> message = BuildDataMessage(loader, loader.Number(), error);
+    if (!message)
+        return;
     auto task = loader.IO().Pool().AcquireTask(
         [](ITask& task) {
             IMessageData request;
@@ -81,14 +95,18 @@ void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive)
             task.PostResult(result);
         },
         QStringLiteral("AsyncTask"));
-    const IMessageData message = BuildDataMessage(loader, loader.Number());
     task->Values().SetText(QStringLiteral("ComputerName"), {});
     task->Values().SetText(QStringLiteral("ServerName"), loader.IO().DataPipe());
-    task->Values().SetObject(QStringLiteral("Request.str"), message.ToBytes());
-    task->Values().SetText(QStringLiteral("Request.id"), message.ID());
+    task->Values().SetObject(QStringLiteral("Request.str"), message->ToBytes());
+    task->Values().SetText(QStringLiteral("Request.id"), message->ID());
     task->Values().SetBoolean(QStringLiteral("NoBackMessages"), noAnswer);
     task->Values().SetBoolean(QStringLiteral("KeepAlive"), keepAlive);
     task->Run();
+}
+
+QString NoAnswerText(const TQueryResult& result, const QString& fallback)
+{
+    return result.Info.Error.isEmpty() ? fallback : result.Info.Error;
 }
 
 void FillStatusRequest(TLoader& loader, const TIdentity& identity)

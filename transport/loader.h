@@ -5,6 +5,7 @@
 #include "transport/servicestreamstorage.h"
 
 #include <memory>
+#include <optional>
 
 namespace qn {
 
@@ -47,13 +48,18 @@ private:
     TQueryResult m_result;
 };
 
-// The message of a loader: "Request" (the container), "DirectFileMode" and the id.
-IMessageData BuildDataMessage(TLoader& loader, qint32 id);
+// The message of a loader: "Request" (the container), "DirectFileMode" and the id. A
+// container over the size limit gives no message but the error text.
+std::optional<IMessageData> BuildDataMessage(TLoader& loader, qint32 id, QString& error);
 // Sends synchronously; without an answer the result stays empty (no items, empty record).
 // A damaged answer keeps the items read before the damage; its text goes to the last-error
-// list. True when an answer came.
+// list. True when an answer came. A request that cannot be sent (over the size limit) is
+// no answer, with its error text in the result's record and in the last-error list.
 bool ExecuteSync(TLoader& loader, int timeoutMs, TQueryResult& result);
+// A request that cannot be sent leaves its error text in the last-error list.
 void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive = false);
+// Why a request got no answer: the text ExecuteSync left, else the fallback.
+QString NoAnswerText(const TQueryResult& result, const QString& fallback);
 // One status-service item ("KBMMW_STATUSSERVICE", function "STATUSSERVICE").
 void FillStatusRequest(TLoader& loader, const TIdentity& identity);
 

@@ -180,7 +180,7 @@ TEST(PageMWQuery, ReplyNumbersOutOfBoundsAreRefusedBeforeUse)
 {
     const struct {
         const char* name;
-        std::initializer_list<std::pair<QString, QString>> reply;
+        QList<std::pair<QString, QString>> reply;
         qint32 gotoId;
     } firstReplies[] = {
         {"a row count that would take gigabytes of slots", {{QStringLiteral("TotalRowsAffected"), QStringLiteral("100000000")}}, 0},
@@ -192,7 +192,10 @@ TEST(PageMWQuery, ReplyNumbersOutOfBoundsAreRefusedBeforeUse)
     for (const auto& c : firstReplies) {
         SCOPED_TRACE(c.name);
         Fixture f(1234, 500);
-        f.connection.service.SetReplyOverrides(c.reply);
+        f.connection.service.SetReplyEdit([&c](TStringList& values) {
+            for (const auto& [name, value] : c.reply)
+                values.SetValue(name, value);
+        });
         f.query.PageGotoID = c.gotoId;
         EXPECT_ANY_THROW(f.query.Execute());
         EXPECT_TRUE(f.query.LastError().startsWith(u"Ungültige Seitenangabe")) << f.query.LastError().toStdString();
@@ -204,12 +207,14 @@ TEST(PageMWQuery, ReplyNumbersOutOfBoundsAreRefusedBeforeUse)
         SCOPED_TRACE(page);
         Fixture f(1234, 500);
         f.query.Execute();
-        f.connection.service.SetReplyOverrides({{QStringLiteral("PageNumber"), QString::fromUtf8(page)}});
+        f.connection.service.SetReplyEdit([page](TStringList& values) {
+            values.SetValue(QStringLiteral("PageNumber"), QString::fromUtf8(page));
+        });
         f.query.SetRecNo(701);
         EXPECT_TRUE(f.query.LastError().startsWith(u"Ungültige Seitenangabe"));
         EXPECT_EQ(f.nummer(), QString());
         EXPECT_EQ(f.query.RecordCount(), 1234);
-        f.connection.service.SetReplyOverrides({});
+        f.connection.service.SetReplyEdit({});
         f.query.First();
         f.query.SetRecNo(701);
         EXPECT_EQ(f.nummer(), u"n700");

@@ -46,7 +46,7 @@ bool TRemoteFile::SendFileRequest(int requestNumber, const QString& localFileNam
     TQueryResult result;
     if (!ExecuteSync(loader, kRequestTimeoutMs, result)) {
         // An unanswered request is a failure, not a silent success.
-        m_lastError = QStringLiteral("Keine Antwort vom Datenserver");
+        m_lastError = NoAnswerText(result, QStringLiteral("Keine Antwort vom Datenserver"));
         return false;
     }
     m_lastError = result.Info.Error;

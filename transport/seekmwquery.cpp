@@ -249,7 +249,7 @@ qint32 TSeekMWQuery::ExecuteSQL(int timeoutMs)
     m_info = result.Info;
     const TServiceStream* reply = result.Answer->GetCount() > 0 ? &result.Answer->GetItem(0) : nullptr;
     if (!answered)
-        m_lastError = QueryText::NoAnswer();
+        m_lastError = NoAnswerText(result, QueryText::NoAnswer());
     else if (!m_info.Error.isEmpty())
         m_lastError = m_info.Error;
     else if (reply == nullptr)
@@ -314,7 +314,7 @@ bool TSeekMWQuery::SendRequest(TLoader& loader, int timeoutMs, QString& error)
     }
     TQueryResult& result = loader.Result();
     if (!ExecuteSync(loader, timeoutMs, result))
-        error = QueryText::NoAnswer();
+        error = NoAnswerText(result, QueryText::NoAnswer());
     else if (!result.Info.Error.isEmpty())
         error = result.Info.Error;
     else if (result.Answer->GetCount() == 0)
@@ -349,7 +349,7 @@ QString TSeekMWQuery::CheckStructure()
     item.Message().Values[kMandantValue] = m_mandant;
     item.PackParts(m_io->Identity());
     if (!ExecuteSync(loader, RequestTimeoutMs, loader.Result()))
-        return QueryText::NoAnswer();
+        return NoAnswerText(loader.Result(), QueryText::NoAnswer());
     return loader.Result().Info.Error;
 }
 

@@ -98,12 +98,12 @@ public:
     }
 
     std::atomic<EReply> Reply {EReply::Normal};
-    // Values that every answer item gets after it was processed, as a misbehaving peer
-    // would send them.
-    void SetReplyOverrides(std::initializer_list<std::pair<QString, QString>> overrides)
+    // Changes the values of every answer item after it was processed, as a misbehaving peer
+    // would send them (none: the answers as they are).
+    void SetReplyEdit(std::function<void(TStringList& values)> edit)
     {
         const std::lock_guard guard(m_lock);
-        m_overrides.assign(overrides.begin(), overrides.end());
+        m_replyEdit = std::move(edit);
     }
 
 private:
@@ -236,8 +236,8 @@ private:
             item.Clear();
             return;
         }
-        for (const auto& [name, value] : m_overrides)
-            item.Values().SetValue(name, value);
+        if (m_replyEdit)
+            m_replyEdit(item.Values());
         item.PackParts({});
     }
 
@@ -358,7 +358,7 @@ private:
     qint32 m_nextId = 1;
     QList<TCall> m_calls;
     std::map<QString, TCursor> m_cursors;
-    std::vector<std::pair<QString, QString>> m_overrides;
+    std::function<void(TStringList&)> m_replyEdit;
     TIPCServer m_server;
 };
 

@@ -41,9 +41,10 @@ public:
     QByteArray Request() const { return m_request; }
 
 private:
-    bool WaitReadable(int fd) const
+    // Up to about 5 s by default; tries < 0 waits until the stub stops.
+    bool WaitReadable(int fd, int tries = 100) const
     {
-        for (int i = 0; i < 100 && !m_stop; ++i) { // at most about 5 s
+        for (int i = 0; (tries < 0 || i < tries) && !m_stop; ++i) {
             pollfd entry{fd, POLLIN, 0};
             if (::poll(&entry, 1, 50) > 0)
                 return true;
@@ -52,7 +53,8 @@ private:
     }
     void Serve()
     {
-        if (!WaitReadable(m_socket))
+        // The client comes when the test's call does, however long its programs took to start.
+        if (!WaitReadable(m_socket, -1))
             return;
         const int client = ::accept(m_socket, nullptr, nullptr);
         char buffer[4096];

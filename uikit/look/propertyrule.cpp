@@ -1,0 +1,114 @@
+#include "uikit/look/propertyrule.h"
+
+#include "uikit/look/colorident.h"
+
+#include <QMetaProperty>
+#include <QObject>
+#include <QVariant>
+
+namespace qn {
+namespace {
+
+QMetaProperty FindProperty(const QObject* object, const QString& name)
+{
+    const QMetaObject* meta = object->metaObject();
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    return index >= 0 ? meta->property(index) : QMetaProperty();
+}
+
+QObject* ObjectProperty(QObject* object, const QString& name)
+{
+    const QMetaProperty property = FindProperty(object, name);
+    if (!property.isValid() || !(property.metaType().flags() & QMetaType::PointerToQObject))
+        return nullptr;
+    const QVariant value = property.read(object);
+    return *static_cast<QObject* const*>(value.constData());
+}
+
+// The 32 bits a colour name or a decimal number stands for; 0 for anything else.
+quint32 IntegerBits(const QString& value)
+{
+    TColor color = 0;
+    if (LookupColorIdent(value, color))
+        return color;
+    bool ok = false;
+    const int number = value.toInt(&ok, 10);
+    return ok ? quint32(number) : 0;
+}
+
+bool IsGridRule(const QString& key)
+{
+    return key == QLatin1String("TI_DBGrid") || key == QLatin1String("TDataGrid");
+}
+
+} // namespace
+
+bool ResolvePropertyPath(QObject* object, const QString& path, QObject*& target, QString& name)
+{
+    const QStringList names = path.split(u'.');
+    target = object;
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        target = ObjectProperty(target, names[i]);
+        if (!target)
+            return false;
+    }
+    name = names.last();
+    return !name.isEmpty();
+}
+
+void SetPropertyText(QObject* object, const QString& name, const QString& value)
+{
+    const QMetaProperty property = FindProperty(object, name);
+    if (!property.isValid() || !property.isWritable() || property.isEnumType())
+        return;
+    const quint32 bits = IntegerBits(value);
+    switch (property.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+        property.write(object, QVariant::fromValue(qint32(bits)));
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+        property.write(object, QVariant::fromValue(bits));
+        break;
+    case QMetaType::Short:
+        property.write(object, QVariant::fromValue(qint16(bits)));
+        break;
+    case QMetaType::UShort:
+        property.write(object, QVariant::fromValue(quint16(bits)));
+        break;
+    case QMetaType::LongLong:
+        property.write(object, QVariant::fromValue(qint64(qint32(bits))));
+        break;
+    case QMetaType::ULongLong:
+        property.write(object, QVariant::fromValue(quint64(bits)));
+        break;
+    case QMetaType::QString:
+        property.write(object, value);
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyPropertyRule(QObject* object, const TPropItem& rule)
+{
+    const bool gridRule = IsGridRule(rule.key);
+    for (const TPropSubItem& entry : rule.entries) {
+        if (entry.path.isEmpty())
+            continue;
+        if (gridRule && entry.path == QLatin1String("Font.Name")) {
+            const QMetaProperty global = FindProperty(object, QStringLiteral("GlobalFontName"));
+            if (global.isValid() && global.metaType().id() == QMetaType::QString) {
+                global.write(object, entry.value);
+                return;
+            }
+        }
+        QObject* target = nullptr;
+        QString name;
+        if (ResolvePropertyPath(object, entry.path, target, name))
+            SetPropertyText(target, name, entry.value);
+    }
+}
+
+} // namespace qn

@@ -249,6 +249,27 @@ TEST(QueryService, MessageRowsRoundTripEveryFieldAndAnswerTheirIds)
     ExpectRow(loaded.at(0), known, 2);
 }
 
+TEST(QueryService, ANewRowSentAgainIsStoredOnceByItsUid)
+{
+    Fixture f;
+    QList<QVariantList> rows = MessageRows();
+    TServiceStream answer;
+    TServiceStream save = SaveCall(rows, u"7=-1,8=-1"_s);
+    ASSERT_EQ(f.Call(save, &answer).Status, u"2");
+
+    // The answer was lost: the client sends the same new rows again, one changed since.
+    rows[1][6] = u"Rückruf erledigt"_s;
+    save = SaveCall(rows, u"7=-1,8=-1"_s);
+    const TServiceCallResult result = f.Call(save, &answer);
+    EXPECT_EQ(result.Error, QString());
+    EXPECT_EQ(result.Status, u"0");
+    EXPECT_EQ(answer.Values().Values(u"AutoIncList"_s), u"7=1,8=2");
+    const QList<QVariantList> loaded = LoadAll(f);
+    ASSERT_EQ(loaded.size(), 2);
+    ExpectRow(loaded.at(0), rows.at(0), 1);
+    ExpectRow(loaded.at(1), rows.at(1), 2);
+}
+
 TEST(QueryService, ContainsSearchesCallerNumbersAndWordsAsText)
 {
     Fixture f;

@@ -268,7 +268,7 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
     return QString::number(total) + u" Datensätze"_s;
 }
 
-void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply)
+QVariant TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply)
 {
     const TStruct& def = m_item.Structure().at(entry);
     const auto type = static_cast<TFieldType>(def.FieldType);
@@ -288,11 +288,11 @@ void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool i
     }
     TAdsField* field = m_fields.at(size_t(entry));
     if (!field || def.Flag1 == woSkip || type == ftAutoInc)
-        return;
+        return value;
     if (value.isNull()) {
         if (empties && apply)
             field->Clear();
-        return;
+        return value;
     }
     // Checking works on the row found (a new row starts from nothing), so that a value the
     // field cannot take raises before any row is stored.
@@ -312,18 +312,22 @@ void TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bool i
         field->SetValue(result);
     else
         TAdsField::Normalize(TAdsFieldDef{field->FieldName(), field->DataType(), field->Size()}, result);
+    return value;
 }
 
 int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer)
 {
     const TStructList& structure = m_item.Structure();
     TAdsField* autoInc = nullptr;
+    int uidEntry = -1;
     for (qsizetype i = 0; i < structure.size(); ++i) {
-        if (structure.at(i).FieldType == ftAutoInc) {
+        if (!autoInc && structure.at(i).FieldType == ftAutoInc)
             autoInc = m_fields.at(size_t(i));
-            break;
-        }
+        if (uidEntry < 0 && m_fields.at(size_t(i)) && structure.at(i).Name.compare(u"__UID__"_s, Qt::CaseInsensitive) == 0)
+            uidEntry = int(i);
     }
+    if (!apply)
+        m_rowUids.clear();
     const bool linesMatter = lines.Count() > 0 && autoInc;
     auto run = [&](const std::function<void()>& work) {
         if (apply)
@@ -347,7 +351,11 @@ int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines,
         int entry = 0;
         if (!keyed) {
             insert = server == -1;
-            if (!insert && !m_dataSet.Locate(autoInc->FieldName(), server))
+            // A new row sent again (its answer was lost) is the row its UID already names.
+            const QString uid = apply && insert && size_t(row) < m_rowUids.size() ? m_rowUids[size_t(row)] : QString();
+            if (!uid.isEmpty() && m_dataSet.Locate(m_fields.at(size_t(uidEntry))->FieldName(), uid))
+                insert = false;
+            else if (!insert && !m_dataSet.Locate(autoInc->FieldName(), server))
                 throw EADSDatabaseError(u"Datensatz nicht gefunden."_s);
             if (insert)
                 run([&] { m_dataSet.Insert(); });
@@ -372,8 +380,14 @@ int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines,
                 m_fields.at(0)->SetAsString(key);
             entry = 1;
         }
-        for (; entry < structure.size() && !reader.EndOfList(); ++entry)
-            StoreValue(entry, reader, keyed, insert, apply);
+        QString uid;
+        for (; entry < structure.size() && !reader.EndOfList(); ++entry) {
+            const QVariant value = StoreValue(entry, reader, keyed, insert, apply);
+            if (entry == uidEntry)
+                uid = KeyText(value);
+        }
+        if (!apply)
+            m_rowUids.push_back(uid);
         // Older versions of the record may follow; the newest one is stored.
         while (!reader.EndOfList())
             reader.SkipValue();

@@ -43,12 +43,14 @@ private:
     void WriteRow(TXWriter& writer);
     // One pass over the rows; without apply the rows are only checked.
     int StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer);
-    void StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply);
+    // Reads one value of a row and stores it (when apply); returns the value read.
+    QVariant StoreValue(int entry, TXReader& reader, bool keyed, bool insert, bool apply);
 
     TServiceStream& m_item;
     TAdsDataSet& m_dataSet;
     TRetryPolicy m_retry;
     std::vector<TAdsField*> m_fields; // per structure entry; null when the data set lacks it
+    std::vector<QString> m_rowUids; // per row of the request, the UID the check read
     bool m_bound = false;
 };
 

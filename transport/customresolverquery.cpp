@@ -239,11 +239,13 @@ bool TCustomResolverQuery::Resolve()
         return true;
     m_currentItem = -1;
     std::vector<size_t> done;
+    std::vector<size_t> failed;
     QString saveError;
     QString deleteError;
-    const bool saved = SendSaves(done, saveError);
-    const bool deleted = SendDeletes(done, deleteError);
-    // Items of a failed request stay for the next try; the others are finished.
+    const bool saved = SendSaves(done, failed, saveError);
+    const bool deleted = SendDeletes(done, failed, deleteError);
+    // Items of a failed request stay for the next try, up to their last; the others are finished.
+    const QString abandoned = AbandonWornOutItems(failed, done);
     std::sort(done.begin(), done.end());
     done.erase(std::unique(done.begin(), done.end()), done.end());
     for (auto it = done.rbegin(); it != done.rend(); ++it)
@@ -251,12 +253,46 @@ bool TCustomResolverQuery::Resolve()
     UnpinResolvedRows();
     m_postState = dsInactive;
     m_batch = false;
-    SetLastError(QString(saveError + u' ' + deleteError).trimmed());
+    SetLastError(QString(saveError + u' ' + deleteError + u' ' + abandoned).trimmed());
     LogLastError(QStringLiteral("procedure TCustomResolverQuery.Resolve"), LastError());
     return saved && deleted;
 }
 
-bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, QString& error)
+QString TCustomResolverQuery::AbandonWornOutItems(const std::vector<size_t>& failed, std::vector<size_t>& done)
+{
+    int count = 0;
+    for (size_t i : failed) {
+        TResolveItem& item = m_items[i];
+        if (++item.failedTries < MaxResolveTries)
+            continue;
+        m_abandoned.push_back(item);
+        done.push_back(i);
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 Änderung(en) nach %2 Versuchen verworfen").arg(count).arg(MaxResolveTries);
+}
+
+bool TCustomResolverQuery::SendItems(TLoader& loader, const std::vector<size_t>& sent, std::vector<size_t>& done,
+                                     std::vector<size_t>& failed, QString& error)
+{
+    if (!SendConfirmedRequest(loader, error)) {
+        // A try is a request the service answered with an error, or one it could never take.
+        // An unanswered one (the data connector away) is sent again until it is back.
+        const TQueryResult& result = loader.Result();
+        const bool tried = !result.Info.Error.isEmpty() || (result.Answer && result.Answer->GetCount() > 0);
+        for (size_t i : tried ? sent : std::vector<size_t>()) {
+            m_items[i].lastError = error;
+            failed.push_back(i);
+        }
+        return false;
+    }
+    done.insert(done.end(), sent.begin(), sent.end());
+    return true;
+}
+
+bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, std::vector<size_t>& failed, QString& error)
 {
     const QList<TFieldDef>& defs = FieldDefs();
     const TField* uidField = FindField(QueryText::UidField());
@@ -303,16 +339,15 @@ bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, QString& error)
         return false;
     }
     request.PackParts(IO()->Identity());
-    if (!SendConfirmedRequest(loader, error))
+    if (!SendItems(loader, sent, done, failed, error))
         return false;
     // The rows are stored: a bad number in the answer is reported, never sent again.
     const TServiceStream& reply = loader.Result().Answer->GetItem(0);
     error = ApplyAutoIncList(reply.Values().Values(QStringLiteral("AutoIncList")));
-    done.insert(done.end(), sent.begin(), sent.end());
     return true;
 }
 
-bool TCustomResolverQuery::SendDeletes(std::vector<size_t>& done, QString& error)
+bool TCustomResolverQuery::SendDeletes(std::vector<size_t>& done, std::vector<size_t>& failed, QString& error)
 {
     QStringList entries;
     std::vector<size_t> sent;
@@ -337,10 +372,7 @@ bool TCustomResolverQuery::SendDeletes(std::vector<size_t>& done, QString& error
     TServiceStream& request = AddServiceItem(loader, QStringLiteral("DELETEMESSAGE"));
     request.Values().SetValue(QStringLiteral("DeleteAutoIncList"), CommaText(entries));
     request.PackParts(IO()->Identity());
-    if (!SendConfirmedRequest(loader, error))
-        return false;
-    done.insert(done.end(), sent.begin(), sent.end());
-    return true;
+    return SendItems(loader, sent, done, failed, error);
 }
 
 bool TCustomResolverQuery::SendConfirmedRequest(TLoader& loader, QString& error)

@@ -23,6 +23,8 @@ struct TResolveItem {
     QList<int> changedFields;
     TResolveKind kind = rkInsert;
     qint32 idValue = 0;
+    int failedTries = 0; // requests for it the service answered with an error
+    QString lastError;
 };
 
 // A query that writes its changes back through the SQL service: every insert, edit and
@@ -30,7 +32,11 @@ struct TResolveItem {
 // one "SAVEMESSAGE" (inserts and edits) and one "DELETEMESSAGE" request; the new
 // autoincrement values of inserted rows come back into their ID field. A request that
 // fails or gets no answer is reported in LastError() and its items stay for the next
-// Resolve. Writing back is on only with the resolve flag (see TResolverMWQuery).
+// Resolve (sending again is safe: the service finds a new row it already stored by its
+// UID); an item the service refused MaxResolveTries times is given up and kept with its
+// error in AbandonedItems(). Unanswered requests are no tries: their items wait for the
+// data connector however long it is away. Writing back is on only with the resolve flag (see
+// TResolverMWQuery).
 class TCustomResolverQuery : public TSeekMWQuery {
 public:
     explicit TCustomResolverQuery(TIO* io);
@@ -39,6 +45,8 @@ public:
     bool ResolveOn = false;
     bool Flush = false; // sent as "FLUSH" with saves
     int ResolveTimeoutMs = kDefaultTimeoutMs;
+    static constexpr int kDefaultMaxResolveTries = 5;
+    int MaxResolveTries = kDefaultMaxResolveTries;
 
     // Sends the pending items; false when a request failed (its items stay pending).
     bool Resolve();
@@ -46,6 +54,8 @@ public:
     void BeginUpdate() { m_batch = true; }
     bool EndUpdate();
     const std::vector<TResolveItem>& PendingItems() const { return m_items; }
+    const std::vector<TResolveItem>& AbandonedItems() const { return m_abandoned; }
+    void ClearAbandonedItems() { m_abandoned.clear(); }
     virtual void ClearResolveItems();
     // Record id of the active row, -1 when there is none.
     qint32 GetCurrentRecordID() const;
@@ -78,14 +88,21 @@ private:
     void CheckIdField() const;
     TResolveItem* ItemOfRecord(qint32 recordId);
     TResolveItem* CurrentItem();
-    bool SendSaves(std::vector<size_t>& done, QString& error);
-    bool SendDeletes(std::vector<size_t>& done, QString& error);
+    bool SendSaves(std::vector<size_t>& done, std::vector<size_t>& failed, QString& error);
+    bool SendDeletes(std::vector<size_t>& done, std::vector<size_t>& failed, QString& error);
+    // Sends a request for the items and sorts them into done or failed (the latter only
+    // when the service answered with an error).
+    bool SendItems(TLoader& loader, const std::vector<size_t>& sent, std::vector<size_t>& done,
+                   std::vector<size_t>& failed, QString& error);
+    // Gives up the failed items that have had their tries; the text says how many.
+    QString AbandonWornOutItems(const std::vector<size_t>& failed, std::vector<size_t>& done);
     // Sends and checks that the service carried the request out (it answers a status).
     bool SendConfirmedRequest(TLoader& loader, QString& error);
     // The new ids of the answer into their rows; the entries it refuses, as an error text.
     QString ApplyAutoIncList(const QString& list);
 
     std::vector<TResolveItem> m_items;
+    std::vector<TResolveItem> m_abandoned;
     int m_currentItem = -1;
     TDataSetState m_postState = dsInactive;
     bool m_applying = false;

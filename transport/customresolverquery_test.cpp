@@ -201,6 +201,39 @@ TEST(ResolverQuery, AnIdInTheAnswerThatIsNoNumberIsReportedNotRaised)
     }
 }
 
+TEST(ResolverQuery, AnItemThatKeepsFailingIsGivenUpWithItsError)
+{
+    Fixture f;
+    f.query.MaxResolveTries = 3;
+    f.connection.service.Reply = TFakeSqlService::EReply::ServiceError;
+    f.insert(QStringLiteral("Neu")); // the first try
+    EXPECT_FALSE(f.query.Resolve());
+    EXPECT_EQ(f.query.PendingItems().size(), 1u);
+    EXPECT_TRUE(f.query.AbandonedItems().empty());
+    EXPECT_FALSE(f.query.Resolve()); // the last one
+    EXPECT_TRUE(f.query.PendingItems().empty());
+    ASSERT_EQ(f.query.AbandonedItems().size(), 1u);
+    EXPECT_TRUE(f.query.AbandonedItems()[0].lastError.startsWith(u"SAVEMESSAGE[Error: kaputt"));
+    EXPECT_EQ(f.query.AbandonedItems()[0].failedTries, 3);
+    EXPECT_TRUE(f.query.LastError().endsWith(u"1 Änderung(en) nach 3 Versuchen verworfen")) << f.query.LastError().toStdString();
+    EXPECT_EQ(f.calls("SAVEMESSAGE").size(), 3);
+
+    f.connection.service.Reply = TFakeSqlService::EReply::Normal;
+    EXPECT_TRUE(f.query.Resolve());
+    EXPECT_EQ(f.calls("SAVEMESSAGE").size(), 3); // given up: not sent again
+
+    // Unanswered requests are no tries: the item waits until the service is back.
+    f.query.MaxResolveTries = 1;
+    f.connection.service.Reply = TFakeSqlService::EReply::Silent;
+    f.insert(QStringLiteral("Später"));
+    EXPECT_FALSE(f.query.Resolve());
+    EXPECT_EQ(f.query.PendingItems().size(), 1u);
+    f.connection.service.Reply = TFakeSqlService::EReply::Normal;
+    EXPECT_TRUE(f.query.Resolve());
+    EXPECT_TRUE(f.query.PendingItems().empty());
+    EXPECT_EQ(f.query.AbandonedItems().size(), 1u);
+}
+
 TEST(ResolverQuery, EditOrDeleteNeedsTheIdField)
 {
     TFakeConnection connection({{QStringLiteral("Name"), ftString, 40}});

@@ -9,22 +9,6 @@
 namespace qn {
 namespace {
 
-QMetaProperty FindProperty(const QObject* object, const QString& name)
-{
-    const QMetaObject* meta = object->metaObject();
-    const int index = meta->indexOfProperty(name.toLatin1().constData());
-    return index >= 0 ? meta->property(index) : QMetaProperty();
-}
-
-QObject* ObjectProperty(QObject* object, const QString& name)
-{
-    const QMetaProperty property = FindProperty(object, name);
-    if (!property.isValid() || !(property.metaType().flags() & QMetaType::PointerToQObject))
-        return nullptr;
-    const QVariant value = property.read(object);
-    return *static_cast<QObject* const*>(value.constData());
-}
-
 // The 32 bits a colour name or a decimal number stands for; 0 for anything else.
 quint32 IntegerBits(const QString& value)
 {
@@ -43,12 +27,27 @@ bool IsGridRule(const QString& key)
 
 } // namespace
 
+QMetaProperty FindMetaProperty(const QObject* object, const char* name)
+{
+    const int index = object->metaObject()->indexOfProperty(name);
+    return index >= 0 ? object->metaObject()->property(index) : QMetaProperty();
+}
+
+QObject* ObjectValuedProperty(QObject* object, const char* name)
+{
+    const QMetaProperty property = FindMetaProperty(object, name);
+    if (!property.isValid() || !(property.metaType().flags() & QMetaType::PointerToQObject))
+        return nullptr;
+    const QVariant value = property.read(object);
+    return *static_cast<QObject* const*>(value.constData());
+}
+
 bool ResolvePropertyPath(QObject* object, const QString& path, QObject*& target, QString& name)
 {
     const QStringList names = path.split(u'.');
     target = object;
     for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-        target = ObjectProperty(target, names[i]);
+        target = ObjectValuedProperty(target, names[i].toLatin1().constData());
         if (!target)
             return false;
     }
@@ -58,7 +57,7 @@ bool ResolvePropertyPath(QObject* object, const QString& path, QObject*& target,
 
 void SetPropertyText(QObject* object, const QString& name, const QString& value)
 {
-    const QMetaProperty property = FindProperty(object, name);
+    const QMetaProperty property = FindMetaProperty(object, name.toLatin1().constData());
     if (!property.isValid() || !property.isWritable() || property.isEnumType())
         return;
     const quint32 bits = IntegerBits(value);
@@ -98,7 +97,7 @@ void ApplyPropertyRule(QObject* object, const TPropItem& rule)
         if (entry.path.isEmpty())
             continue;
         if (gridRule && entry.path == QLatin1String("Font.Name")) {
-            const QMetaProperty global = FindProperty(object, QStringLiteral("GlobalFontName"));
+            const QMetaProperty global = FindMetaProperty(object, "GlobalFontName");
             if (global.isValid() && global.metaType().id() == QMetaType::QString) {
                 global.write(object, entry.value);
                 return;

@@ -2,9 +2,16 @@
 
 #include "uikit/look/propcache.h"
 
+#include <QMetaProperty>
+
 class QObject;
 
 namespace qn {
+
+// The property of that name, invalid when the object has none.
+QMetaProperty FindMetaProperty(const QObject* object, const char* name);
+// The object a QObject-valued property holds; null when there is no such property or value.
+QObject* ObjectValuedProperty(QObject* object, const char* name);
 
 // Walks a property path ("Font.Name") through QObject-valued properties. True with the
 // object and the last name when every name before the last resolves to a non-null object;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace qn {
+
+// Covers a control with a greyed or white-tinted picture of a window while work goes on
+// behind it. The picture is taken once, at creation, with grab(); the cover follows the
+// control's size. It goes with the control, or when it is deleted.
+class TBlendWait : public QWidget {
+public:
+    // A source that is gone gives an empty picture; the control is covered all the same.
+    TBlendWait(QWidget* owner, QWidget* source, bool greyscale, int amount);
+
+    const QImage& Picture() const { return m_picture; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+// The window's picture as it is on screen (only its inside with clientOnly); an empty image
+// for a missing window.
+QImage CaptureWindow(QWidget* window, bool clientOnly = false);
+
+} // namespace qn

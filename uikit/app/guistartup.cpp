@@ -5,6 +5,7 @@
 #include "transport/customclient.h"
 #include "uikit/app/germantranslation.h"
 #include "uikit/app/screenbusycursor.h"
+#include "uikit/forms/formsetup.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,6 +23,11 @@ TGuiStartup::TGuiStartup(TGuiStartupOptions options)
         });
     // Long loops on the GUI thread let windows repaint, and nothing else happens meanwhile.
     SetPaintMessagePump([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
+    QCoreApplication::instance()->installEventFilter(&m_dialogParents);
+    SetMenuHtmlHook(&m_menuHtml);
+    // Set, then locked: no later code replaces the program's form set-up.
+    m_formSetupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
+    m_formSetupHook.Force([](QWidget* form, int code) { ApplyFormSetup(form, code); });
     if (options.carryMarker)
         m_marker = CarrySuiteMarker();
 }
@@ -29,6 +35,10 @@ TGuiStartup::TGuiStartup(TGuiStartupOptions options)
 TGuiStartup::~TGuiStartup()
 {
     m_marker.reset();
+    m_formSetupHook.Clear();
+    if (MenuHtmlHook() == &m_menuHtml)
+        SetMenuHtmlHook(nullptr);
+    QCoreApplication::instance()->removeEventFilter(&m_dialogParents);
     SetPaintMessagePump({});
     SetRegistrationFailureHandler({});
     m_busyCursor.reset();

@@ -3,6 +3,9 @@
 #include "uikit/app/formsetuphook.h"
 #include "uikit/app/registrationfailure.h"
 #include "uikit/app/waitcursors.h"
+#include "uikit/forms/dialogparent.h"
+#include "uikit/forms/formhook.h"
+#include "uikit/menus/menuhtml.h"
 
 #include <QTranslator>
 
@@ -22,8 +25,9 @@ struct TGuiStartupOptions {
 
 // The start-up every window program makes in main once its QApplication exists, and keeps
 // until the end: Qt's texts in German, the hub client's registration-failure boxes, the busy
-// cursor, the pump for repaints during long loops, the form set-up hook holder and the
-// suite's marker. The destructor empties the slots it filled.
+// cursor, the pump for repaints during long loops, the form set-up hook holder (holding the
+// form set-up: scaling, monitor fit, look), the parents of owner-less dialogs, the menus'
+// caption hook and the suite's marker. The destructor empties the slots it filled.
 class TGuiStartup {
 public:
     explicit TGuiStartup(TGuiStartupOptions options = {});
@@ -36,6 +40,7 @@ public:
     static void PreferX11();
 
     TFormSetupHook& FormSetupHook() { return m_formSetupHook; }
+    TFormHook& FormHook() { return m_formHook; }
     const TWaitCursors& WaitCursors() const { return m_waitCursors; }
     bool SpeaksGerman() const { return m_translator != nullptr; }
     TProgramMarker* Marker() const { return m_marker.get(); }
@@ -43,6 +48,9 @@ public:
 private:
     std::unique_ptr<QTranslator> m_translator;
     TFormSetupHook m_formSetupHook;
+    TFormHook m_formHook;
+    TDialogParentFilter m_dialogParents;
+    TMenuHtml m_menuHtml;
     TWaitCursors m_waitCursors;
     std::unique_ptr<TScreenBusyCursor> m_busyCursor;
     std::unique_ptr<TProgramMarker> m_marker;

@@ -5,8 +5,11 @@
 #include "platform/suitemarker.h"
 #include "tests/support/tempenv.h"
 #include "transport/customclient.h"
+#include "uikit/look/lookfiles.h"
+#include "uikit/menus/menuhtml.h"
 
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -63,6 +66,24 @@ TEST_F(GuiStartup, QtSpeaksGermanAndTheMarkerStandsWhileItLives)
     }
     EXPECT_FALSE(ProgramRegistry::findFirst(SuiteMarkerWindowClass()).has_value());
     EXPECT_EQ(TFormSetupHook::Instance(), nullptr);
+}
+
+TEST_F(GuiStartup, FormsGetTheProgramsSetUpAndMenusTheCaptionHook)
+{
+    {
+        TGuiStartupOptions options = Recording();
+        options.carryMarker = false;
+        TGuiStartup startup(options);
+        EXPECT_TRUE(startup.FormSetupHook().Locked());
+        EXPECT_NE(MenuHtmlHook(), nullptr);
+        QWidget form;
+        CallFormSetupHook(&form);
+        // The form was scaled by the program's scale file and given the current look.
+        EXPECT_TRUE(QFileInfo::exists(startup.FormHook().ScaleFileName()));
+        EXPECT_TRUE(QFileInfo::exists(GetLookAndFeelFolder() + QStringLiteral("CurrentLook.txt")));
+        EXPECT_TRUE(startup.FormHook().IsHooked(&form));
+    }
+    EXPECT_EQ(MenuHtmlHook(), nullptr);
 }
 
 TEST_F(GuiStartup, BusyCursorHasNoNestingAndComesFromAnyThread)

@@ -11,9 +11,9 @@
 #include "foundation/stringlist.h"
 #include "foundation/win1252.h"
 #include "transport/internalmessage.h"
+#include "transport/md5hex.h"
 #include "transport/servicestream.h"
 
-#include <QCryptographicHash>
 
 using namespace Qt::StringLiterals;
 
@@ -72,9 +72,9 @@ void SetDocNumSetup(TDocNumDrawer& drawer, TAdsConnection& connection, const TRe
     TAdsTransaction transaction(connection);
     try {
         if (ranges.Locate(u"RANGE"_s, range))
-            retry.Run([&] { ranges.Edit(); });
+            RunRetried(retry, [&] { ranges.Edit(); });
         else
-            retry.Run([&] { ranges.Insert(); });
+            RunRetried(retry, [&] { ranges.Insert(); });
         if (values.Values(u"SetupHash"_s) != RowHash(ranges))
             throw EADSDatabaseError(u"Vorgang abgebrochen, da die Nummern zwischenzeitlich geändert wurden."_s);
         ranges.FieldByName(u"RANGE"_s).SetAsInteger(range);
@@ -91,7 +91,7 @@ void SetDocNumSetup(TDocNumDrawer& drawer, TAdsConnection& connection, const TRe
                 ranges.FieldByName(u"SUID"_s).SetAsLines(counters.List());
             }
         }
-        retry.Run([&] { ranges.Post(); });
+        RunRetried(retry, [&] { ranges.Post(); });
         transaction.Commit();
     } catch (...) {
         if (ranges.State() == TAdsDataSet::TState::Edit || ranges.State() == TAdsDataSet::TState::Insert)
@@ -105,9 +105,7 @@ void SetDocNumSetup(TDocNumDrawer& drawer, TAdsConnection& connection, const TRe
 
 QString DocNumSetupHash(const QString& format, const QString& runningNumber, const QString& counters)
 {
-    const QByteArray digest =
-        QCryptographicHash::hash(Win1252::encode(QString(format + runningNumber + counters)), QCryptographicHash::Md5);
-    return QString::fromLatin1(digest.toHex().toUpper());
+    return MD5Hex(format + runningNumber + counters);
 }
 
 void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, QByteArrayView itemStream,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datagate/createoraltertable.h"
-#include "datagate/retrypolicy.h"
+#include "datagate/datasetretry.h"
 #include "transport/variant.h"
 
 #include <QByteArray>

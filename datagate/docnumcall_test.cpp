@@ -53,7 +53,7 @@ public:
 private:
     const TServerFolders& m_folders;
     TAdsConnection m_connection;
-    TRetryPolicy m_retry{50, 1, [](int) { std::this_thread::yield(); }};
+    TRetryPolicy m_retry{50, std::chrono::milliseconds(1), [](std::chrono::milliseconds) { std::this_thread::yield(); }};
     TDocNumDrawer m_drawer{m_connection, m_retry};
 };
 

@@ -30,7 +30,7 @@ public:
     }
     void Lock(TAdsTable& table)
     {
-        m_retry.Run([&] { table.LockRecord(); });
+        RunRetried(m_retry, [&] { table.LockRecord(); });
         m_rows.emplace_back(&table, table.FieldByName(u"ID"_s).AsInteger());
     }
 
@@ -101,11 +101,11 @@ void TDocNumDrawer::EnsureRangeRow(qint64 range)
 {
     if (m_rangeTable.Locate(u"RANGE"_s, range))
         return;
-    m_retry.Run([&] { m_rangeTable.Insert(); });
+    RunRetried(m_retry, [&] { m_rangeTable.Insert(); });
     m_rangeTable.FieldByName(u"FORMAT"_s).SetAsString(QString::fromUtf16(TDocNumModel::kDefaultFormat));
     m_rangeTable.FieldByName(u"RANGE"_s).SetAsInteger(range);
     m_rangeTable.FieldByName(u"UID"_s).SetAsInteger(1);
-    m_retry.Run([&] { m_rangeTable.Post(); });
+    RunRetried(m_retry, [&] { m_rangeTable.Post(); });
 }
 
 QString TDocNumDrawer::NextNumber(const QString& date)
@@ -134,17 +134,17 @@ QString TDocNumDrawer::Draw(qint64 range, const QString& date, const QString& fi
             const bool single = orgRecords.isEmpty() && m_targetTable.Locate(u"ID"_s, targetId);
             if (single)
                 locks.Lock(m_targetTable);
-            m_retry.Run([&] { m_rangeTable.Edit(); });
+            RunRetried(m_retry, [&] { m_rangeTable.Edit(); });
             number = NextNumber(date);
             const QStringList targets = single ? QStringList{QString::number(targetId)} : orgRecords;
             for (const QString& id : targets) {
                 if (!m_targetTable.Locate(u"ID"_s, id))
                     continue;
-                m_retry.Run([&] { m_targetTable.Edit(); });
+                RunRetried(m_retry, [&] { m_targetTable.Edit(); });
                 m_targetTable.FieldByName(fieldName).SetAsString(number);
-                m_retry.Run([&] { m_targetTable.Post(); });
+                RunRetried(m_retry, [&] { m_targetTable.Post(); });
             }
-            m_retry.Run([&] { m_rangeTable.Post(); });
+            RunRetried(m_retry, [&] { m_rangeTable.Post(); });
         }
         transaction.Commit();
     } catch (const std::exception&) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datagate/adstable.h"
-#include "datagate/retrypolicy.h"
+#include "datagate/datasetretry.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,7 @@ class TAdsConnection;
 // datagate processes) never get the same number.
 class TDocNumDrawer {
 public:
-    TDocNumDrawer(TAdsConnection& connection, TRetryPolicy retry = {});
+    TDocNumDrawer(TAdsConnection& connection, TRetryPolicy retry = DataSetRetry());
 
     // Creates the range table when missing and opens both tables.
     void Open(const QString& targetTable);

@@ -79,7 +79,7 @@ TEST_F(DocNumDrawerTest, ConcurrentCallersNeverShareANumber)
     auto caller = [&](int id) {
         TAdsConnection connection;
         connection.SetConnectPath(dir.path());
-        TDocNumDrawer drawer(connection, TRetryPolicy{50, 1, [](int) { std::this_thread::yield(); }});
+        TDocNumDrawer drawer(connection, TRetryPolicy{50, std::chrono::milliseconds(1), [](std::chrono::milliseconds) { std::this_thread::yield(); }});
         drawer.Open(u"Orders"_s);
         for (int i = 0; i < kDraws; ++i) {
             const QString number = drawer.Draw(1, march, u"DOCNO"_s, id % 4 + 1, {});

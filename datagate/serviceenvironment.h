@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datagate/retrypolicy.h"
+#include "datagate/datasetretry.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ class TServerFolders;
 struct TServiceEnvironment {
     std::function<QString(const QString& protocolPath)> mapServerPath;
     const IClock* clock = nullptr; // null: the system clock
-    TRetryPolicy retry;
+    TRetryPolicy retry = DataSetRetry();
     TExtensionRunner* extensions = nullptr; // the data connector's extension programs
 
     // Protocol paths through the server folders, with folder creation.

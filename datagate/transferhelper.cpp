@@ -331,7 +331,7 @@ int TTransferHelper::StoreRows(const QByteArray& data, const TStringList& lines,
     const bool linesMatter = lines.Count() > 0 && autoInc;
     auto run = [&](const std::function<void()>& work) {
         if (apply)
-            m_retry.Run(work);
+            RunRetried(m_retry, work);
     };
 
     QBuffer buffer;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datagate/retrypolicy.h"
+#include "datagate/datasetretry.h"
 
 #include <QString>
 #include <QVariant>
@@ -22,7 +22,7 @@ class TXWriter;
 // 5 divide (by 0 gives 0).
 class TTransferHelper {
 public:
-    TTransferHelper(TServiceStream& item, TAdsDataSet& dataSet, TRetryPolicy retry = {});
+    TTransferHelper(TServiceStream& item, TAdsDataSet& dataSet, TRetryPolicy retry = DataSetRetry());
 
     // All rows from the first; with a limit above 0 (KB) writing stops once the bytes
     // written exceed it. Returns the count text.

@@ -107,7 +107,7 @@ protected:
     TAdsConnection connection;
     TAdsTable table{&connection};
     int pauses = 0;
-    TRetryPolicy retry{3, 100, [this](int) { ++pauses; }};
+    TRetryPolicy retry{3, std::chrono::milliseconds(100), [this](std::chrono::milliseconds) { ++pauses; }};
 };
 
 TEST_F(TransferTest, RowsGoOutWithEveryFieldTypeAndTheirCount)
@@ -344,14 +344,14 @@ TEST_F(TransferTest, LockedRowsAreTriedAgainUntilTheTriesAreUsedUp)
         TServiceStream item;
         SetRows(item, structure, {{u"{A}"_s, 6}});
         EXPECT_THROW(TTransferHelper(item, table, retry).ReadRecords(), EADSDatabaseError);
-        EXPECT_EQ(pauses, retry.tries - 1);
+        EXPECT_EQ(pauses, retry.attempts - 1);
         EXPECT_EQ(Stored(id, u"QTY"_s).toLongLong(), 5);
     }
     // The other user lets go while the transfer waits: the next try stores the row.
     pauses = 0;
     TRetryPolicy releasing = retry;
-    releasing.pause = [&](int milliseconds) {
-        EXPECT_EQ(milliseconds, 100);
+    releasing.sleep = [&](std::chrono::milliseconds milliseconds) {
+        EXPECT_EQ(milliseconds.count(), 100);
         if (++pauses == 2)
             locker.UnlockRecord();
     };

@@ -4,80 +4,77 @@
 
 namespace qn {
 
-namespace {
-
-// Reads one code point at `i`; returns false for an invalid sequence.
-bool nextCodePoint(QByteArrayView bytes, qsizetype& i, char32_t& cp)
+bool DecodeUtf8(QByteArrayView bytes, QString& out, TSurrogateUnits surrogates)
 {
-    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(i);
-    int more = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        ++i;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + more >= bytes.size())
-        return false;
-    for (int k = 1; k <= more; ++k) {
-        const unsigned char next = byte(i + k);
-        if (next < 0x80 || next > 0xBF)
+    out.resize(bytes.size()); // never more code units than bytes
+    char16_t* dest = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    const auto continuation = [&](qsizetype count) {
+        if (end - p < count + 1)
             return false;
-        cp = (cp << 6) | (next & 0x3F);
+        for (qsizetype i = 1; i <= count; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+        }
+        return true;
+    };
+    while (p < end) {
+        const unsigned lead = *p;
+        if (lead < 0x80) {
+            *dest++ = static_cast<char16_t>(lead);
+            ++p;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            if (!continuation(1))
+                return false;
+            *dest++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            if (!continuation(2))
+                return false;
+            const unsigned unit = ((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (unit < 0x800)
+                return false; // overlong
+            if (unit >= 0xD800 && unit <= 0xDFFF && surrogates == TSurrogateUnits::Refused)
+                return false;
+            *dest++ = static_cast<char16_t>(unit);
+            p += 3;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            if (!continuation(3))
+                return false;
+            const unsigned code = ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6)
+                | (p[3] & 0x3F);
+            if (code < 0x10000 || code > 0x10FFFF)
+                return false;
+            *dest++ = QChar::highSurrogate(code);
+            *dest++ = QChar::lowSurrogate(code);
+            p += 4;
+        } else {
+            return false;
+        }
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    i += more + 1;
+    out.truncate(dest - reinterpret_cast<char16_t*>(out.data()));
     return true;
 }
 
-} // namespace
-
 int Utf8ToWideBuffer(char16_t* target, int targetSize, QByteArrayView bytes)
 {
-    // Validate first: invalid input writes nothing but the result -1.
-    if (!IsValidUtf8(bytes))
+    // Invalid input writes nothing but the result -1.
+    QString decoded;
+    if (!DecodeUtf8(bytes, decoded))
         return -1;
     int written = 0;
-    qsizetype i = 0;
-    char32_t cp = 0;
-    const auto put = [&](char16_t unit) {
-        if (target && written >= targetSize - 1)
-            return false;
-        if (target)
-            target[written] = unit;
-        ++written;
-        return true;
-    };
-    while (i < bytes.size()) {
-        nextCodePoint(bytes, i, cp);
-        bool room = true;
-        if (cp >= 0x10000) {
-            // Both halves of a pair or neither.
-            if (target && written + 2 > targetSize - 1)
-                room = false;
-            else
-                room = put(char16_t(0xD800 + ((cp - 0x10000) >> 10))) && put(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            room = put(char16_t(cp));
-        }
-        if (!room)
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        // Both halves of a pair or neither.
+        const int units = decoded[i].isHighSurrogate() ? 2 : 1;
+        if (target && written + units > targetSize - 1)
             break;
+        for (int k = 0; k < units; ++k) {
+            if (target)
+                target[written] = decoded[i + k].unicode();
+            ++written;
+        }
+        i += units - 1;
     }
     if (target && targetSize > 0)
         target[written] = 0;
@@ -86,20 +83,16 @@ int Utf8ToWideBuffer(char16_t* target, int targetSize, QByteArrayView bytes)
 
 bool IsValidUtf8(QByteArrayView bytes)
 {
-    qsizetype i = 0;
-    char32_t cp = 0;
-    while (i < bytes.size()) {
-        if (!nextCodePoint(bytes, i, cp))
-            return false;
-    }
-    return true;
+    QString decoded;
+    return DecodeUtf8(bytes, decoded);
 }
 
 QString Utf8DecodeText(QByteArrayView bytes)
 {
-    if (!IsValidUtf8(bytes))
+    QString decoded;
+    if (!DecodeUtf8(bytes, decoded))
         return Win1252::decode(bytes);
-    return QString::fromUtf8(bytes);
+    return decoded;
 }
 
 QString Utf8ToAnsiText(QByteArrayView bytes)

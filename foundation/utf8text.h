@@ -12,6 +12,16 @@ namespace qn {
 // missing continuation bytes and a sequence cut by the end are invalid. Four-byte forms give
 // a surrogate pair.
 
+// How a surrogate encoded on its own in three bytes is taken.
+enum class TSurrogateUnits {
+    Refused,  // invalid, as the rules above say
+    Accepted, // that UTF-16 unit: the form of tagged value streams, which write every unit alone
+};
+
+// Decodes the bytes into out; false for invalid input (out is then undefined). The one UTF-8
+// decoder of the suite.
+bool DecodeUtf8(QByteArrayView bytes, QString& out, TSurrogateUnits surrogates = TSurrogateUnits::Refused);
+
 // Decodes into a buffer of UTF-16 units. Returns the units written plus 1 for the
 // terminating zero, or -1 for invalid input; when the buffer fills, decoding stops and its
 // last place takes the zero. Without a buffer (target null) only counts.

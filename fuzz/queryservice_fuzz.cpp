@@ -22,7 +22,7 @@ struct TService {
     TService()
     {
         environment.mapServerPath = [this](const QString&) { return QString(folder.path() + u'/'); };
-        environment.retry.pause = [](int) {};
+        environment.retry.sleep = [](std::chrono::milliseconds) {};
         TAdsConnection connection;
         connection.SetConnectPath(folder.path());
         connection.Connect();

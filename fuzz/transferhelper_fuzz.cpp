@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 0x80)
         item.Values().SetValue(QStringLiteral("AutoIncList"), QStringLiteral("1=-1,2=1,3=0"));
     item.GetPart(TServiceStream::DataPart) = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    TRetryPolicy noWaits {1, 0, [](int) {}};
+    TRetryPolicy noWaits {1, std::chrono::milliseconds(0), [](std::chrono::milliseconds) {}};
     try {
         TTransferHelper(item, fixture.table, noWaits).ReadRecords();
     } catch (const EADSDatabaseError&) {

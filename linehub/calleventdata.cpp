@@ -1,6 +1,7 @@
 #include "linehub/calleventdata.h"
 
 #include "linehub/eventmessage.h"
+#include "transport/hubprotocol.h"
 
 #include <QStringList>
 
@@ -75,14 +76,14 @@ TCallEventData ParseCallMonitorLine(const QString& line)
 TEventMessage RouterEventMessage(const TCallEventData& data)
 {
     TEventMessage message;
-    message.Add(QStringLiteral("Fritz!Box.DateTime"), data.DateTime)
-        .Add(QStringLiteral("Fritz!Box.EventType"), data.EventType)
-        .Add(QStringLiteral("Fritz!Box.ConnectionID"), data.ConnectionID)
-        .Add(QStringLiteral("Fritz!Box.RemoteNumber"), data.RemoteNumber)
-        .Add(QStringLiteral("Fritz!Box.LocalNumber"), data.LocalNumber)
-        .Add(QStringLiteral("Fritz!Box.Extension"), data.Extension)
-        .Add(QStringLiteral("Fritz!Box.Duration"), data.Duration)
-        .Add(QStringLiteral("Fritz!Box.Data"), true);
+    message.Add(hub::value::FritzDateTime, data.DateTime)
+        .Add(hub::value::FritzEventType, data.EventType)
+        .Add(hub::value::FritzConnectionID, data.ConnectionID)
+        .Add(hub::value::FritzRemoteNumber, data.RemoteNumber)
+        .Add(hub::value::FritzLocalNumber, data.LocalNumber)
+        .Add(hub::value::FritzExtension, data.Extension)
+        .Add(hub::value::FritzDuration, data.Duration)
+        .Add(hub::value::FritzData, true);
     return message;
 }
 

@@ -275,12 +275,12 @@ void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, 
         .Add(value::MessageTyp, QStringLiteral("mt_Voice"))
         .Add(value::DataSet, RowStream(row))
         .Add(value::Struct, WriteFieldStructure(row.FieldDefs()))
-        .Add(value::Source, pipehost::kLineServerId)
+        .Add(value::Source, hub::kSourceLineServer)
         .Add(value::Signal, account.Signal())
         .Add(value::VoiceNotifier, account.SoundFile())
         .Add(value::HTMLNotifier, account.SmallTemplate())
         .Add(value::AccountName, account.AccountName())
-        .Add(value::Dest, pipehost::kAllClientsId);
+        .Add(value::Dest, hub::kDestCallNotification);
     m_clients.Broadcast(message);
 }
 

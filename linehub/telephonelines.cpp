@@ -3,6 +3,7 @@
 #include "linehub/clientbroadcaster.h"
 #include "linehub/dialnumber.h"
 #include "linehub/eventmessage.h"
+#include "transport/hubprotocol.h"
 #include "platform/usercountrycode.h"
 
 namespace qn {
@@ -151,11 +152,11 @@ void TTelephoneLines::SendTapiEvent(int event, const QString& stateText, const Q
                                     int originFlags)
 {
     TEventMessage message(m_newMessageId());
-    message.Add(QStringLiteral("Command"), 12)
-        .Add(QStringLiteral("TAPIEvent"), event)
-        .Add(QStringLiteral("TAPIStateText"), stateText)
-        .Add(QStringLiteral("TAPIOrigin"), originFlags)
-        .Add(QStringLiteral("TAPIOriginStr"), originText);
+    message.Add(hub::value::Command, hub::command::LineEvent)
+        .Add(hub::value::TAPIEvent, event)
+        .Add(hub::value::TAPIStateText, stateText)
+        .Add(hub::value::TAPIOrigin, originFlags)
+        .Add(hub::value::TAPIOriginStr, originText);
     m_clients.Broadcast(message);
 }
 

@@ -1,14 +1,12 @@
 #include "transport/checktable.h"
 
+#include "foundation/folders.h"
+
 namespace qn {
 
 QString MandantPath(const QString& mandant)
 {
-    if (mandant.isEmpty() || mandant.endsWith(u':') || mandant.endsWith(u'\\'))
-        return mandant;
-    if (mandant.size() == 1 && mandant.at(0).isLetter())
-        return mandant + u":\\";
-    return mandant + u'\\';
+    return AddTrailingBackslash(mandant);
 }
 
 TCheckTable& TCheckTable::Instance()

@@ -48,7 +48,7 @@ struct TLocalServiceFixture {
     {
         TServiceEnvironment environment = TServiceEnvironment::ForFolders(folders);
         environment.clock = clock;
-        environment.retry.pause = [](int) {};
+        environment.retry.sleep = [](std::chrono::milliseconds) {};
         return environment;
     }
 

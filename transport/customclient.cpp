@@ -92,21 +92,36 @@ bool TCustomClient::Register()
             m_closing = true;
             return false;
         }
-        IMessageData request;
-        request.Data().WriteString(hub::value::ExeName, m_options.exeName);
-        TIPCClient client(hub::kServerPipe);
-        const IMessageData reply = client.ExecuteRequest(request, m_options.sendTimeoutMs);
-        if (!client.AnswerValid())
-            continue;
-        const qint32 id = reply.Data().ReadInteger(hub::value::Client);
-        if (id != 0)
-            ServeAs(id);
-        m_clientId = id;
+        RegisterTry(m_options.sendTimeoutMs);
     }
     if (m_clientId != 0)
         return true;
     Fail();
     return false;
+}
+
+bool TCustomClient::RegisterTry(int timeoutMs)
+{
+    IMessageData request;
+    request.Data().WriteString(hub::value::ExeName, m_options.exeName);
+    TIPCClient client(hub::kServerPipe);
+    const IMessageData reply = client.ExecuteRequest(request, timeoutMs);
+    if (!client.AnswerValid())
+        return false;
+    const qint32 id = reply.Data().ReadInteger(hub::value::Client);
+    if (id != 0)
+        ServeAs(id);
+    m_clientId = id;
+    return true;
+}
+
+bool TCustomClient::TryRegisterOnce(int timeoutMs)
+{
+    if (m_closing)
+        return false;
+    if (m_clientId == 0)
+        RegisterTry(std::min(timeoutMs, m_options.sendTimeoutMs));
+    return m_clientId != 0;
 }
 
 void TCustomClient::Fail()

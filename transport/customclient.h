@@ -47,6 +47,9 @@ public:
     // Joins the hub: true with a client number, false after every try failed (or a quit
     // was seen while waiting), with the closing flag set.
     bool Register();
+    // One registration try with a short time-out and no failure report: how a client that
+    // lost its hub (linehub restarted) finds it again from a timer.
+    bool TryRegisterOnce(int timeoutMs = 1000);
     bool IsRegistered() const { return m_clientId != 0; }
     qint32 ClientId() const { return m_clientId; }
     bool Closing() const { return m_closing; }
@@ -77,6 +80,8 @@ private:
     void PipeMessage(const IMessageData& request, IMessageData& response);
     void OnUtilMessage(const TPostedMessage& message);
     void ServeAs(qint32 clientId);
+    // One registration request; true when the hub answered.
+    bool RegisterTry(int timeoutMs);
     void Fail();
 
     THubClientOptions m_options;

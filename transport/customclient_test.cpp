@@ -256,4 +256,26 @@ TEST(HubClient, LostHubMeansTheNextCommandRegistersFirstAndUnregisterRemoves)
     EXPECT_TRUE(seen[2].Data().ReadBoolean(hub::value::Remove));
 }
 
+TEST(HubClient, OneShortTryFindsARestartedHubWithoutAnyBox)
+{
+    qn::test::TempEnv env;
+    auto hub = std::make_unique<FakeHub>(registering({5}));
+    qn::TMessageClient client(fast());
+    hub.reset();
+    IMessageData request, reply;
+    client.SendCommand(request, reply, 0, hub::command::HangUp);
+    ASSERT_FALSE(client.IsRegistered());
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(client.TryRegisterOnce(200)); // no hub: one try, no failure, not closing
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(client.Closing());
+
+    hub = std::make_unique<FakeHub>(registering({7}));
+    EXPECT_TRUE(client.TryRegisterOnce(200));
+    EXPECT_EQ(client.ClientId(), 7);
+    EXPECT_EQ(hub->requests().size(), 1);
+}
+
 } // namespace

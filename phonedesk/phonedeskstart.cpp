@@ -1,0 +1,117 @@
+#include "phonedesk/phonedeskstart.h"
+
+#include "foundation/folders.h"
+#include "phonedesk/hublink.h"
+#include "phonedesk/tapiclient2.h"
+#include "platform/namedmutex.h"
+#include "platform/shelllauncher.h"
+#include "platform/suitecloser.h"
+#include "transport/hubprotocol.h"
+#include "transport/messageclient.h"
+#include "uikit/app/guistartup.h"
+#include "uikit/dialogs/messageboxes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qn {
+
+QString PhonedeskVersion()
+{
+#ifdef QN_VERSION
+    return QStringLiteral(QN_VERSION);
+#else
+    return {};
+#endif
+}
+
+void SendShowToRunningInstance(const QString& number)
+{
+    TMessageClient client;
+    if (!client.IsRegistered())
+        return;
+    IMessageData request = client.NewMessage();
+    // The number of the second start goes along, so the running window shows it.
+    if (!number.isEmpty())
+        request.Data().WriteString(hub::value::Number, number);
+    IMessageData reply;
+    client.SendCommand(request, reply, -1, hub::command::ShowNumber);
+}
+
+QString NumberFromArgs(const QStringList& arguments)
+{
+    const QString number = arguments.value(0).trimmed();
+    if (number.isEmpty())
+        return {};
+    const QString names = arguments.value(1).trimmed() + u' ' + arguments.value(2).trimmed() + u' '
+                        + arguments.value(3).trimmed();
+    QString text = number + u' ';
+    for (QChar c : names) {
+        if (!c.isDigit())
+            text += c;
+    }
+    return text.trimmed();
+}
+
+namespace {
+
+void StartLinesetup(IShellLauncher& launcher)
+{
+    const QString program = GetProgramFolder() + QStringLiteral("linesetup");
+    QString error;
+    if (!QFileInfo(program).isExecutable() || !launcher.StartProgram(program, {}, &error))
+        ShowMessageBox(QStringLiteral("Das Einstellungsprogramm <b>linesetup</b> konnte nicht gestartet werden."));
+}
+
+} // namespace
+
+int RunPhonedesk(int argc, char** argv)
+{
+    TGuiStartup::PreferX11();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("phonedesk"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TAPI Wählen"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QStringList arguments = QApplication::arguments().mid(1);
+
+    auto mutex = std::make_unique<TNamedMutex>(kPhonedeskMutex);
+    if (!mutex->tryLock() && arguments.value(0) != u"DEBUG") {
+        TGuiStartup startup({.carryMarker = false});
+        SendShowToRunningInstance(arguments.value(0).trimmed());
+        return 0;
+    }
+    if (arguments.value(0) == u"DEBUG")
+        arguments.removeFirst();
+
+    TGuiStartup startup;
+    auto client = std::make_unique<TMessageClient>();
+    if (client->Closing())
+        return 1;
+    TSuiteCloser closer;
+    std::shared_ptr<IShellLauncher> launcher = SystemShellLauncher();
+
+    TTapiClientOptions options;
+    options.hub = MakeHubClientLink(std::move(client));
+    options.version = PhonedeskVersion();
+    options.closeAll = [&closer] { closer.Start(); };
+    options.startSetup = [launcher] { StartLinesetup(*launcher); };
+    options.launcher = launcher;
+    auto window = std::make_unique<TTapiClient2>(std::move(options));
+    window->show();
+    const QString number = NumberFromArgs(arguments);
+    if (!number.isEmpty())
+        window->ShowWithNumber(number);
+
+    const int result = QApplication::exec();
+    const bool restart = window->RestartRequested();
+    window.reset();
+    closer.Stop();
+    mutex.reset();
+    // A restart starts the program again only now that the mutex is free, and without arguments.
+    if (restart)
+        QProcess::startDetached(QApplication::applicationFilePath(), {});
+    return result;
+}
+
+} // namespace qn

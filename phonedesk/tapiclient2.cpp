@@ -1,0 +1,477 @@
+#include "phonedesk/tapiclient2.h"
+
+#include "foundation/usermode.h"
+#include "phonedesk/desktopshortcut.h"
+#include "phonedesk/droptext.h"
+#include "phonedesk/historymenu.h"
+#include "phonedesk/maproute.h"
+#include "phonedesk/phonenumber.h"
+#include "transport/hubprotocol.h"
+#include "uikit/dialogs/messageboxes.h"
+#include "uikit/widgets/htmllabel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+
+namespace qn {
+
+namespace {
+
+const QString kUsedGrid = QStringLiteral("TTapiClient2.UsedGrid");
+const QString kPrivateFunction = QStringLiteral("TTapiClient2.PrivateFunction");
+const QString kHeight = QStringLiteral("TTapiClient2.Height");
+const QString kWidth = QStringLiteral("TTapiClient2.Width");
+
+constexpr int kDialStepMs = 50;
+constexpr int kDialStepPixels = 4;
+
+QRect WorkAreaAt(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// A stored size within the minimum and the work area; 0 keeps the current one.
+int ClampedSize(int stored, int current, int minimum, int maximum)
+{
+    if (stored == 0)
+        return current;
+    return std::clamp(stored, minimum, std::max(minimum, maximum));
+}
+
+} // namespace
+
+TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("TapiClient2"));
+    setWindowTitle(QStringLiteral("TAPI Wählen"));
+    BuildForm();
+    m_history = std::make_unique<THistoryMenu>(THistoryFile(), this);
+    m_history->onPick = [this](const QString& text) { SetNumber(text); };
+
+    ReadSettings();
+    BuildTray();
+
+    connect(&m_check, &QTimer::timeout, this, &TTapiClient2::CheckTick);
+    m_check.start(m_options.checkIntervalMs);
+    m_blink.setInterval(m_options.blinkIntervalMs);
+    connect(&m_blink, &QTimer::timeout, this, &TTapiClient2::BlinkTick);
+    m_dialTimer.setInterval(10);
+    connect(&m_dialTimer, &QTimer::timeout, this, &TTapiClient2::DialAnimationTick);
+    setWindowOpacity(230.0 / 255.0);
+
+    // The journal panel exists before messages are handled: a call notification must find it.
+    if (m_options.hub)
+        m_options.hub->SetOnMessage([this](const TStreamStorage& data) { DispatchServerMessage(data, *this); });
+}
+
+TTapiClient2::~TTapiClient2()
+{
+    if (m_options.hub)
+        m_options.hub->SetOnMessage({});
+}
+
+void TTapiClient2::ReadSettings()
+{
+    m_usedGrid = ReadUserModeBool(kUsedGrid, true);
+    m_privateFunction = ReadUserModeBool(kPrivateFunction, true, {}, true);
+    int minimumWidth = 100;
+    if (m_usedGrid)
+        minimumWidth = minimumWidth * 3 / 2;
+    setMinimumWidth(minimumWidth);
+    setMinimumHeight(m_caption->height() + m_bottom->height() + 20);
+
+    const QRect area = WorkAreaAt(geometry().center());
+    resize(ClampedSize(ReadUserModeInteger(kWidth, 0), width(), minimumWidth, area.width()),
+           ClampedSize(ReadUserModeInteger(kHeight, 0), height(), minimumHeight(), area.height()));
+}
+
+void TTapiClient2::WriteSize()
+{
+    WriteUserModeInteger(kHeight, height());
+    WriteUserModeInteger(kWidth, width());
+}
+
+void TTapiClient2::BuildTray()
+{
+    if (!m_options.useTray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Hier klicken"));
+    m_trayMenu = std::make_unique<QMenu>();
+    QAction* open = m_trayMenu->addAction(QStringLiteral("Wählfenster öffnen"), this, [this] { ShowAndBlink(); });
+    QFont bold = open->font();
+    bold.setBold(true);
+    open->setFont(bold);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(QStringLiteral("TAPI einstellen"), this, [this] { StartSetup(); });
+    m_trayMenu->addAction(QStringLiteral("Desktop-Verknüpfung erstellen"), this, [this] { CreateShortcut(); });
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(QStringLiteral("Beenden (nicht erforderlich)"), this, [this] { AskQuit(); });
+    m_tray->setContextMenu(m_trayMenu.get());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && isHidden())
+            ShowAndBlink();
+    });
+    m_tray->show();
+    m_tray->showMessage(QStringLiteral("LU-MO"), QStringLiteral("Telefon"), QSystemTrayIcon::Information, 10000);
+}
+
+QString TTapiClient2::VersionText() const
+{
+    const QString version = m_options.version.isEmpty() ? QStringLiteral("Unbekannt") : m_options.version;
+    return QStringLiteral("TAPI </b><FONT color=\"#0080FF\">Version: <b>") + version;
+}
+
+QString TTapiClient2::Status() const { return m_status->HTMLText(); }
+QString TTapiClient2::Number() const { return m_number->text(); }
+void TTapiClient2::SetNumber(const QString& text) { m_number->setText(text); }
+
+void TTapiClient2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShow) {
+        m_firstShow = false;
+        SetStatus(VersionText());
+    }
+    m_number->setFocus();
+}
+
+void TTapiClient2::hideEvent(QHideEvent* event)
+{
+    WriteSize();
+    QWidget::hideEvent(event);
+}
+
+void TTapiClient2::closeEvent(QCloseEvent* event)
+{
+    if (!m_quitting) {
+        event->ignore();
+        HideOrMinimise();
+        return;
+    }
+    WriteSize();
+    m_check.stop();
+    event->accept();
+}
+
+void TTapiClient2::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Minimising hides the window into the tray; without a tray it stays a normal minimise.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && m_tray) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+void TTapiClient2::HideOrMinimise()
+{
+    if (m_tray)
+        hide();
+    else
+        showMinimized();
+}
+
+void TTapiClient2::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 5, 5);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void TTapiClient2::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusWidget() == m_number && m_dialButton->isEnabled())
+            m_dialButton->click();
+        return;
+    case Qt::Key_F4:
+        m_number->setFocus();
+        return;
+    case Qt::Key_F7:
+        m_setupButton->click();
+        return;
+    case Qt::Key_F8:
+        m_stopButton->click();
+        return;
+    case Qt::Key_F2:
+        if (plain && focusWidget() == m_number) {
+            PopupHistory();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    // Ctrl+F2, F3, F11 and F12 belong to the call journal.
+    QWidget::keyPressEvent(event);
+}
+
+bool TTapiClient2::eventFilter(QObject* watched, QEvent* event)
+{
+    // The form previews the keys of its children.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        static const int previewed[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2, Qt::Key_F4,
+                                        Qt::Key_F7,     Qt::Key_F8};
+        if (std::find(std::begin(previewed), std::end(previewed), key->key()) != std::end(previewed)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (watched == m_number && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        SetNumber(DropTextForNumberField(*drop->mimeData()));
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        return true;
+    }
+    // Moving the window by the caption panel, its label and the bottom panel.
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                         || event->type() == QEvent::MouseButtonRelease;
+    if (mouseEvent && (watched == m_caption || watched == m_captionLabel || watched == m_bottom)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragStart = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        } else if (event->type() == QEvent::MouseMove && m_dragging) {
+            move(mouse->globalPosition().toPoint() - m_dragStart);
+        } else if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
+            m_dragging = false;
+            const QRect area = WorkAreaAt(frameGeometry().center());
+            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width() + 1)),
+                 std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TTapiClient2::NumberChanged()
+{
+    const QString text = m_number->text().trimmed();
+    if (!m_dialBusy)
+        m_dialButton->setEnabled(!text.isEmpty());
+    const QString number = ExtractPhoneNumber(text);
+    SetStatus(number.isEmpty() ? VersionText()
+                               : QStringLiteral("</b>Nummer erkannt: <b><FONT color=\"#0080FF\">") + number);
+    RestartCheckTimer();
+}
+
+void TTapiClient2::DialEnteredNumber()
+{
+    const QString number = ExtractPhoneNumber(m_number->text().trimmed()).trimmed();
+    // No dialable number: nothing is sent, a running call is left alone.
+    if (number.isEmpty())
+        return;
+    HangUp();
+    Dial(number);
+    SetStatus(QStringLiteral("</b>Nummer <FONT color=\"#0080FF\"><b>") + number
+              + QStringLiteral("</b><FONT color=\"clblack\"> wird gewählt..."));
+}
+
+void TTapiClient2::Dial(const QString& number)
+{
+    m_dialPanel->setGeometry(m_dialButton->geometry());
+    m_dialLabel->setText(QStringLiteral("Wählen.."));
+    m_dialPicture->move(2, (m_dialPanel->height() - m_dialPicture->height()) / 2);
+    m_dialPanel->show();
+    m_dialPanel->raise();
+    m_dialDirection = 1;
+    m_dialButton->hide();
+    m_dialBusy = true;
+    m_dialButton->setEnabled(false);
+    m_lastDialStep.start();
+    m_callStateKnown = false;
+    m_dialTimer.start();
+
+    if (!m_options.hub)
+        return;
+    TStreamStorage values;
+    values.WriteString(hub::value::Number, number);
+    m_options.hub->Send(hub::command::Dial, 0, values);
+}
+
+void TTapiClient2::HangUp()
+{
+    if (m_options.hub)
+        m_options.hub->Send(hub::command::HangUp, 0);
+}
+
+void TTapiClient2::DialAnimationTick()
+{
+    if (m_lastDialStep.isValid() && m_lastDialStep.elapsed() < kDialStepMs)
+        return;
+    m_lastDialStep.start();
+    if (m_callStateKnown) {
+        m_dialPanel->move(m_dialPanel->x(), m_dialPanel->y() + kDialStepPixels);
+        if (m_dialPanel->y() >= m_dialButton->geometry().bottom() + 1) {
+            m_dialTimer.stop();
+            m_dialPanel->hide();
+            m_dialButton->show();
+            m_dialButton->setEnabled(!m_dialBusy && !m_number->text().trimmed().isEmpty());
+        }
+        return;
+    }
+    const int limit = m_dialPanel->width() - m_dialPicture->width();
+    int left = m_dialPicture->x() + m_dialDirection * kDialStepPixels;
+    if (left > limit) {
+        m_dialDirection = -1;
+        left = limit;
+    } else if (left < 1) {
+        m_dialDirection = 1;
+        left = 2;
+    }
+    m_dialPicture->move(left, m_dialPicture->y());
+}
+
+void TTapiClient2::UpdateDialState(bool connected)
+{
+    if (connected)
+        m_dialLabel->setText(QStringLiteral("Verbunden!"));
+    else
+        m_dialBusy = false;
+    m_dialButton->setEnabled(!m_dialBusy && !m_number->text().trimmed().isEmpty());
+    m_callStateKnown = true;
+}
+
+void TTapiClient2::RefreshCallList()
+{
+    // The call journal fills the middle panel; until it is there nothing is shown.
+}
+
+void TTapiClient2::CloseAllSuitePrograms()
+{
+    if (m_options.closeAll)
+        m_options.closeAll();
+}
+
+void TTapiClient2::ShowWithNumber(const QString& number)
+{
+    SetNumber(number);
+    ShowAndBlink();
+}
+
+void TTapiClient2::ShowAndBlink()
+{
+    if (isHidden() || isMinimized()) {
+        const QRect area = WorkAreaAt(QCursor::pos());
+        const QPoint cursor = QCursor::pos();
+        move(std::clamp(cursor.x(), area.left(), std::max(area.left(), area.right() - width() + 1)),
+             std::clamp(cursor.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+        showNormal();
+    }
+    m_blinkCount = 0;
+    m_blink.start();
+    raise();
+    activateWindow();
+}
+
+void TTapiClient2::BlinkTick()
+{
+    const bool black = m_caption->palette().color(QPalette::Window) == Qt::black;
+    SetCaptionColor(black ? Qt::red : Qt::black);
+    if (m_blinkCount == 5) {
+        m_blink.stop();
+        m_blinkCount = 0;
+        SetCaptionColor(Qt::black);
+    }
+    ++m_blinkCount;
+}
+
+void TTapiClient2::SetCaptionColor(const QColor& color)
+{
+    QPalette palette = m_caption->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Button, color);
+    m_caption->setPalette(palette);
+    m_hideButton->setPalette(palette);
+}
+
+void TTapiClient2::SetPrivateLabel(const QString& html) { m_private->SetHTMLText(html); }
+void TTapiClient2::SetStatus(const QString& html) { m_status->SetHTMLText(html); }
+
+void TTapiClient2::RestartCheckTimer() { m_check.start(); }
+
+void TTapiClient2::CheckTick()
+{
+    if (!m_options.hub)
+        return;
+    // A hub that was restarted forgot this client: one short try per tick finds it again.
+    if (!m_options.hub->IsRegistered() && !m_options.hub->TryRegister())
+        return;
+    SetStatus(VersionText());
+    m_options.hub->Send(hub::command::CheckRegistration, 0);
+}
+
+void TTapiClient2::StartSetup()
+{
+    if (m_options.startSetup)
+        m_options.startSetup();
+}
+
+void TTapiClient2::OpenMapRoute(bool settings)
+{
+    // The journal's current record gives the address; without a journal there is none.
+    ShowMapRoute(settings ? QString() : QString(), m_options.launcher, this);
+}
+
+void TTapiClient2::PopupHistory()
+{
+    m_history->popup(m_number->mapToGlobal(QPoint(m_number->width() / 2, 0)));
+}
+
+void TTapiClient2::CreateShortcut()
+{
+    ShowAndBlink();
+    QString error;
+    if (CreateDesktopShortcut(QApplication::applicationFilePath(), QStringLiteral("QN-Tapi "), &error)) {
+        ShowMessageBox(QStringLiteral("Die Verknüpfung wurde auf dem Desktop unter folgenden Namen erzeugt:"
+                                      "<BR><B>QN-Tapi </B>"));
+    } else {
+        ShowMessageBox(error);
+    }
+}
+
+void TTapiClient2::AskQuit()
+{
+    ShowAndBlink();
+    if (AskQuestionBox(QStringLiteral("<b>Wirklich</b> beenden?")))
+        Quit();
+}
+
+void TTapiClient2::RequestRestart()
+{
+    m_restart = true;
+    Quit();
+}
+
+void TTapiClient2::Quit()
+{
+    m_quitting = true;
+    close();
+    QApplication::quit();
+}
+
+} // namespace qn

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "phonedesk/hublink.h"
+#include "phonedesk/servermessage.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
+class QToolButton;
+
+namespace qn {
+
+class IShellLauncher;
+class THistoryMenu;
+class THtmlLabel;
+
+struct TTapiClientOptions {
+    std::unique_ptr<IHubLink> hub;
+    QString version;                     // empty: "Unbekannt"
+    int checkIntervalMs = 15000;         // keep-alive
+    int blinkIntervalMs = 500;
+    bool useTray = true;                 // a tray icon where the desktop has one
+    std::function<void()> closeAll;      // starts closing every program of the suite
+    std::function<void()> startSetup;    // starts linesetup
+    std::shared_ptr<IShellLauncher> launcher; // map links
+};
+
+// The telephony window: number field, dial and hang-up, call states from the hub, history,
+// tray. The call journal goes into its middle panel.
+class TTapiClient2 : public QWidget, public ITapiView {
+    Q_OBJECT
+    Q_CLASSINFO("LookClass", "TTapiClient2")
+
+public:
+    explicit TTapiClient2(TTapiClientOptions options, QWidget* parent = nullptr);
+    ~TTapiClient2() override;
+
+    // The status line's text when nothing else is shown.
+    QString VersionText() const;
+    QString Status() const;
+    QString Number() const;
+    void SetNumber(const QString& text);
+    bool HasTray() const { return m_tray != nullptr; }
+    bool Blinking() const { return m_blink.isActive(); }
+    bool RestartRequested() const { return m_restart; }
+
+    // Hangs up and dials the number of the number field, when it holds one.
+    void DialEnteredNumber();
+    void HangUp();
+    void StartSetup();
+    void OpenMapRoute(bool settings);
+    // The journal asks for a restart of the program.
+    void RequestRestart();
+    // Ends the program for real (tray menu, marker, Command 14).
+    void Quit();
+    // Shows the window at the cursor and blinks it.
+    void ShowAndBlink();
+
+    // ITapiView
+    void RefreshCallList() override;
+    void CloseAllSuitePrograms() override;
+    void ShowWithNumber(const QString& number) override;
+    bool PrivateFunction() const override { return m_privateFunction; }
+    void SetPrivateLabel(const QString& html) override;
+    void SetStatus(const QString& html) override;
+    void UpdateDialState(bool connected) override;
+    void RestartCheckTimer() override;
+
+    void CheckTick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildForm();
+    void BuildTray();
+    void ReadSettings();
+    void WriteSize();
+    void HideOrMinimise();
+    void NumberChanged();
+    void Dial(const QString& number);
+    void DialAnimationTick();
+    void BlinkTick();
+    void SetCaptionColor(const QColor& color);
+    void PopupHistory();
+    void CreateShortcut();
+    void AskQuit();
+
+    TTapiClientOptions m_options;
+    bool m_privateFunction = true;
+    bool m_usedGrid = true;
+    bool m_quitting = false;
+    bool m_restart = false;
+    bool m_firstShow = true;
+    bool m_callStateKnown = true;
+    bool m_dialBusy = false;
+    QPoint m_dragStart;
+    bool m_dragging = false;
+
+    QFrame* m_caption = nullptr;   // TOPP
+    QLabel* m_captionLabel = nullptr;
+    QToolButton* m_hideButton = nullptr;
+    QWidget* m_journalPanel = nullptr; // Panel1
+    QFrame* m_bottom = nullptr;    // PC
+    QLineEdit* m_number = nullptr;
+    QToolButton* m_historyButton = nullptr;
+    QPushButton* m_dialButton = nullptr;
+    QToolButton* m_stopButton = nullptr;
+    QToolButton* m_mapsButton = nullptr;
+    QToolButton* m_setupButton = nullptr;
+    THtmlLabel* m_private = nullptr;
+    THtmlLabel* m_status = nullptr;
+    QFrame* m_dialPanel = nullptr; // FlatPanel1
+    QLabel* m_dialPicture = nullptr;
+    QLabel* m_dialLabel = nullptr;
+    int m_dialDirection = 1;
+    QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<THistoryMenu> m_history;
+
+    QTimer m_check;
+    QTimer m_blink;
+    int m_blinkCount = 0;
+    QTimer m_dialTimer;
+    QElapsedTimer m_lastDialStep;
+};
+
+} // namespace qn

@@ -1,5 +1,6 @@
 #include "linehub/localsetup.h"
 
+#include "foundation/atomicfile.h"
 #include "foundation/percentcodec.h"
 #include "foundation/stringlist.h"
 #include "foundation/win1252.h"
@@ -66,12 +67,15 @@ void TLocalSetup::MoveOldFile()
     const QString oldFile = m_clientRoot + QStringLiteral("Setup/Local.TAPI/ LocalSetup.txt");
     if (!QFile::exists(oldFile))
         return;
-    const QString newFile = GetFileName();
-    QFile::remove(newFile);
-    if (QFile::copy(oldFile, newFile))
+    // The settings in place stay until the old file's bytes have replaced them whole.
+    QFile old(oldFile);
+    const QByteArray bytes = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    const int error = old.error() == QFileDevice::NoError ? TAtomicFileWriter::replace(GetFileName(), bytes) : -1;
+    if (error == 0)
         QFile::remove(oldFile);
     else
-        qCWarning(lcLocalSetup) << "old setup file not moved:" << oldFile;
+        qCWarning(lcLocalSetup) << "old setup file not moved:" << oldFile
+                                << (error > 0 ? qt_error_string(error) : old.errorString());
 }
 
 void TLocalSetup::Load()

@@ -127,4 +127,16 @@ TEST_F(LocalSetup, OldFileIsMovedOnce)
     EXPECT_EQ(fresh.FritzPort, 3000);
 }
 
+TEST_F(LocalSetup, OldFileThatCannotBeCopiedLeavesTheSettingsInPlace)
+{
+    WriteFile(setup.GetFileName(), "FritzPort=4711\r\n");
+    // A folder in the old file's place: it exists, but nothing can be copied from it.
+    const QString oldFile = root + u"Setup/Local.TAPI/ LocalSetup.txt"_qs;
+    ASSERT_TRUE(QDir().mkpath(oldFile));
+    setup.Load();
+    EXPECT_EQ(setup.FritzPort, 4711);
+    EXPECT_EQ(ReadFile(), "FritzPort=4711\r\n");
+    EXPECT_TRUE(QFileInfo(oldFile).isDir());
+}
+
 } // namespace

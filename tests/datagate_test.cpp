@@ -20,9 +20,11 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -97,6 +99,23 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The running datagates started for the session (their command line names it).
+QList<qint64> datagatesOf(const QString& sessionId)
+{
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QList<QByteArray> args = readFile(QStringLiteral("/proc/%1/cmdline").arg(entry)).split('\0');
+        if (!args.isEmpty() && args.first().endsWith("/datagate") && args.contains(sessionId.toLatin1())
+            && ProcessLauncher::isRunning(pid))
+            pids.append(pid);
+    }
+    return pids;
 }
 
 // datagate run directly, with its exit code and what it printed.
@@ -193,6 +212,53 @@ TEST(DatagateProcesses, KilledDatagateIsReportedAndConnectsAgain)
     EXPECT_NE(client.io.DatagatePid(), first);
     EXPECT_TRUE(client.io.CheckStatusService());
     EXPECT_EQ(client.quits, 0);
+}
+
+TEST(DatagateProcesses, KeepAliveDuringAReconnectStartsNoSecondDatagate)
+{
+    test::TempEnv env;
+    Client client;
+    ASSERT_TRUE(client.connect());
+    const qint64 first = client.io.DatagatePid();
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    ASSERT_TRUE(ProcessLauncher::waitForExit(first, kWaitMs));
+    client.io.KeepAlive();
+    ASSERT_TRUE(waitUntil([&] { return client.io.State() == csInterrupted; }));
+
+    // Keep-alive rounds keep coming while the reconnect waits for its datagate; every
+    // datagate of the session that runs meanwhile is seen.
+    std::atomic<bool> watching = true;
+    QSet<qint64> seen;
+    std::thread watcher([&] {
+        while (watching) {
+            for (qint64 pid : datagatesOf(client.io.SessionId()))
+                seen.insert(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    int rounds = 0;
+    QTimer keepAlive;
+    keepAlive.setInterval(1);
+    QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+        ++rounds;
+        client.io.KeepAlive();
+    });
+    keepAlive.start();
+    client.io.KeepAlive();
+    keepAlive.stop();
+    watching = false;
+    watcher.join();
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(client.io.State(), csReconnected);
+
+    // One datagate was started, and it is the one whose pid the connection holds.
+    EXPECT_EQ(seen, QSet<qint64> {client.io.DatagatePid()});
+    for (qint64 pid : seen) {
+        if (pid != client.io.DatagatePid())
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+    client.io.SendStopConnector();
+    EXPECT_TRUE(ProcessLauncher::waitForExit(client.io.DatagatePid(), kWaitMs));
 }
 
 TEST(DatagateProcesses, DatagateEndsWhenItsClientIsGone)

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcIO, "qn.transport.io")
 
@@ -132,6 +133,9 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
     QCoreApplication::sendPostedEvents(m_utilWindow.get());
     if (!m_ready) {
         qCWarning(lcIO) << "datagate did not start:" << m_programPath << startError;
+        // One that runs without its hello would hold this session's pipes against the next.
+        if (m_datagatePid != 0 && ProcessLauncher::isRunning(m_datagatePid))
+            ProcessLauncher::end(m_datagatePid);
         m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
         return false;
     }
@@ -142,6 +146,12 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
 
 bool TIO::Reconnect()
 {
+    // The wait for the new datagate dispatches events: a keep-alive meanwhile must not start
+    // a second datagate for this session.
+    if (m_reconnecting)
+        return false;
+    m_reconnecting = true;
+    const auto done = qScopeGuard([this] { m_reconnecting = false; });
     m_ready = false;
     m_wasConnected = true;
     if (!Open(m_remote, m_host, m_folder, m_extraFolders, m_passPhrase, m_port))

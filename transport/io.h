@@ -57,7 +57,8 @@ public:
     bool Open(bool remote, const QString& host, const QString& folder, const QStringList& extraFolders,
               const QString& passPhrase, const QString& port);
     QString LastOpenError() const { return m_lastOpenError; }
-    // After a lost datagate: forget it, start a new one and connect again (state 3).
+    // After a lost datagate: forget it, start a new one and connect again (state 3). One at
+    // a time: a call while a reconnect waits for its datagate does nothing (false).
     bool Reconnect();
 
     void SetIdentity(const TIdentity& identity); // stores it and connects
@@ -127,6 +128,7 @@ private:
     QString m_programPath, m_folder, m_lastOpenError;
     QStringList m_extraFolders;
     qint64 m_datagatePid = 0;
+    bool m_reconnecting = false;
 
     TStatusCallback m_statusCallback;
     TConnectionLost m_connectionLost;

@@ -19,29 +19,30 @@ public:
 
     // Integers are written as Integer, floating values as text in the German number
     // format, dates as their day number (8-byte float) and texts as wide text.
-    void SetResult(const QString& name, int value) { m_result.WriteInteger(name, value); }
-    void SetResult(const QString& name, double value);
-    void SetResult(const QString& name, const QDateTime& value);
-    void SetResult(const QString& name, const QString& value) { m_result.WriteString(name, value); }
-    void SetParam(const QString& name, int value) { m_params.WriteInteger(name, value); }
-    void SetParam(const QString& name, double value);
-    void SetParam(const QString& name, const QDateTime& value);
-    void SetParam(const QString& name, const QString& value) { m_params.WriteString(name, value); }
+    void SetResult(const QString& name, int value) override { m_result.WriteInteger(name, value); }
+    void SetResult(const QString& name, double value) override;
+    void SetResult(const QString& name, const QDateTime& value) override;
+    void SetResult(const QString& name, const QString& value) override { m_result.WriteString(name, value); }
+    void SetParam(const QString& name, int value) override { m_params.WriteInteger(name, value); }
+    void SetParam(const QString& name, double value) override;
+    void SetParam(const QString& name, const QDateTime& value) override;
+    void SetParam(const QString& name, const QString& value) override { m_params.WriteString(name, value); }
     // Booleans and C strings are not values of a job.
     void SetResult(const QString&, bool) = delete;
     void SetParam(const QString&, bool) = delete;
     void SetResult(const QString&, const char*) = delete;
     void SetParam(const QString&, const char*) = delete;
 
-    QString GetResult(const QString& name) const { return m_result.ReadString(name); }
-    QString GetParam(const QString& name) const { return m_params.ReadString(name); }
-    int GetResultInt(const QString& name, int defaultValue) const;
-    int GetParamInt(const QString& name, int defaultValue) const;
+    QString GetResult(const QString& name) const override { return m_result.ReadString(name); }
+    QString GetParam(const QString& name) const override { return m_params.ReadString(name); }
+    // The Integer under the name; the default when the store does not hold the name.
+    int GetResultInt(const QString& name, int defaultValue) const override;
+    int GetParamInt(const QString& name, int defaultValue) const override;
     // A date written by SetResult/SetParam; invalid when there is none.
     QDateTime GetResultDate(const QString& name) const;
     QDateTime GetParamDate(const QString& name) const;
 
-    void CopyParamsToResult() { m_result = m_params; }
+    void CopyParamsToResult() override { m_result = m_params; }
 
     TStreamStorage& Result() { return m_result; }
     const TStreamStorage& Result() const { return m_result; }

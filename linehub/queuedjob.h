@@ -1,5 +1,9 @@
 #pragma once
 
+#include "foundation/stringlist.h"
+
+#include <QDateTime>
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -8,6 +12,8 @@
 class QObject;
 
 namespace qn {
+
+class TPostedMessage;
 
 // What a job shares with the queue that runs it: once the queue is stopping, results are
 // no longer posted, so a receiver freed after the queue never gets one.
@@ -19,6 +25,10 @@ struct TQueueRunState {
 // A job of the job queue. The owner is the receiver (on the owner's thread) that gets the
 // finished job's result; null means the result is not posted. The owner must outlive the
 // jobs addressed to it, or the queue must be freed first.
+//
+// This form keeps its parameters and results as name=value lists whose values pass through
+// the %-codec, and posts the result list as text (Windows-1252) with lParam 0. TQueuedExJob
+// keeps value stores instead.
 class TQueuedJob {
 public:
     explicit TQueuedJob(QObject* owner = nullptr);
@@ -34,7 +44,33 @@ public:
     // Runs on the queue's thread. Descendants do their work, then call the inherited one,
     // which posts the result.
     virtual void Execute();
-    virtual void PostResult() = 0;
+    virtual void PostResult();
+
+    // Integers as decimal text, floating values and dates in the German formats, texts as
+    // they are.
+    virtual void SetResult(const QString& name, int value);
+    virtual void SetResult(const QString& name, double value);
+    virtual void SetResult(const QString& name, const QDateTime& value);
+    virtual void SetResult(const QString& name, const QString& value);
+    virtual void SetParam(const QString& name, int value);
+    virtual void SetParam(const QString& name, double value);
+    virtual void SetParam(const QString& name, const QDateTime& value);
+    virtual void SetParam(const QString& name, const QString& value);
+    // Booleans and C strings are not values of a job.
+    void SetResult(const QString&, bool) = delete;
+    void SetParam(const QString&, bool) = delete;
+    void SetResult(const QString&, const char*) = delete;
+    void SetParam(const QString&, const char*) = delete;
+
+    virtual QString GetResult(const QString& name) const;
+    virtual QString GetParam(const QString& name) const;
+    // The default when the name is missing or its value is not a number.
+    virtual int GetResultInt(const QString& name, int defaultValue) const;
+    virtual int GetParamInt(const QString& name, int defaultValue) const;
+    virtual void CopyParamsToResult();
+
+    const TStringList& ResultList() const { return m_resultList; }
+    TStringList& ResultList() { return m_resultList; }
 
     // True once the queue that runs this job is being freed: long jobs should stop early.
     bool Stopping() const;
@@ -58,6 +94,12 @@ private:
     QObject* m_owner;
     qint64 m_sender = 0;
     std::shared_ptr<TQueueRunState> m_queue;
+    TStringList m_resultList;
+    TStringList m_paramList;
 };
+
+// The receiver's side of a result posted as text: a job without owner whose result list
+// holds the lines; null when the block is empty.
+std::unique_ptr<TQueuedJob> ReadQueuedTextResult(const TPostedMessage& message);
 
 } // namespace qn

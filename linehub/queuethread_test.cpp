@@ -220,6 +220,59 @@ TEST(TQueuedExJob, StoresTypedValuesAndHandsThemOver)
     EXPECT_FALSE(owner.results[2]);
 }
 
+TEST(TQueuedJob, KeepsEscapedTextListsAndPostsTheResultsAsText)
+{
+    // The owner of text results: what arrives, as the receiver reads it.
+    struct TextOwner : QObject {
+        std::vector<std::unique_ptr<qn::TQueuedJob>> results;
+        QList<QByteArray> blocks;
+        bool event(QEvent* e) override
+        {
+            if (!qn::IsPostedMessage(e, qn::msg::kJobFinished))
+                return QObject::event(e);
+            const auto* posted = static_cast<qn::TPostedMessage*>(e);
+            blocks.append(posted->block());
+            results.push_back(qn::ReadQueuedTextResult(*posted));
+            return true;
+        }
+    } owner;
+
+    auto job = std::make_unique<qn::TQueuedJob>(&owner);
+    const QDateTime when(QDate(2026, 3, 1), QTime(18, 30, 15));
+    const QString text = QStringLiteral("Müller\r\nZeile 2=100%");
+    job->SetParam(QStringLiteral("Count"), 42);
+    job->SetParam(QStringLiteral("Rate"), 1.25);
+    job->SetParam(QStringLiteral("When"), when);
+    job->SetParam(QStringLiteral("Name"), text);
+    EXPECT_EQ(job->GetParamInt(QStringLiteral("Count"), -1), 42);
+    EXPECT_EQ(job->GetParamInt(QStringLiteral("Name"), -1), -1);
+    EXPECT_EQ(job->GetParamInt(QStringLiteral("Missing"), -1), -1);
+    EXPECT_EQ(job->GetParam(QStringLiteral("Rate")), QStringLiteral("1,25"));
+    EXPECT_EQ(job->GetParam(QStringLiteral("When")), QStringLiteral("01.03.2026 18:30:15"));
+    EXPECT_EQ(job->GetParam(QStringLiteral("Name")), text);
+    job->CopyParamsToResult();
+    job->SetResult(QStringLiteral("Count"), 43);
+    job->SetSender(5);
+
+    qn::TQueueThread queue(1);
+    queue.Enqueue(std::move(job));
+    ASSERT_TRUE(queue.WaitForQueueEmpty(10000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.blocks.size(), 1);
+    // One line per value, each value on its line; Windows-1252 text.
+    EXPECT_EQ(owner.blocks[0], QByteArray("Count=43\r\nRate=1,25\r\nWhen=01.03.2026 18:30:15\r\n"
+                                          "Name=M\xfcller%c%nZeile 2=100%%\r\n"));
+    ASSERT_TRUE(owner.results[0]);
+    EXPECT_EQ(owner.results[0]->Sender(), 0); // text results carry no sender
+    EXPECT_EQ(owner.results[0]->GetResult(QStringLiteral("Name")), text);
+    EXPECT_EQ(owner.results[0]->GetResultInt(QStringLiteral("Count"), -1), 43);
+
+    qn::PostMessageTo(&owner, qn::msg::kJobFinished, {}, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.results.size(), 2u);
+    EXPECT_FALSE(owner.results[1]);
+}
+
 TEST(JobQueue, ProcessQueueIsMadeByTheFirstEnqueue)
 {
     QDeadlineTimer atOnce(1000);

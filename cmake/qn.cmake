@@ -71,11 +71,14 @@ function(qn_program name)
   qn_apply_options(${name})
 endfunction()
 
-# qn_tests(<name> [GUI] LIBS <targets...>): all *_test.cpp of the folder in one GoogleTest
+# qn_tests(<name> [GUI] [TIMEOUT <seconds>] LIBS <targets...>): all *_test.cpp of the folder in one GoogleTest
 # binary, each test case registered with CTest. The main creates a QCoreApplication, or a
 # QApplication with GUI.
 function(qn_tests name)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT tests)
     return()
@@ -92,5 +95,5 @@ function(qn_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${QN_TEST_ENVIRONMENT}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "${QN_TEST_ENVIRONMENT}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

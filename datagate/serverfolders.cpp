@@ -2,9 +2,12 @@
 
 #include "foundation/folders.h"
 #include "foundation/pathtranslator.h"
+#include "platform/drivemap.h"
 #include "platform/systemfolders.h"
+#include "transport/installedmandants.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace qn {
@@ -26,6 +29,20 @@ QString created(const QString& folder)
 QString refused(const QString& path)
 {
     return QStringLiteral("Zugriff verweigert: Der Pfad liegt außerhalb des Server-Verzeichnisses: ") + path;
+}
+
+// The mandant root of the office program that the path names, exactly: its own "BASE.LST"
+// makes those folders readable, and nothing beside or below them.
+QString OfficeMandantRoot(const QString& absolutePath)
+{
+    const QString canonical = QFileInfo(QString(absolutePath).replace(u'\\', u'/')).canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    for (const QString& root : InstalledMandantRoots()) {
+        if (QFileInfo(root).canonicalFilePath() == canonical)
+            return canonical;
+    }
+    return {};
 }
 
 } // namespace
@@ -83,8 +100,20 @@ QString TServerFolders::MapServerPath(const QString& path, bool createFolders) c
         result = AddTrailingBackslash(result);
         if (!TPathTranslator::HasDrive(result))
             throw EServerPath(QStringLiteral("Drive missing in ") + result);
+        if (DriveMap::IsDrivePath(result)) {
+            const QString drivePath = result;
+            result = DriveMap::ToNativeLogged(drivePath);
+            if (result.isEmpty()) {
+                QString reason;
+                DriveMap::ToNative(drivePath, &reason);
+                throw EServerPath(QStringLiteral("Laufwerk nicht zugeordnet: ") + path + QStringLiteral(" (") + reason
+                                  + u')');
+            }
+        }
     }
-    const QString native = TPathTranslator(ServerRoot()).toNative(AddTrailingBackslash(result));
+    QString native = TPathTranslator(ServerRoot()).toNative(AddTrailingBackslash(result));
+    if (native.isEmpty() && !all && upper != u"MDT:")
+        native = OfficeMandantRoot(result);
     if (native.isEmpty())
         throw EServerPath(refused(path));
     if (createFolders && !ForceFolder(native))

@@ -30,9 +30,11 @@ public:
     QString MandantRoot() const;
 
     // The native folder (trailing "/") of a protocol path. "ALL:" and "MDT:" (any case, one
-    // backslash after them dropped) stand for the all-users and mandant roots; an absolute
-    // path must lie inside the server root. Raises EServerPath: "Drive missing in " + path for
-    // a path without a drive (also an empty one), a refusal for a path leaving the root.
+    // backslash after them dropped) stand for the all-users and mandant roots; a Windows drive
+    // path is mapped to its native folder first. An absolute path must lie inside the server
+    // root, or be one of the mandant roots that the office program's "BASE.LST" names. Raises
+    // EServerPath: "Drive missing in " + path for a path without a drive (also an empty one),
+    // the reason for a drive path that cannot be mapped, a refusal for any other path.
     QString MapServerPath(const QString& path, bool createFolders) const;
     // A file below a mapped folder: refused (EServerPath) when the name leaves the folder.
     static QString FileBelow(const QString& nativeFolder, const QString& protocolName);

@@ -6,6 +6,7 @@
 #include "foundation/win1252.h"
 #include "linehub/localsetup.h"
 #include "transport/hashtext.h"
+#include "transport/installedmandants.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace qn {
@@ -66,9 +68,12 @@ QString TCallerDB::LookupSql(const QString& digits)
         + SearchDigits(digits) + QStringLiteral("')");
 }
 
-QString TCallerDB::AddressSql()
+QString TCallerDB::AddressSql(qint32 afterId, int count)
 {
-    return QStringLiteral("Select  ID,NName,VName,Abt,IX,adr_42_,Ort,strasse from Adressen");
+    return QStringLiteral("Select  ID,NName,VName,Abt,IX,adr_42_,Ort,strasse from Adressen where ID > %1 order by ID "
+                          "limit %2")
+        .arg(afterId)
+        .arg(count);
 }
 
 std::optional<TCallerHit> TCallerDB::Lookup(ICallerNameStore& store, const QString& number)
@@ -100,7 +105,11 @@ QString TCallerDB::IndexWords(const QString& ix)
 
 qint32 TCallerDB::MandantHash(const QString& mandantFolder)
 {
-    QFile file(QDir(mandantFolder).filePath(QStringLiteral("SYS.UID")));
+    // The office program names its mandants by Windows paths.
+    const QString folder = NativeFolder(mandantFolder);
+    if (folder.isEmpty())
+        return 0;
+    QFile file(QDir(folder).filePath(QStringLiteral("SYS.UID")));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return HashText(TrimControls(Win1252::decode(file.readAll())));
@@ -108,45 +117,96 @@ qint32 TCallerDB::MandantHash(const QString& mandantFolder)
 
 QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
 {
-    const QString dropError = m_store->RecreateTable();
-    if (!dropError.isEmpty())
-        return dropError;
+    qint64 lastOld = 0;
+    try {
+        lastOld = m_store->LastRowId();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    if (lastOld > kRowIdLimit) {
+        qCInfo(lcCallerDB) << "caller-name ids start afresh after" << lastOld;
+        const QString error = m_store->RecreateTable();
+        if (!error.isEmpty())
+            return error;
+        lastOld = 0;
+    }
     QString error;
     for (const QString& folder : mandantFolders) {
         try {
-            const qint32 mandant = MandantHash(folder);
-            if (mandant == 0)
-                continue;
-            std::vector<TCallerNameRow> batch;
-            const auto send = [&] {
-                const QString sendError = batch.empty() ? QString() : m_store->AppendRows(batch);
-                if (error.isEmpty())
-                    error = sendError;
-                batch.clear();
-            };
-            for (const TAddressRow& address : m_store->ReadAddresses(folder)) {
-                batch.push_back({address.id, mandant, DisplayName(address), IndexWords(address.ix)});
-                if (batch.size() == kBatchRows)
-                    send();
-            }
-            send();
+            error = AddMandant(folder);
         } catch (const std::exception& e) {
-            // One unreadable mandant must not cost the others their names.
-            qCInfo(lcCallerDB) << "mandant skipped:" << folder << e.what();
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) {
+            error = folder + QStringLiteral(": ") + error;
+            break;
         }
     }
+    // The old rows go in one step once the new ones are complete, else the new ones go.
+    if (error.isEmpty())
+        error = m_store->DeleteRowsUpTo(lastOld);
+    if (!error.isEmpty())
+        m_store->DeleteRowsAbove(lastOld);
     return error;
+}
+
+QString TCallerDB::AddMandant(const QString& folder)
+{
+    const qint32 mandant = MandantHash(folder);
+    if (mandant == 0)
+        return {};
+    std::vector<TCallerNameRow> batch;
+    QString error;
+    const auto send = [&] {
+        if (error.isEmpty() && !batch.empty())
+            error = m_store->AppendRows(batch);
+        batch.clear();
+        return error.isEmpty();
+    };
+    qint32 afterId = std::numeric_limits<qint32>::min();
+    int pageRows = kPageRows;
+    for (;;) {
+        if (Stopping())
+            return QStringLiteral("stopped");
+        const std::vector<TAddressRow> page = ReadPage(folder, afterId, pageRows);
+        for (const TAddressRow& address : page) {
+            batch.push_back({address.id, mandant, DisplayName(address), IndexWords(address.ix)});
+            if (batch.size() == kBatchRows && !send())
+                return error;
+        }
+        if (static_cast<int>(page.size()) < pageRows)
+            break;
+        afterId = page.back().id;
+    }
+    send();
+    return error;
+}
+
+std::vector<TAddressRow> TCallerDB::ReadPage(const QString& folder, qint32 afterId, int& pageRows)
+{
+    for (;;) {
+        try {
+            return m_store->ReadAddresses(folder, afterId, pageRows);
+        } catch (const std::exception&) {
+            // Long addresses can make a page too large for one reply.
+            if (pageRows == 1 || Stopping())
+                throw;
+            pageRows /= 2;
+        }
+    }
 }
 
 void TCallerDB::RebuildIndex(const QStringList& mandantFolders)
 {
-    for (m_attempts = 1; m_attempts <= kAttempts; ++m_attempts) {
+    for (m_attempts = 1;; ++m_attempts) {
         const QString error = RebuildOnce(mandantFolders);
         if (error.isEmpty())
             return;
-        qCWarning(lcCallerDB) << "caller names not rebuilt:" << error;
-        if (m_attempts == kAttempts || Stopping())
+        if (m_attempts == kAttempts || Stopping()) {
+            qCWarning(lcCallerDB) << "caller names not rebuilt, the previous ones stay:" << error;
             return;
+        }
+        qCInfo(lcCallerDB) << "caller-name rebuild tried again:" << error;
         m_retryDelay();
     }
 }

@@ -35,16 +35,23 @@ struct TCallerHit {
 };
 
 // Where the caller-name table and the address tables are kept: linehub's data connector.
-// Failures come back as error texts; ReadAddresses and Lookup raise.
+// Failures come back as error texts; LastRowId, ReadAddresses and Lookup raise.
 class ICallerNameStore {
 public:
     virtual ~ICallerNameStore() = default;
+    // The highest row id of the caller-name table (0 when it is empty); the table is created
+    // when missing.
+    virtual qint64 LastRowId() = 0;
     // Drops the caller-name table and opens it again empty; the error text, empty on success.
     virtual QString RecreateTable() = 0;
-    // The rows of the "Adressen" table in the mandant's folder.
-    virtual std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder) = 0;
-    // Stores one batch of rows; the error text, empty on success.
+    // One page of the "Adressen" table in the mandant's folder: the rows whose ID follows
+    // afterId, in ID order, at most count of them.
+    virtual std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder, qint32 afterId, int count) = 0;
+    // Stores one batch of rows (their ids follow every id in the table); the error text.
     virtual QString AppendRows(const std::vector<TCallerNameRow>& rows) = 0;
+    // Deletes the rows whose id is at most / above the given one, in one step; the error text.
+    virtual QString DeleteRowsUpTo(qint64 id) = 0;
+    virtual QString DeleteRowsAbove(qint64 id) = 0;
     // The first row whose index words hold the number (digits only).
     virtual std::optional<TCallerHit> Lookup(const QString& digits) = 0;
 };

@@ -12,8 +12,11 @@ namespace {
 
 constexpr auto kAllRights = TPermissions(CANCREATE | CANUPDATE | CANRESTRUCT);
 
-// The caller-name table at its folder, checked (and created) by datagate when opened.
-std::unique_ptr<TResolverMWQuery> OpenCallerNames(TIO* io, const QString& folder)
+// Deleting a whole table's rows with their full-text entries takes longer than a lookup.
+constexpr int kDeleteTimeoutMs = 60000;
+
+// The caller-name table at its folder for changes, checked (and created) by datagate when opened.
+std::unique_ptr<TResolverMWQuery> OpenResolver(TIO* io, const QString& folder)
 {
     auto table = std::make_unique<TResolverMWQuery>(io);
     table->SetDefinitions(TDataCallerNameStore::CallerNameDefinitions(), {}, TCallerDB::TableName(), folder);
@@ -67,9 +70,27 @@ TDataCallerNameStore::TDataCallerNameStore(TIO* io, QString tableFolder)
 {
 }
 
+std::unique_ptr<TSeekMWQuery> TDataCallerNameStore::OpenCallerNames() const
+{
+    auto query = std::make_unique<TSeekMWQuery>(m_io);
+    query->SetDefinitions(CallerNameDefinitions(), {}, TCallerDB::TableName(), m_folder);
+    query->SetQueryInfo(m_folder, TCallerDB::TableName(), {}, kAllRights);
+    query->Open();
+    return query;
+}
+
+qint64 TDataCallerNameStore::LastRowId()
+{
+    std::unique_ptr<TSeekMWQuery> query = OpenCallerNames();
+    Run(*query, QStringLiteral("Select ID from ") + TCallerDB::TableName() + QStringLiteral(" order by ID desc limit 1"),
+        TSeekMWQuery::kDefaultTimeoutMs);
+    query->First();
+    return query->Eof() ? 0 : query->FieldByName(QStringLiteral("ID")).Value().toLongLong();
+}
+
 QString TDataCallerNameStore::RecreateTable()
 {
-    std::unique_ptr<TResolverMWQuery> table = OpenCallerNames(m_io, m_folder);
+    std::unique_ptr<TResolverMWQuery> table = OpenResolver(m_io, m_folder);
     table->DropTable();
     if (!table->LastError().isEmpty())
         return table->LastError();
@@ -78,12 +99,12 @@ QString TDataCallerNameStore::RecreateTable()
     return table->LastError();
 }
 
-std::vector<TAddressRow> TDataCallerNameStore::ReadAddresses(const QString& mandantFolder)
+std::vector<TAddressRow> TDataCallerNameStore::ReadAddresses(const QString& mandantFolder, qint32 afterId, int count)
 {
     TSeekMWQuery source(m_io);
     source.SetDefinitions(AddressDefinitions(), {}, QStringLiteral("Adressen"), mandantFolder);
     source.Open();
-    Run(source, TCallerDB::AddressSql(), TSeekMWQuery::kDefaultTimeoutMs);
+    Run(source, TCallerDB::AddressSql(afterId, count), TSeekMWQuery::kDefaultTimeoutMs);
     std::vector<TAddressRow> rows;
     for (source.First(); !source.Eof(); source.Next()) {
         rows.push_back({source.FieldByName(QStringLiteral("ID")).Value().toInt(), Text(source, QStringLiteral("NName")),
@@ -97,7 +118,7 @@ std::vector<TAddressRow> TDataCallerNameStore::ReadAddresses(const QString& mand
 
 QString TDataCallerNameStore::AppendRows(const std::vector<TCallerNameRow>& rows)
 {
-    std::unique_ptr<TResolverMWQuery> table = OpenCallerNames(m_io, m_folder);
+    std::unique_ptr<TResolverMWQuery> table = OpenResolver(m_io, m_folder);
     table->BeginUpdate();
     for (const TCallerNameRow& row : rows) {
         table->Append();
@@ -110,20 +131,35 @@ QString TDataCallerNameStore::AppendRows(const std::vector<TCallerNameRow>& rows
     return table->EndUpdate() ? QString() : table->LastError();
 }
 
+QString TDataCallerNameStore::DeleteRows(const QString& condition)
+{
+    std::unique_ptr<TSeekMWQuery> query = OpenCallerNames();
+    query->SetSQL(QStringLiteral("Delete from ") + TCallerDB::TableName() + QStringLiteral(" where ") + condition);
+    query->ExecuteSQL(kDeleteTimeoutMs);
+    return query->LastError();
+}
+
+QString TDataCallerNameStore::DeleteRowsUpTo(qint64 id)
+{
+    return DeleteRows(QStringLiteral("ID <= ") + QString::number(id));
+}
+
+QString TDataCallerNameStore::DeleteRowsAbove(qint64 id)
+{
+    return DeleteRows(QStringLiteral("ID > ") + QString::number(id));
+}
+
 std::optional<TCallerHit> TDataCallerNameStore::Lookup(const QString& digits)
 {
-    TSeekMWQuery query(m_io);
-    query.SetDefinitions(CallerNameDefinitions(), {}, TCallerDB::TableName(), m_folder);
     // Opening checks (and creates) the table with its full-text index, as the rebuild does: a
     // lookup before the first rebuild then finds no rows instead of a table without an index.
-    query.SetQueryInfo(m_folder, TCallerDB::TableName(), {}, kAllRights);
-    query.Open();
-    Run(query, TCallerDB::LookupSql(digits), TCallerDB::kLookupTimeoutMs);
-    query.First();
-    if (query.Eof())
+    std::unique_ptr<TSeekMWQuery> query = OpenCallerNames();
+    Run(*query, TCallerDB::LookupSql(digits), TCallerDB::kLookupTimeoutMs);
+    query->First();
+    if (query->Eof())
         return std::nullopt;
-    return TCallerHit {Text(query, QStringLiteral("Name")), query.FieldByName(QStringLiteral("AdressID")).Value().toInt(),
-                       query.FieldByName(QStringLiteral("Mandant")).Value().toInt()};
+    return TCallerHit {Text(*query, QStringLiteral("Name")), query->FieldByName(QStringLiteral("AdressID")).Value().toInt(),
+                       query->FieldByName(QStringLiteral("Mandant")).Value().toInt()};
 }
 
 } // namespace qn

@@ -34,8 +34,12 @@ TQueueThread::~TQueueThread()
     waiting.clear();
 
     std::unique_lock lock(m_shared->mutex);
-    const bool ended = m_shared->changed.wait_for(lock, std::chrono::milliseconds(std::max(m_stopWaitMs, 0)),
-                                                  [this] { return m_shared->ended; });
+    const auto hasEnded = [this] { return m_shared->ended; };
+    bool ended = true;
+    if (m_stopWaitMs < 0)
+        m_shared->changed.wait(lock, hasEnded);
+    else
+        ended = m_shared->changed.wait_for(lock, std::chrono::milliseconds(m_stopWaitMs), hasEnded);
     lock.unlock();
     if (ended) {
         m_thread.join();
@@ -126,8 +130,10 @@ std::unique_ptr<TQueueThread> processQueue;
 void Enqueue(std::unique_ptr<TQueuedJob> job, bool clearFirst)
 {
     std::lock_guard lock(processQueueMutex);
-    if (!processQueue)
-        processQueue = std::make_unique<TQueueThread>();
+    if (!processQueue) {
+        // Its jobs use the program's parts: freeing it waits for the running job to end.
+        processQueue = std::make_unique<TQueueThread>(TQueueThread::kPollMs, -1);
+    }
     processQueue->Enqueue(std::move(job), clearFirst);
 }
 

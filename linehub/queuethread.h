@@ -16,7 +16,8 @@ class TQueueThread {
 public:
     static constexpr int kPollMs = 50;
 
-    // stopWaitMs bounds how long freeing the queue waits for a running job.
+    // stopWaitMs bounds how long freeing the queue waits for a running job (< 0: until it
+    // has ended).
     explicit TQueueThread(int pollMs = kPollMs, int stopWaitMs = 10000);
     // Frees the waiting jobs, tells a running job to stop (Stopping()), and waits for it
     // within the bound. No result is posted from then on.
@@ -60,7 +61,9 @@ void Enqueue(std::unique_ptr<TQueuedJob> job, bool clearFirst = false);
 int QueueCount();
 // Returns at once when no queue was ever created.
 bool WaitForQueueEmpty(int timeoutMs = -1);
-// Frees the process-wide queue (program end).
+// Frees the process-wide queue: waiting jobs are dropped, a running job is told to stop and
+// waited for until it has ended, and no result is posted any more. Whatever the jobs use may
+// be freed after this.
 void FreeJobQueue();
 
 } // namespace qn

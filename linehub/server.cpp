@@ -2,7 +2,7 @@
 
 #include "foundation/accronjob.h"
 #include "foundation/stringlist.h"
-#include "linehub/installedmandants.h"
+#include "transport/installedmandants.h"
 #include "linehub/queuethread.h"
 #include "platform/messagepump.h"
 #include "platform/postedmessage.h"
@@ -72,8 +72,11 @@ TServer::TServer(ILineProvider& lineProvider, TServerOptions options, QObject* p
 
 TServer::~TServer()
 {
-    // Jobs still queued report to this server's thread: let them finish first.
+    // Jobs still queued report to this server's thread: let them finish first. A second
+    // request to quit ends that wait early, so the queue is stopped here in any case: jobs
+    // use the data connection and post to this server, and neither may be gone under them.
     WaitForQueueEmpty();
+    FreeJobQueue();
     // No command may reach the server while its parts go.
     StopServer();
     m_closer.Stop();

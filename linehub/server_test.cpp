@@ -1,7 +1,9 @@
 #include "linehub/server.h"
 
 #include "linehub/eventmessage.h"
+#include "linehub/queuedexjob.h"
 #include "linehub/queuethread.h"
+#include "platform/messagepump.h"
 #include "platform/postedmessage.h"
 #include "platform/simulatedlineprovider.h"
 #include "tests/support/officeinstall.h"
@@ -9,9 +11,11 @@
 #include "transport/hubprotocol.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -124,6 +128,51 @@ TEST_F(Server, CommandsDoNotWaitBehindALongJob)
     EXPECT_EQ(provider.Dialled().size(), 1u);
     release = true;
     EXPECT_TRUE(WaitForQueueEmpty(5000));
+}
+
+TEST_F(Server, ASecondQuitStillEndsTheRunningJobBeforeTheServerGoes)
+{
+    std::atomic<bool> started = false;
+    std::atomic<bool> serverGone = false;
+    std::atomic<bool> goneUnderTheJob = false;
+    // A long job addressed to the server: it runs until told to stop (or 2 s), then still
+    // works a little, then posts its result; `started` is cleared when it ends.
+    class TLongJob final : public TQueuedExJob {
+    public:
+        TLongJob(QObject* owner, std::atomic<bool>& started, std::atomic<bool>& gone, std::atomic<bool>& seen)
+            : TQueuedExJob(owner), m_started(started), m_gone(gone), m_seen(seen) {}
+        void Execute() override
+        {
+            m_started = true;
+            const QDeadlineTimer bound(2000);
+            while (!Stopping() && !bound.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            m_seen = m_gone.load();
+            TQueuedExJob::Execute();
+            m_started = false;
+        }
+    private:
+        std::atomic<bool>& m_started;
+        std::atomic<bool>& m_gone;
+        std::atomic<bool>& m_seen;
+    };
+    {
+        TSimulatedLineProvider provider({u"TAPI"_qs});
+        TServer server(provider, options);
+        ASSERT_TRUE(server.Start());
+        QObject::connect(new QObject(&server), &QObject::destroyed, [&] { serverGone = true; });
+        Enqueue(std::make_unique<TLongJob>(&server, started, serverGone, goneUnderTheJob));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+        PostQuit(0); // the second quit: it ends the server's wait for the queue
+    }
+    // The job has ended by now; had it not, it would end within its bound.
+    EXPECT_FALSE(started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !started; }, 5000));
+    EXPECT_FALSE(goneUnderTheJob);
+    // What is left of the quit is taken here, not by the next test.
+    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)

@@ -29,9 +29,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+
+#include <csignal>
 
 #include <csignal>
 
@@ -316,6 +320,69 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
         return lines->split(u'\n').first().trimmed();
     }
 
+    // An office mandant: the folder with its "SYS.UID" and an "Adressen" table that fill fills.
+    static void CreateMandant(const QString& folder, const QByteArray& uid, const std::function<void(TAdsConnection&)>& fill)
+    {
+        QDir().mkpath(folder);
+        QFile file(folder + u"/SYS.UID"_qs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(uid);
+        file.close();
+        TAdsConnection connection;
+        connection.SetConnectPath(folder);
+        connection.Connect();
+        TAdsTable addresses(&connection);
+        addresses.SetTableName(u"Adressen"_qs);
+        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
+                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
+                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
+                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
+        addresses.CreateTable();
+        fill(connection);
+    }
+
+    // Addresses 1 to count in one statement: "Kunde<i>" in Ulm, phone 0731<1000000 + i>.
+    static void AddCustomers(TAdsConnection& connection, int count)
+    {
+        TAdsTransaction transaction(connection);
+        connection.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO Adressen (NName, Ort, IX) SELECT 'Kunde' || i, 'Ulm', "
+                           "'0731' || (1000000 + i) || ' kunde' || i || '@ulm.de' FROM n"_qs,
+                           {count});
+        transaction.Commit();
+    }
+
+    // Rows and highest id of the caller-name table as linehub's datagate keeps it; -1 before
+    // it exists.
+    std::pair<qint64, qint64> CallerNameRows() const
+    {
+        const QString folder = env.path(u"documents/QN-ServerRoot/default/All/TAPI/LocalRoot/"_qs);
+        if (!QFile::exists(folder + TAdsConnection::DatabaseFileName()))
+            return {-1, -1};
+        try {
+            TAdsConnection connection;
+            connection.SetConnectPath(folder);
+            connection.Connect();
+            TAdsQuery query(&connection);
+            query.SetSQL(u"Select count(*) as N, max(ID) as M from CallerNames"_qs);
+            query.Open();
+            return {query.Fields(0).Value().toLongLong(), query.Fields(1).Value().toLongLong()};
+        } catch (const std::exception&) {
+            return {-1, -1};
+        }
+    }
+
+    // The name a line call from the number is announced with.
+    QString NameOfLineCall(const QString& device, const QString& number)
+    {
+        const size_t before = Notifications().size();
+        if (!TSimulatedLineControl::Request(u"RING\t"_qs + device + u"\t"_qs + number))
+            return u"(no ring)"_qs;
+        if (!QTest::qWaitFor([&] { return Notifications().size() > before; }, 10000))
+            return u"(no notification)"_qs;
+        return Row(Notifications().back()).value(u"ANAME"_qs).toString();
+    }
+
     // A quoted header value as the text it stands for.
     static QString Unquoted(QString text)
     {
@@ -490,22 +557,9 @@ TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
 {
     // A mandant of the office program with its address table, inside the data connector's root.
     const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
-    QDir().mkpath(mandant);
-    QFile uid(mandant + u"SYS.UID"_qs);
-    ASSERT_TRUE(uid.open(QIODevice::WriteOnly));
-    uid.write("Kanzlei\r\n");
-    uid.close();
-    {
-        TAdsConnection connection;
-        connection.SetConnectPath(mandant);
-        connection.Connect();
+    CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& connection) {
         TAdsTable addresses(&connection);
         addresses.SetTableName(u"Adressen"_qs);
-        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
-                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
-                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
-                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
-        addresses.CreateTable();
         addresses.Open();
         addresses.Append();
         addresses.FieldByName(u"VName"_qs).SetAsString(u"Eva"_qs);
@@ -513,7 +567,7 @@ TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
         addresses.FieldByName(u"Ort"_qs).SetAsString(u"Ulm"_qs);
         addresses.FieldByName(u"IX"_qs).SetAsString(u"0731 07315555 eva@roth.de"_qs);
         addresses.Post();
-    }
+    });
     test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
     StartLinehub({}, QString(), 1500, false);
 
@@ -607,6 +661,55 @@ TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
     EXPECT_EQ(callers, (QStringList {u"0301111"_qs} + numbers));
     for (qsizetype i = 1; i < rows.size(); ++i)
         EXPECT_GT(rows[i].value(u"ID"_qs).toInt(), rows[i - 1].value(u"ID"_qs).toInt());
+}
+
+TEST_F(CallRoad, HundredThousandAddressesOnTheOfficeDriveAreReadInPagesAndNameTheirCallers)
+{
+    // The office program keeps its mandant on its own drive C:, outside the server root, and
+    // names it by that drive's path.
+    const QString drive = env.path(u"wine/drive_c"_qs);
+    QDir().mkpath(env.path(u"wine/dosdevices"_qs));
+    ASSERT_TRUE(QFile::link(u"../drive_c"_qs, env.path(u"wine/dosdevices/c:"_qs)));
+    CreateMandant(drive + u"/Office/Kanzlei/"_qs, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 100000); });
+    test::InstallOffice(env, {"C:\\Office\\Kanzlei\\[Kanzlei]"});
+    StartLinehub({}, QString(), 1500, false);
+
+    // The first run rebuilds from the mandant: far more than one reply may carry.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 100000; }, 240000))
+        << CallerNameRows().first;
+    const QString device = OpenSimulatedLine();
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_EQ(NameOfLineCall(device, u"07311100000"_qs), u"Kunde100000\r\n\r\n Ulm"_qs);
+    EXPECT_EQ(NameOfLineCall(device, u"07311000001"_qs), u"Kunde1\r\n\r\n Ulm"_qs);
+}
+
+TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
+{
+    constexpr int kAddresses = 20000;
+    const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
+    CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, kAddresses); });
+    test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
+    StartLinehub({}, QString(), 1500, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == kAddresses; }, 60000));
+    const std::pair<qint64, qint64> old = CallerNameRows();
+
+    // A second rebuild: its rows come in beside the old ones; then two requests to end.
+    IMessageData request = client->NewMessage();
+    request.Data().WriteInteger(value::Command, hub::command::RebuildCallerNames);
+    IMessageData reply;
+    client->SendCommand(request, reply, 0, hub::command::RebuildCallerNames);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first > kAddresses; }, 30000));
+    const qint64 pid = linehub->processId();
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    QThread::msleep(20);
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+
+    // Ends on its own, without a sanitizer's report (which would end it with another code).
+    ASSERT_TRUE(linehub->waitForFinished(30000));
+    EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(linehub->exitCode(), 0);
+    // The rebuild stopped half way: the names before it are there, and nothing of it.
+    EXPECT_EQ(CallerNameRows(), old);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "transport/mwloader.h"
 #include "transport/recordstream.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <limits>
 
@@ -223,14 +225,16 @@ bool TCustomResolverQuery::EndUpdate()
     return Resolve();
 }
 
-int TCustomResolverQuery::RowIndexOf(qint32 recordId) const
+QHash<qint32, int> TCustomResolverQuery::RowIndexes() const
 {
+    QHash<qint32, int> indexes;
     const TCustomDataProvider& provider = Provider();
-    for (int i = 0; i < provider.GetRecordCount(); ++i) {
-        if (provider.HasRecordAt(i) && provider.GetRecordAt(i)->RecordId() == recordId)
-            return i;
+    // From the end, so that the first row of an id wins.
+    for (int i = provider.GetRecordCount() - 1; i >= 0; --i) {
+        if (provider.HasRecordAt(i))
+            indexes.insert(provider.GetRecordAt(i)->RecordId(), i);
     }
-    return -1;
+    return indexes;
 }
 
 bool TCustomResolverQuery::Resolve()
@@ -303,11 +307,12 @@ bool TCustomResolverQuery::SendSaves(std::vector<size_t>& done, std::vector<size
     TSaveRows rows;
     QStringList entries;
     std::vector<size_t> sent;
+    const QHash<qint32, int> rowIndexes = RowIndexes();
     for (size_t i = 0; i < m_items.size(); ++i) {
         const TResolveItem& item = m_items[i];
         if (item.kind == rkDelete)
             continue;
-        const int index = RowIndexOf(item.recordId);
+        const int index = rowIndexes.value(item.recordId, -1);
         if (index < 0) {
             done.push_back(i); // its row is gone: nothing to write
             continue;
@@ -399,12 +404,16 @@ QString TCustomResolverQuery::ApplyAutoIncList(const QString& list)
     entries.SetCommaText(list);
     QStringList refused;
     bool changed = false;
+    QSet<qint32> tracked;
+    for (const TResolveItem& item : m_items)
+        tracked.insert(item.recordId);
+    const QHash<qint32, int> rowIndexes = RowIndexes();
     for (qsizetype i = 0; i < entries.Count(); ++i) {
         bool ok = false;
         const qint32 recordId = entries.Names(i).toInt(&ok);
-        if (!ok || ItemOfRecord(recordId) == nullptr)
+        if (!ok || !tracked.contains(recordId))
             continue;
-        const int index = RowIndexOf(recordId);
+        const int index = rowIndexes.value(recordId, -1);
         if (index < 0)
             continue;
         const qint64 id = entries.ValueFromIndex(i).trimmed().toLongLong(&ok);

@@ -2,6 +2,8 @@
 
 #include "transport/seekmwquery.h"
 
+#include <QHash>
+
 #include <functional>
 #include <vector>
 
@@ -68,7 +70,8 @@ protected:
     // After a resolve: rows without a pending item are free again.
     virtual void UnpinResolvedRows() {}
     // Index of the row with the record id, -1 when it is gone.
-    int RowIndexOf(qint32 recordId) const;
+    // The position of every row by its record id (batches look up many rows at once).
+    QHash<qint32, int> RowIndexes() const;
 
     void DoBeforeInsert() override;
     void DoBeforeEdit() override;

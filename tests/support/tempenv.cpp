@@ -15,6 +15,7 @@ constexpr FolderVar kFolderVars[] = {
     {"QN_TEMP", "temp"},
     {"QN_RUNTIME_DIR", "runtime"},
     {"QN_CONFIG_DIR", "config"},
+    {"WINEPREFIX", "wine"}, // where Windows drive paths are mapped (no test reads the user's)
 };
 } // namespace
 

@@ -5,7 +5,8 @@
 
 namespace qn::test {
 
-// Points every folder variable of the suite (documents, temp, runtime, config, registry)
+// Points every folder variable of the suite (documents, temp, runtime, config, registry, the
+// Wine prefix of drive paths)
 // into a fresh temporary folder for the lifetime of the object, and restores the old values.
 class TempEnv {
 public:

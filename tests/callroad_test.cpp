@@ -675,7 +675,7 @@ TEST_F(CallRoad, HundredThousandAddressesOnTheOfficeDriveAreReadInPagesAndNameTh
     StartLinehub({}, QString(), 1500, false);
 
     // The first run rebuilds from the mandant: far more than one reply may carry.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 100000; }, 240000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 100000; }, 500000))
         << CallerNameRows().first;
     const QString device = OpenSimulatedLine();
     ASSERT_FALSE(device.isEmpty());

@@ -248,6 +248,8 @@ TEST(DatagateProcesses, KeepAliveDuringAReconnectStartsNoSecondDatagate)
     keepAlive.stop();
     watching = false;
     watcher.join();
+    for (qint64 pid : datagatesOf(client.io.SessionId())) // a slow scan may have missed it
+        seen.insert(pid);
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(client.io.State(), csReconnected);
 

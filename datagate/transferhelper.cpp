@@ -277,7 +277,7 @@ QVariant TTransferHelper::StoreValue(int entry, TXReader& reader, bool keyed, bo
     if (type == ftDate || type == ftDateTime) {
         // A date sent as 0 empties the field in any case.
         if (!reader.ReadBoolean()) {
-            const double days = double(reader.ReadFloat());
+            const double days = ReadDays(reader);
             if (days == 0)
                 empties = true;
             else

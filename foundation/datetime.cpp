@@ -31,6 +31,14 @@ TStamp toStamp(TDateTime value)
 
 } // namespace
 
+bool IsValidDateTime(TDateTime value)
+{
+    constexpr TDateTime kFirstDay = -693593; // 0001-01-01
+    constexpr TDateTime kDayAfterLast = 2958466; // 10000-01-01
+    // A negative value's fraction counts forward from its day, so the first day runs to -693594.
+    return value > kFirstDay - 1 && value < kDayAfterLast;
+}
+
 bool IsLeapYear(int year)
 {
     return (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0);

@@ -14,6 +14,10 @@ using TDateTime = double;
 struct TDateParts { int year = 0; int month = 0; int day = 0; };
 struct TTimeParts { int hour = 0; int minute = 0; int second = 0; int msec = 0; };
 
+// 0001-01-01 00:00 to 9999-12-31 23:59:59.999: the values that can be decoded and formatted.
+// NaN and the infinities are outside.
+bool IsValidDateTime(TDateTime value);
+
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace qn;
@@ -56,3 +58,13 @@ TEST(DateTime, QDateTimeRoundTrip)
 }
 
 } // namespace
+
+TEST(DateTime, ValidRangeIsTheYears1To9999)
+{
+    const struct { double value; bool valid; } cases[] = {
+        {0, true}, {-693593, true}, {-693593.999, true}, {2958465.9999, true}, {-693594, false}, {2958466, false},
+        {std::nan(""), false}, {HUGE_VAL, false}, {-HUGE_VAL, false}, {1e300, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidDateTime(c.value), c.valid) << c.value;
+}

@@ -1,5 +1,6 @@
 #include "transport/recordstream.h"
 
+#include "foundation/datetime.h"
 #include "transport/filererror.h"
 #include "transport/xreader.h"
 #include "transport/xwriter.h"
@@ -120,11 +121,12 @@ QVariant ReadPlainValue(TXReader& reader, TFieldType type)
     case ftBoolean:
         return reader.ReadBoolean();
     case ftFloat:
-    case ftTime:
         return static_cast<double>(reader.ReadFloat());
+    case ftTime:
+        return ReadDays(reader);
     case ftDate:
     case ftDateTime: {
-        const double days = static_cast<double>(reader.ReadFloat());
+        const double days = ReadDays(reader);
         return days == 0.0 ? QVariant() : QVariant(days);
     }
     case ftCurrency:
@@ -175,6 +177,14 @@ QVariant ReadEntry(TXReader& reader, TFieldType type, TLastText* last)
 }
 
 } // namespace
+
+double ReadDays(TXReader& reader)
+{
+    const auto days = static_cast<double>(reader.ReadFloat());
+    if (!IsValidDateTime(days))
+        throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidPropertyValue"));
+    return days;
+}
 
 QVariant ReadFieldValue(TXReader& reader, TFieldType type)
 {

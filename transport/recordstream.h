@@ -71,6 +71,9 @@ void ReadRecordStream(QByteArrayView bytes, const QList<TFieldDef>& fields, TRec
 
 // One field entry: the null flag and, when not null, the value as its field type wants.
 void WriteFieldValue(TXWriter& writer, TFieldType type, const QVariant& value);
+// A date, time or date-time value in days. Refused (EReadError) when it is not a time of the
+// years 1 to 9999 (NaN and infinities included), so formatting never meets it.
+double ReadDays(TXReader& reader);
 // One field entry read back. Date and date-time 0.0 read as null; a time of 0.0 (midnight)
 // stays a value.
 QVariant ReadFieldValue(TXReader& reader, TFieldType type);

@@ -292,6 +292,8 @@ TEST(RecordStream, RefusesBadInput)
     const QByteArray head("TPF0\x01\x01\x02\x00\x08", 9); // one record, state 0, text field not null
     const QList<TFieldDef> text = { { QStringLiteral("S"), ftString, 0 } };
     const QList<TFieldDef> largeint = { { QStringLiteral("L"), ftLargeint, 0 } };
+    const QList<TFieldDef> dateTime = { { QStringLiteral("D"), ftDateTime, 0 } };
+    const QList<TFieldDef> time = { { QStringLiteral("T"), ftTime, 0 } };
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -308,8 +310,12 @@ TEST(RecordStream, RefusesBadInput)
         { "huge utf-8 length", head + QByteArray("\x14\x00\x00\x00\x7F", 5), text, "SReadError" },
         { "huge wide count", head + QByteArray("\x12\x00\x00\x00\x30", 5), text, "SReadError" },
         { "negative wide count", head + QByteArray("\x12\x00\x00\x00\x80", 5), text, invalid },
-        { "malformed utf-8", head + QByteArray("\x14\x02\x00\x00\x00\xC3\x28\x00\x00", 9), text, invalid },
-        { "truncated utf-8", head + QByteArray("\x14\x01\x00\x00\x00\xE2\x00\x00", 8), text, invalid },
+        { "date NaN", head + QByteArray("\x05\x00\x00\x00\x00\x00\x00\x00\xC0\xFF\x7F\x00\x00", 13), dateTime,
+            invalid },
+        { "date infinite", head + QByteArray("\x05\x00\x00\x00\x00\x00\x00\x00\x80\xFF\xFF\x00\x00", 13), time,
+            invalid },
+        { "date after the year 9999", head + QByteArray("\x04\x82\x24\x2D\x00\x00\x00", 7), dateTime, invalid },
+        { "date before the year 1", head + QByteArray("\x04\xA6\x6A\xF5\xFF\x00\x00", 7), dateTime, invalid },
         { "integer for a text", head + QByteArray("\x02\x05\x00\x00", 4), text, invalid },
         { "float beyond 64 bits", head + QByteArray("\x05\x00\x00\x00\x00\x00\x00\x00\x80\x80\x40\x00\x00", 13),
             largeint, invalid },
@@ -322,6 +328,23 @@ TEST(RecordStream, RefusesBadInput)
             EXPECT_EQ(error.message().toStdString(), c.error) << c.name;
         }
     }
+}
+
+TEST(RecordStream, MalformedUtf8ReadsAsEmptyAndTheLoadGoesOn)
+{
+    const QList<TFieldDef> fields = { { QStringLiteral("S"), ftString, 0 }, { QStringLiteral("D"), ftDateTime, 0 } };
+    const QByteArray date = QByteArray("\x08\x04\x81\x24\x2D\x00", 6); // 9999-12-31, the last day allowed
+    const auto record = [&date](const QByteArray& text) -> QByteArray {
+        return QByteArray("\x01\x02\x00\x08", 4) + text + date + '\0';
+    };
+    const QByteArray bytes = QByteArray("TPF0\x01") + record(QByteArray("\x14\x02\x00\x00\x00\xC3\x28", 7)) // bad continuation
+        + record(QByteArray("\x14\x01\x00\x00\x00\xE2", 6)) // truncated
+        + record(QByteArray("\x14\x02\x00\x00\x00\xC3\xA4", 7)) + '\0';
+    const TRecordRows rows = Read(bytes, fields);
+    ASSERT_EQ(rows.Records().size(), 3u);
+    EXPECT_EQ(rows.Records()[0][0].values, (QVariantList { QString(), 2958465.0 }));
+    EXPECT_EQ(rows.Records()[1][0].values, (QVariantList { QString(), 2958465.0 }));
+    EXPECT_EQ(rows.Records()[2][0].values, (QVariantList { QStringLiteral("ä"), 2958465.0 }));
 }
 
 TEST(TXReader, StreamOfUnknownSize)

@@ -254,8 +254,8 @@ QString TXReader::DecodeText(TValueTag tag, QByteArrayView bytes)
     }
     case TValueTag::Utf8String: {
         QString text;
-        if (!DecodeUtf8Form(bytes.data(), bytes.size(), text)) // refused rather than passed on as an empty text
-            throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidPropertyValue"));
+        if (!DecodeUtf8Form(bytes.data(), bytes.size(), text))
+            return {}; // a malformed text reads as empty; the values after it still count
         return text;
     }
     default:

@@ -16,8 +16,8 @@ namespace qn {
 // stream is checked against what the stream still holds before anything is allocated, and
 // nested lists are skipped only down to kMaxNesting levels. Errors raise EReadError:
 // "SReadError" when the stream ends early, "TXReader.EReadError: SInvalidPropertyValue" for
-// an unexpected tag, a negative length or malformed UTF-8, "TXReader.EReadError:
-// SInvalidImage" for a wrong signature. Destroying the reader moves the stream back to just
+// an unexpected tag or a negative length, "TXReader.EReadError: SInvalidImage" for a wrong
+// signature. A malformed UTF-8 text reads as an empty text. Destroying the reader moves the stream back to just
 // after the last value read.
 class TXReader {
 public:
@@ -46,7 +46,7 @@ public:
     // A text value undecoded: returns its tag and points bytes at its payload (UTF-16LE for
     // tag 18), valid until the next read. Other tags are refused as ReadString refuses them.
     TValueTag ReadTextBytes(QByteArrayView& bytes);
-    // The text or ANSI bytes of a payload from ReadTextBytes; malformed UTF-8 raises.
+    // The text or ANSI bytes of a payload from ReadTextBytes; malformed UTF-8 gives empty.
     static QString DecodeText(TValueTag tag, QByteArrayView bytes);
     QByteArray AnsiBytes(TValueTag tag, QByteArrayView bytes);
     QByteArray ReadShortString(); // 1-byte length and bytes, no tag

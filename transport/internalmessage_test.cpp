@@ -141,6 +141,9 @@ TEST(InternalMessage, BrokenMessagesBecomeErrorMessages)
         QByteArray bytes;
         const char* error; // nullptr: any text
     };
+    QByteArray manyNulls = arrayHead + QByteArray::fromHex("00000000ffff0000"); // 65536 values in the array
+    for (int i = 0; i < 65536; ++i)
+        manyNulls += QByteArray::fromHex("01000000");
     QByteArray deep;
     for (int i = 0; i < 10000; ++i)
         deep += arrayHead + QByteArray::fromHex("0000000000000000");
@@ -156,6 +159,7 @@ TEST(InternalMessage, BrokenMessagesBecomeErrorMessages)
         { "huge text length", arrayHead + QByteArray::fromHex("0000000000000000" "00010000ffffff7f"),
             "Stream read error" },
         { "deep nesting", deep, nullptr },
+        { "more values than allowed", manyNulls, "Variant arrays hold too many values" },
         { "not an array", QByteArray::fromHex("03000000" "01000000" "35"), nullptr },
         { "unknown type", arrayHead + QByteArray::fromHex("0000000000000000" "09000000" "00000000"), nullptr },
         { "not a number", arrayHead + QByteArray::fromHex("0000000000000000" "05000000" "01000000" "78"), nullptr },

@@ -46,8 +46,11 @@ public:
     // structure into part 3. Parts 0 and 4 stay as they are.
     void PackParts(const TIdentity& identity);
     // Values, message and structure from parts 1 to 3 (an empty part 2 gives the default
-    // message).
+    // message). Raises EBadStream when part 1 or 3 holds more than kMaxItemLines lines.
     void UnpackParts();
+    // Value lines, structure lines and message values (those inside arrays too): what the
+    // unpacked item holds beyond its bytes.
+    qint64 EntryCount() const;
     void Clear();
 
     // The item as a container holds it: five times part size and part bytes.

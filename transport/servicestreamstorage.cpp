@@ -80,8 +80,11 @@ void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartS
     const qint32 count = ReadInt32(reader);
     if (count < 0)
         throw EBadStream::WrongSize(count);
+    if (count > kMaxServiceItems)
+        throw EBadStream::TooMany(count);
     if (reader.remaining() > 4)
         m_header.SetText(Win1252::decode(reader.raw(CheckedSize(reader, true))));
+    qint64 entries = 0;
     // An item needs at least one size field: a count beyond the bytes makes no items.
     for (qint32 i = 0; i < count && reader.remaining() >= 4; ++i) {
         auto item = std::make_unique<TServiceStream>();
@@ -95,6 +98,9 @@ void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartS
             item->SetRawBlock(QByteArray(bytes.constData() + start, reader.position() - start));
         else
             item->UnpackParts();
+        entries += item->EntryCount();
+        if (entries > kMaxServiceEntries)
+            throw EBadStream::TooMany(entries);
         AddExisting(std::move(item));
     }
 }

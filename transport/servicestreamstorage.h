@@ -15,7 +15,8 @@ namespace qn {
 // Bytes (integers 32-bit little-endian):
 //   item count N; header length L and L bytes (name=value lines, each ended by CR LF);
 //   N items, each five times part size S and S bytes (parts 0 to 4).
-// Neither the container nor any part may exceed kMaxServiceStreamSize bytes.
+// Neither the container nor any part may exceed kMaxServiceStreamSize bytes; a reader takes
+// at most kMaxServiceItems items and kMaxServiceEntries unpacked entries.
 class TCustomServiceStreamStorage {
 public:
     TCustomServiceStreamStorage() = default;
@@ -35,8 +36,8 @@ public:
     // Größe=...") instead of writing a container or part that no reader would accept.
     void SaveToStream(QByteArray& target) const;
     // Appends the items read. 8 bytes or fewer are an empty container (the header stays).
-    // Raises EBadStream when the container or a part is too large, or a size is negative or
-    // runs past the end; the items read before stay. A buffer ending inside an item gives
+    // Raises EBadStream when the container or a part is too large, a size is negative or
+    // runs past the end, or the items hold too many entries; the items read before stay. A buffer ending inside an item gives
     // that item with the missing parts empty.
     void LoadFromBuffer(QByteArrayView bytes);
     // Byte size of the last buffer loaded.

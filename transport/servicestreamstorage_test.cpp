@@ -188,7 +188,8 @@ TEST(ServiceStreamStorage, RefusesSizesTheBytesDoNotHold)
     };
     const Case cases[] = {
         { "negative count", Int32(-1) + Int32(0) + goodItem, true, 0 },
-        { "huge count", Int32(0x7FFFFFFF) + Int32(0) + goodItem, false, 1 },
+        { "huge count", Int32(0x7FFFFFFF) + Int32(0) + goodItem, true, 0 },
+        { "count beyond the bytes", Int32(1000) + Int32(0) + goodItem, false, 1 },
         { "negative header length", Int32(1) + Int32(-5) + goodItem, true, 0 },
         { "header past the end", Int32(1) + Int32(1000) + goodItem, true, 0 },
         { "negative part size", header + Int32(-1) + "abcd", true, 0 },
@@ -212,6 +213,49 @@ TEST(ServiceStreamStorage, RefusesSizesTheBytesDoNotHold)
             EXPECT_EQ(storage.GetCount(), c.items) << c.name << (server ? " (raw)" : "");
         }
     }
+}
+
+TEST(ServiceStreamStorage, CapsWhatItemsUnpackTo)
+{
+    // Each entry costs far more than its bytes: 5 MB of empty items once took 1.3 GB.
+    const QByteArray emptyItem = Int32(0).repeated(TServiceStream::kPartCount);
+    const auto container = [](qint32 count, const QByteArray& items) -> QByteArray { return Int32(count) + Int32(0) + items; };
+    const auto lines = [](int count) -> QByteArray {
+        const QByteArray values = QByteArray("\r\n").repeated(count);
+        return Int32(0) + Int32(static_cast<qint32>(values.size())) + values + Int32(0).repeated(3);
+    };
+    const auto nulls = [](qint32 count) -> QByteArray { // a message of count null values
+        const QByteArray message = Int32(0x200C) + Int32(1) + Int32(0) + Int32(count - 1) + Int32(1).repeated(count);
+        return Int32(0) + Int32(0) + Int32(static_cast<qint32>(message.size())) + message + Int32(0) + Int32(0);
+    };
+    const char* tooMany = "Daten beschädigt: Zu viele Einträge=";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* error; // nullptr: loads
+        qsizetype items;
+    };
+    const Case cases[] = {
+        { "5 MB of empty items", container(262144, emptyItem.repeated(262140)), tooMany, 0 },
+        { "as many empty items as allowed", container(1024, emptyItem.repeated(1024)), nullptr, 1024 },
+        { "one item too many", container(1025, emptyItem.repeated(1025)), tooMany, 0 },
+        { "value lines as many as allowed", container(1, lines(4096)), nullptr, 1 },
+        { "one value line too many", container(1, lines(4097)), tooMany, 0 },
+        { "too many entries in all", container(17, lines(4000).repeated(17)), tooMany, 16 },
+        { "a message of 65000 values", container(1, nulls(65000)), nullptr, 1 },
+    };
+    for (const Case& c : cases) {
+        TServiceStreamStorage storage;
+        try {
+            storage.LoadFromBuffer(c.bytes);
+            EXPECT_EQ(c.error, nullptr) << c.name << " loaded";
+        } catch (const EBadStream& e) {
+            ASSERT_NE(c.error, nullptr) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.error))) << c.name << ": " << e.message().toStdString();
+        }
+        EXPECT_EQ(storage.GetCount(), c.items) << c.name;
+    }
+    EXPECT_EQ(EBadStream::TooMany(1025).message(), QString::fromUtf8("Daten beschädigt: Zu viele Einträge=1.025"));
 }
 
 TEST(StructList, Text)

@@ -182,6 +182,8 @@ TVariant TVariant2StreamConverter::ReadVariant()
 
 TVariant TVariant2StreamConverter::ReadVariant(int depth)
 {
+    if (++m_valuesRead > kMaxValues)
+        throw Exception(QStringLiteral("Variant arrays hold too many values"));
     const auto type = static_cast<std::uint16_t>(ReadInt32());
     if ((type & varArray) != 0) {
         if ((type & varTypeMask) == varByte)

@@ -11,11 +11,13 @@ namespace qn {
 //   type number; then for arrays: dimension count 1, low and high bound, then the bytes
 //   (byte arrays) or each element as a complete value; nothing for empty and null; the
 //   German text of the number (single, double, currency) or date; the text form otherwise.
-// Reading checks every count against the bytes left and caps nested arrays at kMaxNesting;
+// Reading checks every count against the bytes left, caps nested arrays at kMaxNesting and
+// the values one converter reads at kMaxValues (each costs far more than its 4 bytes);
 // errors raise Exception (EReadError "Stream read error" when the bytes run out).
 class TVariant2StreamConverter {
 public:
     static constexpr int kMaxNesting = 32;
+    static constexpr qint64 kMaxValues = 65536;
 
     // Writing: values are appended to target.
     explicit TVariant2StreamConverter(QByteArray* target);
@@ -50,6 +52,7 @@ private:
     QByteArray* m_target = nullptr;
     QByteArrayView m_source;
     qsizetype m_position = 0;
+    qint64 m_valuesRead = 0;
 };
 
 } // namespace qn

@@ -131,12 +131,7 @@ QString TFastIniFile::ReadString(const QString& section, const QString& key, con
     QByteArray value;
     if (!m_items.Value(ansi(section), ansi(key), value))
         return defaultValue;
-    if (m_stripComments) {
-        const qsizetype comment = TIniItems::CommentStart(value);
-        if (comment >= 0)
-            value = TIniItems::Trimmed(QByteArrayView(value).first(comment));
-    }
-    return Win1252::decode(value);
+    return Win1252::decode(m_stripComments ? TIniItems::WithoutComment(value) : value);
 }
 
 void TFastIniFile::WriteString(const QString& section, const QString& key, const QString& value)

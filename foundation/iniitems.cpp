@@ -78,6 +78,12 @@ qsizetype TIniItems::CommentStart(QByteArrayView value)
     return -1;
 }
 
+QByteArray TIniItems::WithoutComment(const QByteArray& value)
+{
+    const qsizetype comment = CommentStart(value);
+    return comment < 0 ? value : Trimmed(QByteArrayView(value).first(comment));
+}
+
 QByteArray TIniItems::Trimmed(QByteArrayView text)
 {
     qsizetype first = 0;

@@ -40,6 +40,8 @@ public:
     static bool SameName(QByteArrayView a, QByteArrayView b);
     // The value before a ";" that stands outside double quotes, trimmed; -1 when none.
     static qsizetype CommentStart(QByteArrayView value);
+    // A stored value as a read with comments stripped gives it: cut before its comment, trimmed.
+    static QByteArray WithoutComment(const QByteArray& value);
     static QByteArray Trimmed(QByteArrayView text);
 
 private:

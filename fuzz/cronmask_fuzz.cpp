@@ -2,11 +2,19 @@
 // matches exactly when each of its six values is allowed.
 #include "foundation/accron.h"
 
+#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+// An unparsable mask is logged as a warning: once per input, gigabytes in a campaign.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qn.cron.warning=false"));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,5 +1,7 @@
 // Parses arbitrary bytes as an INI file, reads every key, changes one value and checks that
-// the saved text reads back with that value and the same sections.
+// the saved text reads back with that value and the same sections. The value is written with
+// comments stripped, so a ";" comment after the old value stays behind the new one: the
+// check reads it as ReadString does.
 #include "foundation/iniitems.h"
 
 #include <cstddef>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qn::TIniItems again;
     again.LoadFromBytes(items.SaveToBytes());
     QByteArray value;
-    if (!again.Value(section, "fuzz", value) || value != "changed")
+    if (!again.Value(section, "fuzz", value) || qn::TIniItems::WithoutComment(value) != "changed")
         __builtin_trap();
     if (sections.size() > 1 && again.SectionNames().size() < sections.size())
         __builtin_trap();

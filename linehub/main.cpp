@@ -10,11 +10,11 @@
 #include "platform/simulatedlineprovider.h"
 #include "platform/suitemarker.h"
 #include "platform/systemfolders.h"
+#include "platform/systemnames.h"
 #include "platform/terminationsignal.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QSysInfo>
 
 #include <cstdio>
 
@@ -68,8 +68,8 @@ TIncomingCallOptions CallOptions()
 {
     TIncomingCallOptions options;
     options.clientRoot = GetClientRoot();
-    options.computer = QSysInfo::machineHostName();
-    options.user = qEnvironmentVariable("USER");
+    options.computer = GetComputerNameText();
+    options.user = GetUserNameText();
     // Tests of a datagate that goes away try its kept rows again soon.
     options.keptRetryMs = EnvironmentMs("QN_KEPT_ROW_RETRY_MS", options.keptRetryMs);
     // Tests of a slow directory shorten the wait for the name.

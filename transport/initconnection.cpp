@@ -5,13 +5,14 @@
 #include "foundation/win1252.h"
 #include "platform/processlauncher.h"
 #include "transport/connectsettings.h"
-#include "transport/io.h"
 
 namespace qn {
 
-bool InitConnection(TIO& io, bool remote, bool switchOff, const QString& folder, const TSettingReader& settings)
+bool InitConnection(TIO& io, bool remote, bool switchOff, const QString& folder, const TSettingReader& settings,
+                    TIO::TStatusEvent statusEvent)
 {
     using namespace ConnectSettings;
+    io.SetStatusEvent(std::move(statusEvent));
     if (switchOff)
         io.SetConnectionLost({});
     const auto read = [&settings](const QString& key, const QString& fallback) {

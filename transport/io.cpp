@@ -40,10 +40,42 @@ QString connValue(const QString& connData, const QString& name)
 
 } // namespace
 
+QString CommandLineTail(const QString& commandLine)
+{
+    qsizetype at = 0;
+    if (commandLine.startsWith(u'"')) {
+        const qsizetype close = commandLine.indexOf(u'"', 1);
+        at = close < 0 ? commandLine.size() : close + 1;
+    } else {
+        while (at < commandLine.size() && commandLine[at] != u' ')
+            ++at;
+    }
+    while (at < commandLine.size() && commandLine[at] == u' ')
+        ++at;
+    return commandLine.mid(at);
+}
+
+QString GetCommandLineTail()
+{
+    QStringList quoted;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        quoted.append(argument.isEmpty() || argument.contains(u' ') ? u'"' + argument + u'"' : argument);
+    return quoted.join(u' ');
+}
+
 TIO::TIO(TIOOptions options)
     : m_options(std::move(options))
     , m_sessionId(m_options.sessionId.isEmpty() ? SessionId::Get(false) : m_options.sessionId)
 {
+    if (!m_options.startProcess) {
+        m_options.startProcess = [](const QString& program, const QStringList& arguments) {
+            QString error;
+            const qint64 pid = ProcessLauncher::start(program, arguments, {}, &error);
+            if (pid == 0)
+                qCWarning(lcIO) << "cannot start" << program << error;
+            return pid;
+        };
+    }
     if (!instance)
         instance = this;
     m_utilWindow = std::make_unique<TUtilWindow>([this](const TPostedMessage& m) { OnStatusMessage(m); });
@@ -68,6 +100,13 @@ TIO::~TIO()
     m_pool.reset();
     if (instance == this)
         instance = nullptr;
+    if (m_restart)
+        RestartSelf();
+}
+
+qint64 TIO::RestartSelf()
+{
+    return m_options.startProcess(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
 }
 
 TIO* TIO::Instance()
@@ -122,17 +161,14 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
         m_ready = true; // a debug datagate already runs for this id
         return true;
     }
-    QString startError;
-    m_datagatePid = QFileInfo(m_programPath).isAbsolute()
-        ? ProcessLauncher::start(m_programPath, {kStartToken, m_sessionId}, {}, &startError)
-        : 0;
+    m_datagatePid = QFileInfo(m_programPath).isAbsolute() ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
     // A start that failed or a datagate that ended before its hello fails at once.
     const QDeadlineTimer deadline(m_options.readyTimeoutMs);
     while (m_datagatePid != 0 && !m_ready && !deadline.hasExpired() && ProcessLauncher::isRunning(m_datagatePid))
         PumpMessagesFor(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
     QCoreApplication::sendPostedEvents(m_utilWindow.get());
     if (!m_ready) {
-        qCWarning(lcIO) << "datagate did not start:" << m_programPath << startError;
+        qCWarning(lcIO) << "datagate did not start:" << m_programPath;
         // One that runs without its hello would hold this session's pipes against the next.
         if (m_datagatePid != 0 && ProcessLauncher::isRunning(m_datagatePid))
             ProcessLauncher::end(m_datagatePid);
@@ -239,10 +275,7 @@ void TIO::HandleControlReply(const TStreamStorage& store)
         if (m_failureHandler)
             m_failureHandler(QStringLiteral("<b><FONT color=\"#FF0000\">Keine Berechtigung!</B></FONT><br>Sie sind mit dem "
                                             "Server verbunden, Ihre Anforderung wurde aber zurückgewiesen."));
-        if (m_options.quitProgram)
-            m_options.quitProgram();
-        else
-            PostQuit();
+        QuitProgram();
         return;
     }
     switch (cmd) {
@@ -306,8 +339,30 @@ QString TIO::StateText(int state) const
 void TIO::SetState(int state)
 {
     m_state = state;
+    const QString text = StateText(state);
     if (m_statusCallback)
-        m_statusCallback(state, StateText(state));
+        m_statusCallback(state, text);
+    if (m_statusEvent)
+        m_statusEvent(0, QString(text).replace(QStringLiteral("<br>"), QStringLiteral(" | ")), 6);
+}
+
+void TIO::NotifyProgress(int value)
+{
+    if (m_connectionLost)
+        m_connectionLost(m_host, m_port.toInt(), value);
+}
+
+void TIO::QuitProgram()
+{
+    if (IsConnected()) {
+        TLoader loader(*this);
+        loader.AddRequest().SetServiceName(QStringLiteral("1"));
+        ExecuteSync(loader, m_options.controlTimeoutMs, loader.Result());
+    }
+    if (m_options.quitProgram)
+        m_options.quitProgram();
+    else
+        PostQuit();
 }
 
 void TIO::ShowConnectError(const QString& first, const QString& second)
@@ -325,14 +380,11 @@ void TIO::ShowConnectError(const QString& first, const QString& second)
 void TIO::ConnectionFailed(const QString& text)
 {
     if (m_connectionLost) {
-        m_connectionLost(m_host, m_port.toInt(), 1);
+        NotifyProgress(1);
         return;
     }
     ShowConnectError(QStringLiteral("Programm wird beendet."), text);
-    if (m_options.quitProgram)
-        m_options.quitProgram();
-    else
-        PostQuit();
+    QuitProgram();
 }
 
 qint32 TIO::NextRequestNumber()
@@ -378,8 +430,7 @@ void TIO::HandleAsyncResult(const IValueList& result)
         if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected()) {
             m_ready = false;
             SetState(csInterrupted);
-            if (m_connectionLost)
-                m_connectionLost(m_host, m_port.toInt(), 1);
+            NotifyProgress(1);
         }
         return;
     }

@@ -29,8 +29,18 @@ struct TIOOptions {
     int keepAliveMs = 10000;     // status request while connected (0: none)
     int controlTimeoutMs = 5000;
     QString programFileName = QStringLiteral("datagate");
-    std::function<void()> quitProgram; // default: ask the application to quit
+    std::function<void()> quitProgram; // closes the main window; default: ask the application to quit
+    // Starts a program (absolute path, arguments) and gives its pid, 0 on failure; default
+    // ProcessLauncher::start. Tests put a recorder here.
+    std::function<qint64(const QString& program, const QStringList& arguments)> startProcess = {};
 };
+
+// The command line after the program path: a quoted path, or one up to the first blank, and
+// the blanks behind it are skipped.
+QString CommandLineTail(const QString& commandLine);
+// This program's command-line tail: its arguments as a command line holds them (quoted when
+// empty or holding a blank).
+QString GetCommandLineTail();
 
 // A program's connection to its own datagate: starts it for the session, serves the status
 // pipe "_C" on which datagate reports, sends the control commands and keeps the connection
@@ -43,9 +53,12 @@ public:
     // What a failed or given-up connection shows before the program ends (first and second
     // error text). Without one the texts are logged.
     using TFailureHandler = std::function<void(const QString& html)>;
+    // The caller's status event: 0, the state's text with each "<br>" as " | ", 6.
+    using TStatusEvent = std::function<void(int, const QString& text, int)>;
 
     explicit TIO(TIOOptions options = {});
-    ~TIO() override; // stops its datagate
+    // Stops its datagate; with the restart flag set, then starts this program again.
+    ~TIO() override;
 
     // The process-wide connection, when one was made.
     static TIO* Instance();
@@ -97,6 +110,18 @@ public:
     void SetStatusCallback(TStatusCallback callback) { m_statusCallback = std::move(callback); }
     void SetConnectionLost(TConnectionLost callback) { m_connectionLost = std::move(callback); }
     void SetFailureHandler(TFailureHandler handler) { m_failureHandler = std::move(handler); }
+    void SetStatusEvent(TStatusEvent event) { m_statusEvent = std::move(event); }
+
+    // Hands value to the connection-lost callback with host and port (0 when not numeric).
+    void NotifyProgress(int value);
+    // The orderly end: a connected program tells its datagate first (a data request whose
+    // one item is "1"), then the main window is closed and the application asked to quit.
+    void QuitProgram();
+    // Set when the program must start again after it ends (a new server address).
+    void SetRestartFlag(bool restart) { m_restart = restart; }
+    bool RestartFlag() const { return m_restart; }
+    // Starts this program again with the same arguments; the new pid, 0 on failure.
+    qint64 RestartSelf();
 
     // The answer of an asynchronous request (run on this object's thread).
     void HandleAsyncResult(const IValueList& result);
@@ -133,6 +158,8 @@ private:
     TStatusCallback m_statusCallback;
     TConnectionLost m_connectionLost;
     TFailureHandler m_failureHandler;
+    TStatusEvent m_statusEvent;
+    bool m_restart = false;
 };
 
 } // namespace qn

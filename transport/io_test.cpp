@@ -38,6 +38,21 @@ struct Recorder {
     int quits = 0;
 };
 
+// Catches the data requests of a connection on its "_D" pipe.
+struct DataPipe {
+    explicit DataPipe(TIO& io)
+    {
+        server.SetServerName(io.DataPipe());
+        server.SetOnExecuteRequest([this](const IMessageData& request, IMessageData& reply) {
+            seen.append(request);
+            reply.SetID(request.ID());
+        });
+        EXPECT_TRUE(server.Start());
+    }
+    QList<IMessageData> seen;
+    TIPCServer server;
+};
+
 } // namespace
 
 TEST(IO, StatusMessagesMoveTheStateWithItsTexts)
@@ -120,15 +135,8 @@ TEST(IO, RequestNumbersAndDirectFileMode)
 {
     test::TempEnv env;
     Recorder r;
-    // Catches what a loader sends on "_D".
-    QList<IMessageData> seen;
-    TIPCServer data;
-    data.SetServerName(r.io.DataPipe());
-    data.SetOnExecuteRequest([&seen](const IMessageData& request, IMessageData& reply) {
-        seen.append(request);
-        reply.SetID(request.ID());
-    });
-    ASSERT_TRUE(data.Start());
+    DataPipe data(r.io);
+    QList<IMessageData>& seen = data.seen;
     for (quint8 mode : {0, 1, 2}) {
         TLoader loader(r.io, mode);
         loader.AddRequest().SetServiceName(QStringLiteral("KBMMW_SQLSERVICE"));
@@ -141,4 +149,84 @@ TEST(IO, RequestNumbersAndDirectFileMode)
     EXPECT_TRUE(seen[0].Data().ReadBoolean(value::DirectFileMode));  // a local connection
     EXPECT_TRUE(seen[1].Data().ReadBoolean(value::DirectFileMode));
     EXPECT_FALSE(seen[2].Data().ReadBoolean(value::DirectFileMode));
+}
+
+TEST(IO, QuitTellsAConnectedDatagateFirst)
+{
+    test::TempEnv env;
+    Recorder r;
+    DataPipe data(r.io);
+    r.io.QuitProgram(); // not connected: nothing to tell
+    EXPECT_EQ(data.seen.size(), 0);
+    EXPECT_EQ(r.quits, 1);
+
+    r.reply(command::Configure, [](TInfoData& i) { i.Connected = true; });
+    r.reply(command::AuthError, [](TInfoData& i) { i.AuthException = true; }); // quits through the same sequence
+    ASSERT_EQ(data.seen.size(), 1);
+    EXPECT_EQ(r.quits, 2);
+    TServiceStreamStorage request;
+    request.LoadFromBuffer(data.seen[0].Data().ReadStream(value::Request));
+    ASSERT_EQ(request.GetCount(), 1);
+    EXPECT_EQ(request.GetItem(0).GetPart(TServiceStream::ServiceNamePart), "1");
+}
+
+TEST(IO, StatusEventAndConnectionLostHearTheConnection)
+{
+    test::TempEnv env;
+    Recorder r(QStringLiteral("49263"));
+    QStringList events;
+    r.io.SetStatusEvent([&events](int zero, const QString& text, int six) {
+        events.append(QString::number(zero) + u'|' + text + u'|' + QString::number(six));
+    });
+    QStringList lost;
+    r.io.SetConnectionLost([&lost](const QString& host, int port, int flag) {
+        lost.append(host + u' ' + QString::number(port) + u' ' + QString::number(flag));
+    });
+    r.reply(command::Hello);
+    r.reply(command::Configure, [](TInfoData& i) { i.Error = QStringLiteral("kaputt"); }); // fails: the flow takes over
+    r.io.NotifyProgress(2);
+    EXPECT_EQ(events, (QStringList {QStringLiteral("0|Verbindungsaufbau..  | server1|6"),
+                                    QStringLiteral("0|Verbindung unterbrochen.  | server1|6")}));
+    EXPECT_EQ(lost, (QStringList {QStringLiteral("server1 49263 1"), QStringLiteral("server1 49263 2")}));
+    EXPECT_EQ(r.quits, 0);
+}
+
+TEST(IO, StartsThroughTheInjectedStarterAndRestartsWhenFlagged)
+{
+    test::TempEnv env;
+    const QString self = QCoreApplication::applicationFilePath() + u' ' + QCoreApplication::arguments().mid(1).join(u' ');
+    for (const bool restart : {false, true}) {
+        QStringList started;
+        {
+            TIOOptions options {SessionId::NewId(), 1000, 0, 1000, QCoreApplication::applicationName(), [] {}};
+            options.startProcess = [&started](const QString& program, const QStringList& arguments) {
+                started.append(program + u' ' + arguments.join(u' '));
+                return qint64(0);
+            };
+            TIO io(options);
+            // This test program stands in for datagate: the start goes through the starter.
+            EXPECT_FALSE(io.Open(false, QStringLiteral("server1"), {}, {}, {}, {}));
+            ASSERT_EQ(started.size(), 1);
+            EXPECT_TRUE(started[0].startsWith(QCoreApplication::applicationFilePath() + u' ' + datagate::kStartToken));
+            started.clear();
+            io.SetRestartFlag(restart);
+        }
+        EXPECT_EQ(started, restart ? QStringList {self} : QStringList {}) << restart;
+    }
+}
+
+TEST(IO, CommandLineTail)
+{
+    const struct { const char* line; const char* tail; } cases[] = {
+        {"\"C:\\Programme\\QN Office\\phonedesk.exe\"   /min  \"a b\"", "/min  \"a b\""},
+        {"phonedesk.exe -x", "-x"},
+        {"phonedesk.exe", ""},
+        {"\"phonedesk.exe\"", ""},
+        {"\"unclosed quote -x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineTail(QString::fromUtf8(c.line)), QString::fromUtf8(c.tail)) << c.line;
+    // This program's own tail reads back as its arguments.
+    EXPECT_EQ(CommandLineTail(QStringLiteral("x ") + GetCommandLineTail()), GetCommandLineTail());
 }

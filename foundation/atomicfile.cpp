@@ -1,9 +1,9 @@
 #include "foundation/atomicfile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,16 +11,35 @@
 namespace qn {
 
 namespace {
-mode_t defaultMode()
+
+constexpr int kNameAttempts = 100;
+
+// A fresh file beside the target. Created with 0666 (or the fixed mode), so the kernel
+// applies the umask itself: the process-wide umask is never touched.
+int createBeside(const QByteArray& target, mode_t createMode, QByteArray* path)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        QByteArray candidate = target + '.';
+        for (int i = 0; i < 6; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+        const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd >= 0) {
+            *path = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
+
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(const QString& target)
+TAtomicFileWriter::TAtomicFileWriter(const QString& target, std::optional<mode_t> fixedMode)
     : m_target(QFile::encodeName(target))
+    , m_fixedMode(fixedMode)
 {
 }
 
@@ -42,15 +61,16 @@ void TAtomicFileWriter::discard()
 int TAtomicFileWriter::open()
 {
     discard();
-    QByteArray pattern = m_target + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = createBeside(m_target, m_fixedMode.value_or(0666), &m_temp);
     if (fd < 0)
         return errno;
     m_fd = fd;
-    m_temp = pattern;
+    // The mode goes on the file itself: the fixed one, else the target's.
     struct stat st {};
-    const mode_t mode = ::stat(m_target.constData(), &st) == 0 ? (st.st_mode & 07777) : defaultMode();
-    if (::fchmod(m_fd, mode) != 0) {
+    std::optional<mode_t> mode = m_fixedMode;
+    if (!mode && ::stat(m_target.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    if (mode && ::fchmod(m_fd, *mode) != 0) {
         const int error = errno;
         discard();
         return error;
@@ -99,9 +119,9 @@ int TAtomicFileWriter::commit()
     return 0;
 }
 
-int TAtomicFileWriter::replace(const QString& target, QByteArrayView data)
+int TAtomicFileWriter::replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode)
 {
-    TAtomicFileWriter writer(target);
+    TAtomicFileWriter writer(target, fixedMode);
     int error = writer.open();
     if (error == 0)
         error = writer.write(data);

@@ -3,6 +3,9 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+#include <sys/types.h>
+
 namespace qn {
 
 // Replaces a file atomically: the data goes into a new file beside the target, which is
@@ -11,24 +14,27 @@ namespace qn {
 // failure as an errno value (0 = done), a short write included.
 class TAtomicFileWriter {
 public:
-    explicit TAtomicFileWriter(const QString& target);
+    // With a fixed mode the file gets exactly that mode, whatever the old file had.
+    explicit TAtomicFileWriter(const QString& target, std::optional<mode_t> fixedMode = std::nullopt);
     ~TAtomicFileWriter();
     TAtomicFileWriter(const TAtomicFileWriter&) = delete;
     TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
 
-    // Creates the temp file; it gets the target's permissions, or 0666 less the umask.
+    // Creates the temp file; it gets the fixed mode, else the target's permissions, else 0666
+    // less the umask.
     int open();
     int write(QByteArrayView data);
     int commit();
 
     // Writes the whole data in one go.
-    static int replace(const QString& target, QByteArrayView data);
+    static int replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode = std::nullopt);
 
 private:
     void discard();
 
     QByteArray m_target;
     QByteArray m_temp;
+    std::optional<mode_t> m_fixedMode;
     int m_fd = -1;
 };
 

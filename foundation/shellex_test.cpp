@@ -62,6 +62,7 @@ TEST(ShellOpen, OpensOnlyWebMailAndDocumentTargetsEachAsOneArgument)
         {QStringLiteral("info@example.invalid"), QStringLiteral("mailto:info@example.invalid")},
         {tricky, tricky},
         {report, report},
+        {f.Document(QStringLiteral("Rechnung@Kunde.pdf")), f.env.path(QStringLiteral("Rechnung@Kunde.pdf"))},
         {QStringLiteral("ftp://example.invalid/f"), {}},
         {QStringLiteral("news:comp.lang"), {}},
         {QStringLiteral("javascript:x@y"), {}},
@@ -106,6 +107,7 @@ TEST(ShellOpen, ChoiceFileNamesTheProgramPerExtension)
     } const cases[] = {
         {notes, QStringLiteral("/usr/bin/editor with blank")},
         {report, QStringLiteral("/opt/viewer/bin/view")},
+        {f.Document(QStringLiteral("Brief@Kunde.pdf")), QStringLiteral("/opt/viewer/bin/view")}, // no mail address
         {image, QString()},
         {letter, QStringLiteral("/opt/Büro/edit")}, // the file is in the ANSI code page
         {QStringLiteral("www.example.invalid/x.pdf"), QString()}, // web targets never look at the file
@@ -182,7 +184,8 @@ TEST(ShellOpen, IsURLTargetFollowsPrefixesAndAt)
         const char* target;
         bool url;
     } const cases[] = {{"HTTPS://x", true}, {"Gopher:x", true}, {"WWW.x", true}, {"ftp.x", true},
-                       {"a@b", true},       {"/tmp/a@b.pdf", true}, {"C:\\doc.pdf", false}, {"wwwx", false}};
+                       {"a@b", true},       {"/tmp/a@b.pdf", false}, {"C:\\Post@Home\\a.pdf", false},
+                       {"x:a@b", false},    {"C:\\doc.pdf", false}, {"wwwx", false}};
     for (const auto& c : cases)
         EXPECT_EQ(qn::IsURLTarget(QString::fromLatin1(c.target)), c.url) << c.target;
 }

@@ -60,10 +60,7 @@ TShellTarget CheckUrl(const QString& target)
         if (StartsWith(target, prefix))
             return Refused(QStringLiteral("only http, https and mailto targets are opened"));
     }
-    // A bare mail address; anything with another scheme is not one.
-    if (target.contains(u':') || target.contains(u'/') || target.contains(u'\\'))
-        return Refused(QStringLiteral("not a mail address"));
-    return {true, QStringLiteral("mailto:") + target, {}};
+    return {true, QStringLiteral("mailto:") + target, {}}; // a bare mail address
 }
 
 } // namespace
@@ -74,6 +71,10 @@ bool IsURLTarget(const QString& target)
         if (StartsWith(target, prefix))
             return true;
     }
+    // The scheme decides first: a text with another scheme, a drive or a folder in it is no
+    // bare mail address, whatever "@" it holds.
+    if (target.contains(u':') || target.contains(u'/') || target.contains(u'\\'))
+        return false;
     return target.contains(u'@');
 }
 

@@ -4,8 +4,8 @@
 
 namespace qn {
 
-// True for web and mail targets: a known URL prefix ("http:", "mailto:", "www.", ...) or
-// any text holding "@".
+// True for web and mail targets: a known URL prefix ("http:", "mailto:", "www.", ...) or a
+// bare mail address (a text holding "@" but no ":", "/" or "\\", so never a path).
 bool IsURLTarget(const QString& target);
 
 // What may be handed to the desktop's opener. Only http, https and mailto targets and

@@ -119,7 +119,7 @@ void TFastIniFile::SaveIfModified()
 {
     if (!m_modified)
         return;
-    if (const int error = TAtomicFileWriter::replace(m_fileName, m_items.SaveToBytes()))
+    if (const int error = TAtomicFileWriter::replace(m_fileName, m_items.SaveToBytes(), m_fileMode))
         throw EFCreateError(QStringLiteral("Datei %1 kann nicht erstellt werden").arg(m_fileName), error);
     m_modified = false;
     releaseLock();

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 namespace qn {
 
@@ -37,6 +39,9 @@ public:
     // On by default: a ";" outside double quotes starts a comment that reads do not return.
     void SetStripComments(bool strip) { m_stripComments = strip; }
     bool Modified() const { return m_modified; }
+    // Saves give the file exactly this mode (e.g. 0600 for a file holding secrets); without
+    // one a new file follows the umask and an existing one keeps its mode.
+    void SetFileMode(std::optional<mode_t> mode) { m_fileMode = mode; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue);
     // Section, key and value must not hold a line break or a zero character, nor the key an
@@ -88,6 +93,7 @@ private:
     bool m_loaded = false;
     bool m_modified = false;
     bool m_stripComments = true;
+    std::optional<mode_t> m_fileMode;
 };
 
 } // namespace qn

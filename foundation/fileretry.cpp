@@ -113,9 +113,9 @@ bool LoadStreamFromFileRetry(QByteArray& data, const QString& file, const TRetry
     return true;
 }
 
-void SaveStreamToFileRetry(QByteArrayView data, const QString& file)
+void SaveStreamToFileRetry(QByteArrayView data, const QString& file, std::optional<mode_t> fixedMode)
 {
-    if (const int error = TAtomicFileWriter::replace(file, data))
+    if (const int error = TAtomicFileWriter::replace(file, data, fixedMode))
         throw EInOutError(cannotWrite(file, error), error);
 }
 

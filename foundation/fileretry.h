@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 class QFile;
 
@@ -22,7 +24,8 @@ bool LoadStreamFromFileRetry(QByteArray& data, const QString& file, const TRetry
 // Replaces the file atomically: written beside it, then renamed over it, so a failed save
 // leaves the old file as it was. An existing file keeps its permissions. Nothing to retry:
 // a reader holding the old file does not block the rename.
-void SaveStreamToFileRetry(QByteArrayView data, const QString& file);
+// With a fixed mode the file gets exactly that mode.
+void SaveStreamToFileRetry(QByteArrayView data, const QString& file, std::optional<mode_t> fixedMode = std::nullopt);
 
 // Opens the file in the mode (WriteOnly creates it); the caller owns the result.
 std::unique_ptr<QFile> OpenFileStreamRetry(const QString& file, QIODevice::OpenMode mode,

@@ -1,5 +1,6 @@
 #include "foundation/usermode.h"
 
+#include "foundation/exception.h"
 #include "foundation/fileretry.h"
 #include "foundation/folders.h"
 #include "platform/systemfolders.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <mutex>
 
 namespace qn {
@@ -17,6 +19,8 @@ namespace {
 
 const QString kFileName = QStringLiteral("UserMode.INI");
 const QString kSection = QStringLiteral("MODE");
+// The file holds the enciphered pass phrase.
+constexpr mode_t kFileMode = 0600;
 
 std::mutex g_mutex;
 QString g_folder;
@@ -64,6 +68,10 @@ bool writeCycle(const QString& key, const QString& folder, Write write)
     if (key.isEmpty())
         return false;
     try {
+        // A fresh machine has no settings folder yet.
+        const QString target = folderFor(folder);
+        if (!QFileInfo(target).isDir() && !ForceFolder(target))
+            throw EInOutError(QStringLiteral("Verzeichnis %1 kann nicht erstellt werden").arg(target), ENOENT);
         const auto ini = OpenUserModeIni(folder);
         write(*ini);
         ini->UpdateFile();
@@ -102,7 +110,10 @@ void SetUserModeFolder(const QString& folder)
     std::lock_guard lock(g_mutex);
     if (target != g_folder && !target.isEmpty() && !QFileInfo::exists(target + kFileName)) {
         try {
-            CopyFileRetry(configFolder() + kFileName, target + kFileName);
+            ForceFolder(target);
+            QByteArray content;
+            if (LoadStreamFromFileRetry(content, configFolder() + kFileName))
+                SaveStreamToFileRetry(content, target + kFileName, kFileMode);
         } catch (const std::exception&) {
             // Nothing to copy or no room for it: the folder starts without settings.
         }
@@ -112,7 +123,9 @@ void SetUserModeFolder(const QString& folder)
 
 std::unique_ptr<TFastIniFile> OpenUserModeIni(const QString& folder)
 {
-    return std::make_unique<TFastIniFile>(folderFor(folder) + kFileName);
+    auto ini = std::make_unique<TFastIniFile>(folderFor(folder) + kFileName);
+    ini->SetFileMode(kFileMode);
+    return ini;
 }
 
 bool WriteUserModeString(const QString& key, const QString& value, const QString& folder)

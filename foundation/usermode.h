@@ -12,7 +12,8 @@ namespace qn {
 // the callers after a class and a setting ("TTapiClient2.Height"). Every call is a complete
 // open-use-close cycle, so a value written by one program is seen by the next read of any
 // other using the same folder. No call raises: reads give the default, failed writes return
-// false.
+// false. A write creates the folder when missing; the file is written 0600 (it holds the
+// enciphered pass phrase).
 //
 // The folder argument: empty means the settings folder set by SetUserModeFolder, or while
 // none is set the per-user configuration folder (which holds the file the original kept in
@@ -20,9 +21,9 @@ namespace qn {
 
 // The folder an empty argument stands for, with a trailing separator.
 QString UserModeFolder();
-// Makes the folder the settings folder. When it differs from the current one and holds no
-// "UserMode.INI" yet, the configuration folder's file is copied into it first (errors, such
-// as a missing source, are ignored).
+// Makes the folder the settings folder, creating it when missing. When it differs from the
+// current one and holds no "UserMode.INI" yet, the configuration folder's file is copied into
+// it first (errors, such as a missing source, are ignored).
 void SetUserModeFolder(const QString& folder);
 // The INI object on folder + "UserMode.INI".
 std::unique_ptr<TFastIniFile> OpenUserModeIni(const QString& folder = {});

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +88,26 @@ TEST_F(UserMode, SettingsFolderStartsAsACopyOfTheConfigurationFile)
     test::writeFileBytes(own + QStringLiteral("/UserMode.INI"), "[MODE]\r\nFrom=\"own\"\r\n");
     SetUserModeFolder(own);
     EXPECT_EQ(ReadUserModeString(QStringLiteral("From"), {}), QStringLiteral("own"));
+}
+
+// The file holds the enciphered pass phrase: owner only, also when it was made otherwise,
+// and its folder is made on a fresh machine.
+TEST_F(UserMode, MissingFoldersAreMadeAndTheFileIsTheOwnersOnly)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QDir(config()).removeRecursively());
+    ASSERT_TRUE(WriteUserModeString(QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(QFile::permissions(config() + QStringLiteral("UserMode.INI")), ownerOnly);
+
+    QFile::setPermissions(config() + QStringLiteral("UserMode.INI"), ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(WriteUserModeString(QStringLiteral("K"), QStringLiteral("w")));
+    EXPECT_EQ(QFile::permissions(config() + QStringLiteral("UserMode.INI")), ownerOnly);
+
+    const QString fresh = env.path(QStringLiteral("documents/QN-ClientRoot/default/TAPI/Setup"));
+    SetUserModeFolder(fresh);
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
+    EXPECT_EQ(QFile::permissions(fresh + QStringLiteral("/UserMode.INI")), ownerOnly);
+    EXPECT_EQ(ReadUserModeString(QStringLiteral("K"), {}), QStringLiteral("w"));
 }
 
 TEST_F(UserMode, BrokenOrUnreachableFilesNeverRaise)

@@ -1,6 +1,8 @@
 #include "transport/io.h"
 
+#include "foundation/folders.h"
 #include "foundation/minihtmlescape.h"
+#include "foundation/usermode.h"
 #include "platform/messagepump.h"
 #include "platform/processlauncher.h"
 #include "transport/datagateprotocol.h"
@@ -76,8 +78,11 @@ TIO::TIO(TIOOptions options)
             return pid;
         };
     }
-    if (!instance)
+    if (!instance) {
         instance = this;
+        // The programs with a data connection keep their settings in the client root.
+        SetUserModeFolder(GetClientRoot());
+    }
     m_utilWindow = std::make_unique<TUtilWindow>([this](const TPostedMessage& m) { OnStatusMessage(m); });
     m_pool = std::make_unique<TTaskPool>(5, [this](const QString&, const IValueList& result) { HandleAsyncResult(result); });
     m_statusServer.SetServerName(PipeName(m_sessionId, EPipeKind::Client));

@@ -60,7 +60,8 @@ public:
     // Stops its datagate; with the restart flag set, then starts this program again.
     ~TIO() override;
 
-    // The process-wide connection, when one was made.
+    // The process-wide connection, when one was made. The first one made sets the program's
+    // settings folder ("UserMode.INI") to the client root.
     static TIO* Instance();
 
     // Finds datagate (the given folder, the program folder, then the extra folders), starts

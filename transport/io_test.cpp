@@ -1,12 +1,19 @@
 #include "transport/io.h"
 
+#include "foundation/folders.h"
+#include "foundation/usermode.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
+#include "transport/connectsettings.h"
 #include "transport/datagateprotocol.h"
+#include "transport/initconnection.h"
 #include "transport/ipcserver.h"
 #include "transport/loader.h"
 #include "transport/sessionid.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -229,4 +236,23 @@ TEST(IO, CommandLineTail)
         EXPECT_EQ(CommandLineTail(QString::fromUtf8(c.line)), QString::fromUtf8(c.tail)) << c.line;
     // This program's own tail reads back as its arguments.
     EXPECT_EQ(CommandLineTail(QStringLiteral("x ") + GetCommandLineTail()), GetCommandLineTail());
+}
+
+// A fresh user has no settings folder at all: the connection's settings still land in the
+// client root, readable by the owner only.
+TEST(IO, SettingsGoToTheClientRootAndAreWrittenPrivately)
+{
+    test::TempEnv env;
+    QDir(env.path(QStringLiteral("config"))).removeRecursively();
+    QDir(env.path(QStringLiteral("documents"))).removeRecursively();
+    TIO io(TIOOptions {SessionId::NewId(), 200, 0, 200, QStringLiteral("no-such-program"), [] {}});
+    EXPECT_FALSE(InitConnection(io, false, true, {}, {})); // no datagate here; the settings are read first
+
+    const QString file = GetClientRoot() + QStringLiteral("UserMode.INI");
+    EXPECT_EQ(UserModeFolder(), GetClientRoot());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(test::readFileBytes(file).contains(ConnectSettings::kPassPhraseKey.toLatin1()));
+    EXPECT_FALSE(QFileInfo::exists(env.path(QStringLiteral("config"))));
 }

@@ -4,6 +4,7 @@
 #include "transport/ipcclient.h"
 #include "tests/support/tempenv.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -220,6 +221,9 @@ TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
     QThread::msleep(100); // the relay to the slow client is under way
     server.reset();      // must stop serving before the list goes
     sender.join();
+    // Stopping cuts the wait for the slow client's answer, not the relay itself.
+    for (QDeadlineTimer deadline(2000); slowB.seen().isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(10);
     EXPECT_EQ(slowB.seen().size(), 1);
 }
 

@@ -12,16 +12,65 @@ QByteArray EncodeFrame(const QByteArray& payload)
     return frame;
 }
 
-void TFrameReader::feed(const char* data, qsizetype size)
+namespace {
+constexpr qsizetype kHeaderRead = 4096;
+constexpr qsizetype kMaxRead = 1024 * 1024;
+} // namespace
+
+void TFrameReader::compact()
 {
-    if (m_failed || size <= 0)
-        return;
     // Drop consumed bytes before growing, so a long stream of small frames stays small.
     if (m_offset > 0 && m_offset >= m_buffer.size() / 2) {
         m_buffer.remove(0, m_offset);
         m_offset = 0;
     }
+}
+
+void TFrameReader::feed(const char* data, qsizetype size)
+{
+    if (m_failed || size <= 0)
+        return;
+    compact();
     m_buffer.append(data, size);
+}
+
+char* TFrameReader::prepare(qsizetype size)
+{
+    compact();
+    m_committed = m_buffer.size();
+    m_buffer.resize(m_committed + size);
+    return m_buffer.data() + m_committed;
+}
+
+void TFrameReader::commit(qsizetype received)
+{
+    m_buffer.resize(m_committed + qMax<qsizetype>(0, received));
+}
+
+qsizetype TFrameReader::wanted() const
+{
+    const qsizetype missing = missingBytes();
+    return missing > 0 ? qMin(missing, kMaxRead) : kHeaderRead;
+}
+
+qsizetype TFrameReader::announcedBytes() const
+{
+    if (pendingBytes() < kFrameHeaderBytes)
+        return -1;
+    return static_cast<qsizetype>(qFromLittleEndian<quint32>(m_buffer.constData() + m_offset));
+}
+
+bool TFrameReader::ready() const
+{
+    const qsizetype announced = announcedBytes();
+    return m_failed || (announced >= 0 && (announced > m_cap || pendingBytes() - kFrameHeaderBytes >= announced));
+}
+
+void TFrameReader::reserveFrame()
+{
+    const qsizetype announced = announcedBytes();
+    if (!m_failed && announced >= 0 && announced <= m_cap)
+        m_buffer.reserve(m_offset + kFrameHeaderBytes + announced);
 }
 
 qsizetype TFrameReader::missingBytes() const
@@ -48,6 +97,13 @@ TFrameReader::Status TFrameReader::next(QByteArray* frame)
     }
     if (pendingBytes() - kFrameHeaderBytes < static_cast<qsizetype>(length))
         return Status::NeedMore;
+    if (m_offset == 0 && m_buffer.size() == kFrameHeaderBytes + static_cast<qsizetype>(length)) {
+        // The buffer is this one frame: hand it over instead of copying it.
+        *frame = std::move(m_buffer);
+        frame->remove(0, kFrameHeaderBytes);
+        m_buffer = QByteArray();
+        return Status::Frame;
+    }
     *frame = m_buffer.mid(m_offset + kFrameHeaderBytes, length);
     m_offset += kFrameHeaderBytes + length;
     if (m_offset == m_buffer.size()) {

@@ -54,6 +54,19 @@ public:
     // Raw bytes, for tests and benchmarks that speak below the framing.
     bool writeRaw(const QByteArray& bytes, int timeoutMs);
 
+    // For a server that gives a connection work only once its request is there: takes what
+    // has arrived without waiting. Frame: a whole frame (or a refused one) is buffered and
+    // readFrame() gives it at once; Waiting: more must come; Ended: closed or failed.
+    // Without payloadWanted it stops once the frame's header is known (a small frame that
+    // came whole with it may still be complete).
+    enum class EIntake { Frame, Waiting, Ended };
+    EIntake takeAvailable(bool payloadWanted = true);
+    // Payload length announced by the frame being received; -1 while its header is incomplete.
+    qsizetype announcedBytes() const;
+    // Sizes the buffer for the announced frame at once (after the server budgeted it).
+    void reserveFrame();
+    bool hasReceived() const;
+
     // A second object on the same socket, so that one thread can write while another reads
     // (each object is still used by one thread at a time). Null when the system refuses.
     std::unique_ptr<TLocalConnection> duplicate() const;
@@ -76,21 +89,40 @@ private:
 };
 
 // Serves one pipe name: a listener thread accepts connections, checks the peer's user and
-// hands each accepted connection to the handler on a worker of the server's own pool.
+// collects each connection's first frame itself; only a connection whose frame has arrived
+// is handed to the handler, on a thread of the server's own pool. Idle and slow peers
+// therefore hold no handler thread, only one of a capped number of connections: the first
+// bytes must come soon, the whole frame within the frame time-out, and connections beyond
+// the cap are closed at once. The frames being received or handled together may hold at
+// most the frame budget of memory; a frame that does not fit waits unread.
 // While listening the server holds a lock file beside its socket, so a second server of the
 // same name is refused and a stale socket left by a crash is replaced safely.
 class TLocalServer {
 public:
     using Handler = std::function<void(TLocalConnection& connection)>;
 
+    struct TLimits {
+        int maxConnections = 128;             // held at once, waiting or being served
+        int firstBytesMs = 1000;              // from the accept to the first byte
+        int frameMs = 5000;                   // from the accept to the whole first frame
+        qsizetype frameBudget = 4 * kMaxFrameBytes; // bytes of frames in flight together
+        int stopMs = 3000;                    // close() waits this long for running handlers
+    };
+
     TLocalServer(QString pipeName, Handler handler, int workers = 20);
     ~TLocalServer();
     TLocalServer(const TLocalServer&) = delete;
     TLocalServer& operator=(const TLocalServer&) = delete;
 
+    // Set before listen().
+    void setLimits(const TLimits& limits);
+    TLimits limits() const;
+
     bool listen(QString* errorText = nullptr);
-    // Stops accepting, cuts open connections and waits for running handlers.
-    void close();
+    // Stops accepting, cuts open connections and every channel wait of the running handlers,
+    // and waits for them up to the stop time. False when some still run then: they are left
+    // to finish on their own (with what the server gave them kept alive).
+    bool close();
     bool isListening() const;
     QString pipeName() const;
 
@@ -99,10 +131,12 @@ public:
     void setTrustedUid(quint32 uid);
     // Connections refused by the peer check since the start.
     int refusedConnections() const;
+    // Connections closed unserved since the start: over the cap, or no file descriptor left.
+    int droppedConnections() const;
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> d;
+    std::shared_ptr<Impl> d;
 };
 
 } // namespace qn

@@ -1,13 +1,20 @@
 // A real hub and real client processes (tests/testapp) talking over the runtime folder.
+#include "platform/localchannel.h"
 #include "tests/support/tempenv.h"
+#include "transport/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -17,10 +24,12 @@ constexpr int kQuietMs = 400;    // how long we watch for something that must no
 // One helper process and the lines it printed.
 class App {
 public:
-    explicit App(const QStringList& args)
+    explicit App(const QStringList& args, std::function<void()> childSetup = {})
     {
         m_process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/qn_testapp"));
         m_process.setArguments(args);
+        if (childSetup)
+            m_process.setChildProcessModifier(childSetup);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         EXPECT_TRUE(m_process.waitForStarted(kWaitMs)) << args.join(u' ').toStdString();
@@ -148,6 +157,45 @@ TEST(HubProcesses, ClientReRegistersAtARestartedHubAndSendsAgain)
     // Later relays reach A's pipe under its new name.
     b.tell(QStringLiteral("send 13 91 to-a"));
     EXPECT_FALSE(a.waitFor(QStringLiteral("MSG id=91")).isEmpty());
+}
+
+// A crowd of idle connections from a process of the same user, more than the hub has file
+// descriptors for: the hub holds only so many, closes the rest, stays up and goes on
+// relaying and registering once the crowd's time is up.
+TEST(HubProcesses, HubOutOfFileDescriptorsKeepsServing)
+{
+    qn::test::TempEnv env;
+    App hub({QStringLiteral("hub")}, [] {
+        rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 256;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    ASSERT_FALSE(hub.waitFor(QStringLiteral("READY")).isEmpty());
+    App a({QStringLiteral("client")}), b({QStringLiteral("client")});
+    const qint32 idA = registeredId(a);
+    ASSERT_NE(idA, 0);
+    ASSERT_NE(registeredId(b), 0);
+
+    rlimit own {};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    if (own.rlim_cur < 1024 && own.rlim_max >= 1024) {
+        own.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_NOFILE, &own);
+    }
+    std::vector<std::unique_ptr<qn::TLocalConnection>> crowd;
+    for (int i = 0; i < 400; ++i) {
+        if (auto connection = qn::TLocalConnection::connectTo(qn::hub::kServerPipe, 1000))
+            crowd.push_back(std::move(connection));
+    }
+    ASSERT_GT(crowd.size(), 256u);
+    QThread::msleep(1500); // the crowd stays silent past its first-bytes time
+
+    a.tell(QStringLiteral("send 1 77 crowded"));
+    EXPECT_FALSE(b.waitFor(QStringLiteral("MSG id=77")).isEmpty());
+    EXPECT_EQ(hub.waitFor(QStringLiteral("HANDLED")), QStringLiteral("HANDLED 1 %1").arg(idA));
+    App c({QStringLiteral("client")});
+    EXPECT_NE(registeredId(c), 0);
 }
 
 } // namespace

@@ -21,7 +21,17 @@ bool TIPCServer::Start()
         throw EIPCServer("OnExecuteRequest not assigned");
     if (Listening())
         return true;
-    m_server = std::make_unique<TLocalServer>(m_serverName, [this](TLocalConnection& c) { Serve(c); }, m_workers);
+    // The handler keeps its own copies: one still running after a bounded Stop needs nothing
+    // of this object.
+    m_server = std::make_unique<TLocalServer>(
+        m_serverName,
+        [handler = m_handler, name = m_serverName, timeout = m_requestTimeoutMs](TLocalConnection& c) {
+            Serve(handler, name, timeout, c);
+        },
+        m_workers);
+    TLocalServer::TLimits limits = m_server->limits();
+    limits.frameMs = m_requestTimeoutMs;
+    m_server->setLimits(limits);
     if (!m_server->listen(&m_lastError)) {
         m_server.reset();
         qCWarning(lcIpcServer) << "cannot serve" << m_serverName << m_lastError;
@@ -43,27 +53,29 @@ bool TIPCServer::Listening() const
     return m_server && m_server->isListening();
 }
 
-void TIPCServer::Serve(TLocalConnection& connection) const
+void TIPCServer::Serve(const TExecuteRequest& handler, const QString& name, int timeoutMs, TLocalConnection& connection)
 {
-    const std::optional<QByteArray> frame = connection.readFrame(m_requestTimeoutMs);
+    std::optional<QByteArray> frame = connection.readFrame(timeoutMs);
     if (!frame) {
-        qCDebug(lcIpcServer) << "no request on" << m_serverName << connection.errorText();
+        qCDebug(lcIpcServer) << "no request on" << name << connection.errorText();
         return;
     }
     IMessageData request;
     QString error;
-    if (!request.FromBytes(*frame, &error)) {
-        qCWarning(lcIpcServer) << "refused a request on" << m_serverName << error;
+    const bool parsed = request.FromBytes(*frame, &error);
+    frame.reset(); // the request holds what it needs
+    if (!parsed) {
+        qCWarning(lcIpcServer) << "refused a request on" << name << error;
         return;
     }
     IMessageData response;
     try {
-        m_handler(request, response);
+        handler(request, response);
     } catch (const std::exception& e) {
-        qCWarning(lcIpcServer) << "request handler of" << m_serverName << "failed:" << e.what();
+        qCWarning(lcIpcServer) << "request handler of" << name << "failed:" << e.what();
         return;
     }
-    connection.writeFrame(response.ToBytes(), m_requestTimeoutMs);
+    connection.writeFrame(response.ToBytes(), timeoutMs);
 }
 
 } // namespace qn

@@ -17,9 +17,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Serves requests on a pipe name. Each connection carries one request; the handler gets it
-// with an empty reply on a worker of the server's own pool, and what it leaves in the reply
-// goes back. A bad request or a handler that throws gets no reply.
+// Serves requests on a pipe name. Each connection carries one request; the handler gets it,
+// once it has arrived whole, with an empty reply on a worker of the server's own pool, and
+// what it leaves in the reply goes back. A bad request or a handler that throws gets no reply.
 class TIPCServer {
 public:
     using TExecuteRequest = std::function<void(const IMessageData& request, IMessageData& response)>;
@@ -39,12 +39,14 @@ public:
     // Raises "OnExecuteRequest not assigned" without a handler; false when the name cannot
     // be served (LastError tells why).
     bool Start();
+    // Waits at most 3000 ms for running handlers (their channel waits end at once).
     void Stop();
     bool Listening() const;
     QString LastError() const { return m_lastError; }
 
 private:
-    void Serve(class TLocalConnection& connection) const;
+    static void Serve(const TExecuteRequest& handler, const QString& name, int timeoutMs,
+                      class TLocalConnection& connection);
 
     TExecuteRequest m_handler;
     QString m_serverName;

@@ -71,6 +71,17 @@ TEST_F(IPC, ServesManyCallersAtOnce)
     EXPECT_EQ(answered, 30);
 }
 
+// Connections that never send hold no worker: a request behind a crowd of them is answered
+// as soon as it arrives.
+TEST_F(IPC, SilentConnectionsDoNotHoldUpRequests)
+{
+    std::vector<std::unique_ptr<qn::TLocalConnection>> silent;
+    for (int i = 0; i < 100; ++i)
+        silent.push_back(qn::TLocalConnection::connectTo(kPipe, 2000));
+    QThread::msleep(100);
+    EXPECT_EQ(ask(QStringLiteral("through"), 2000), QStringLiteral("7:through"));
+}
+
 TEST_F(IPC, FailuresLeaveTheAnswerInvalidWithoutRaising)
 {
     struct Case {

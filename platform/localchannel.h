@@ -100,6 +100,9 @@ private:
 class TLocalServer {
 public:
     using Handler = std::function<void(TLocalConnection& connection)>;
+    // Requests: as above. Sessions: for peers that keep their connection and may stay silent
+    // (the pipe host); each handler gets its connection at once and holds its thread for it.
+    enum class EServing { Requests, Sessions };
 
     struct TLimits {
         int maxConnections = 128;             // held at once, waiting or being served
@@ -109,7 +112,7 @@ public:
         int stopMs = 3000;                    // close() waits this long for running handlers
     };
 
-    TLocalServer(QString pipeName, Handler handler, int workers = 20);
+    TLocalServer(QString pipeName, Handler handler, int workers = 20, EServing serving = EServing::Requests);
     ~TLocalServer();
     TLocalServer(const TLocalServer&) = delete;
     TLocalServer& operator=(const TLocalServer&) = delete;

@@ -54,8 +54,9 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     };
     enum class EIntake { Keep, Dispatch, Drop };
 
-    Impl(QString name, Handler h, int workers, const TLimits& l)
-        : pipeName(std::move(name)), handler(std::move(h)), limits(l), workerCount(workers), pool(4 * workers)
+    Impl(QString name, Handler h, int workers, EServing mode, const TLimits& l)
+        : pipeName(std::move(name)), handler(std::move(h)), limits(l), workerCount(workers), serving(mode)
+        , pool(4 * workers)
     {
     }
     ~Impl();
@@ -64,6 +65,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     Handler handler;
     TLimits limits;
     int workerCount;
+    EServing serving;
     THandlerPool pool; // up to four times the base count while all are busy
     std::thread listener;
     std::atomic<bool> listening {false};
@@ -110,8 +112,8 @@ TLocalServer::Impl::~Impl()
     }
 }
 
-TLocalServer::TLocalServer(QString pipeName, Handler handler, int workers)
-    : d(std::make_shared<Impl>(std::move(pipeName), std::move(handler), qMax(1, workers), TLimits {}))
+TLocalServer::TLocalServer(QString pipeName, Handler handler, int workers, EServing serving)
+    : d(std::make_shared<Impl>(std::move(pipeName), std::move(handler), qMax(1, workers), serving, TLimits {}))
 {
 }
 
@@ -200,7 +202,7 @@ bool TLocalServer::listen(QString* errorText)
         return true;
     // A server that has run keeps its stop signal raised for handlers still finishing.
     if (d->used) {
-        auto fresh = std::make_shared<Impl>(d->pipeName, d->handler, d->workerCount, d->limits);
+        auto fresh = std::make_shared<Impl>(d->pipeName, d->handler, d->workerCount, d->serving, d->limits);
         fresh->trustedUid = d->trustedUid.load();
         d = std::move(fresh);
     }
@@ -375,6 +377,10 @@ void TLocalServer::Impl::admit(int fd)
         return;
     }
     TWaiting entry {std::move(connection), QDeadlineTimer(limits.firstBytesMs), QDeadlineTimer(limits.frameMs), 0};
+    if (serving == EServing::Sessions) {
+        dispatch(std::move(entry));
+        return;
+    }
     switch (intake(entry)) {
     case EIntake::Dispatch:
         dispatch(std::move(entry));

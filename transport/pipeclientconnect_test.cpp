@@ -41,7 +41,8 @@ struct FakePipeHost {
     QList<QByteArray> received;
     bool hangUp = false;
     int connections = 0;
-    TLocalServer server {kPipe, [this](TLocalConnection& connection) { Serve(connection); }, 4};
+    TLocalServer server {kPipe, [this](TLocalConnection& connection) { Serve(connection); }, 4,
+                         TLocalServer::EServing::Sessions};
 
     void Serve(TLocalConnection& connection)
     {

@@ -34,7 +34,8 @@ struct TPeer {
 struct TPipeHostRelay::Impl {
     explicit Impl(QString name, int timeoutMs)
         : writeTimeoutMs(timeoutMs)
-        , server(std::move(name), [this](TLocalConnection& connection) { Serve(connection); }, kServingThreads)
+        , server(std::move(name), [this](TLocalConnection& connection) { Serve(connection); }, kServingThreads,
+                 TLocalServer::EServing::Sessions)
     {
     }
 

@@ -106,7 +106,7 @@ public:
 
     struct TLimits {
         int maxConnections = 128;             // held at once, waiting or being served
-        int firstBytesMs = 1000;              // from the accept to the first byte
+        int firstBytesMs = 2000;              // from the accept to the first byte
         int frameMs = 5000;                   // from the accept to the whole first frame
         qsizetype frameBudget = 4 * kMaxFrameBytes; // bytes of frames in flight together
         int stopMs = 3000;                    // close() waits this long for running handlers

@@ -189,7 +189,7 @@ TEST(HubProcesses, HubOutOfFileDescriptorsKeepsServing)
             crowd.push_back(std::move(connection));
     }
     ASSERT_GT(crowd.size(), 256u);
-    QThread::msleep(1500); // the crowd stays silent past its first-bytes time
+    QThread::msleep(2500); // the crowd stays silent past its first-bytes time
 
     a.tell(QStringLiteral("send 1 77 crowded"));
     EXPECT_FALSE(b.waitFor(QStringLiteral("MSG id=77")).isEmpty());

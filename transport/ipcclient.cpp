@@ -22,6 +22,8 @@ IMessageData TIPCClient::ExecuteRequest(const IMessageData& request, int timeout
     if (!m_computerName.isEmpty() && m_computerName != u".")
         return Fail(int(EChannelError::NotFound), QStringLiteral("IPC client: only this computer is served"));
 
+    // Made before connecting: a server waits only briefly for the first bytes.
+    const QByteArray bytes = request.ToBytes();
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     auto left = [&deadline] { return static_cast<int>(qMax<qint64>(0, deadline.remainingTime())); };
     EChannelError error = EChannelError::None;
@@ -29,7 +31,7 @@ IMessageData TIPCClient::ExecuteRequest(const IMessageData& request, int timeout
     auto connection = TLocalConnection::connectTo(m_serverName, left(), &error, &errorText);
     if (!connection)
         return Fail(int(error), QStringLiteral("IPC client failed with WAIT timeout (%1)").arg(errorText));
-    if (!connection->writeFrame(request.ToBytes(), left()))
+    if (!connection->writeFrame(bytes, left()))
         return Fail(int(connection->error()),
                     QStringLiteral("IPC client failed to send the request (%1)").arg(connection->errorText()));
     const std::optional<QByteArray> frame = connection->readFrame(left());

@@ -25,13 +25,13 @@ int main(int argc, char** argv)
 
     QPointer<qn::THtmlMessageBox> box;
     if (role == u"input") {
-        qn::TInputBoxSpec spec;
-        spec.prompt = QStringLiteral("Geben Sie den <b>Servernamen</b> oder die <b>IP-Adresse</b> Ihres Servers ein:");
-        spec.helpText = QStringLiteral("Den Namen erfahren Sie von Ihrem Systembetreuer.");
-        spec.defaultText = QStringLiteral("localhost");
-        spec.items = {QStringLiteral("localhost"), QStringLiteral("srv-buero"), QStringLiteral("192.168.0.10"),
+        qn::TInputBoxSpec request;
+        request.prompt = QStringLiteral("Geben Sie den <b>Servernamen</b> oder die <b>IP-Adresse</b> Ihres Servers ein:");
+        request.helpText = QStringLiteral("Den Namen erfahren Sie von Ihrem Systembetreuer.");
+        request.defaultText = QStringLiteral("localhost");
+        request.items = {QStringLiteral("localhost"), QStringLiteral("srv-buero"), QStringLiteral("192.168.0.10"),
             QStringLiteral("srv-lager"), QStringLiteral("ein-sehr-langer-servername.filiale-nord.example.com")};
-        box = qn::OpenInputBox(spec, [quit](bool, const QString&) { quit(); });
+        box = qn::OpenInputBox(request, [quit](bool, const QString&) { quit(); });
     } else if (role == u"message") {
         box = qn::OpenMessageBox(QStringLiteral("Die Verknüpfung wurde auf dem Desktop unter folgenden Namen erzeugt:"
                                                 "<BR><B>QN-Tapi </B>"),

@@ -89,18 +89,18 @@ void THtmlMessageBox::SetupQuestion(const QString& text, const QString& helpText
     m_yes->setFocus();
 }
 
-void THtmlMessageBox::SetupInput(const TInputBoxSpec& spec)
+void THtmlMessageBox::SetupInput(const TInputBoxSpec& request)
 {
-    ShowPanel(TBoxMode::Input, spec.prompt, spec.helpText, {});
-    m_cancel->setVisible(!spec.noCancel);
+    ShowPanel(TBoxMode::Input, request.prompt, request.helpText, {});
+    m_cancel->setVisible(!request.noCancel);
     m_combo->clear();
-    m_combo->addItems(spec.items);
-    m_listOnlyChoice = spec.listOnly && !spec.items.isEmpty();
+    m_combo->addItems(request.items);
+    m_listOnlyChoice = request.listOnly && !request.items.isEmpty();
     if (m_listOnlyChoice) {
         m_combo->setEditable(false);
-        m_combo->setCurrentIndex(static_cast<int>(spec.items.indexOf(spec.defaultText)));
+        m_combo->setCurrentIndex(static_cast<int>(request.items.indexOf(request.defaultText)));
     } else {
-        m_combo->setEditText(spec.defaultText);
+        m_combo->setEditText(request.defaultText);
     }
     m_combo->setFocus();
 }

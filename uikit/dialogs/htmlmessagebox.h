@@ -38,7 +38,7 @@ public:
 
     void SetupMessage(const QString& text, const QString& helpText, const QString& caption);
     void SetupQuestion(const QString& text, const QString& helpText, const QString& caption);
-    void SetupInput(const TInputBoxSpec& spec);
+    void SetupInput(const TInputBoxSpec& request);
 
     TBoxMode Mode() const { return m_mode; }
     // The input box's answer for its result: the trimmed text or the list index as text,

@@ -59,10 +59,10 @@ bool AskQuestionBox(const QString& text, const QString& helpText, const QString&
     return RunBox(box) == kBoxYes;
 }
 
-bool InputBox(const TInputBoxSpec& spec, QString& result)
+bool InputBox(const TInputBoxSpec& request, QString& result)
 {
     THtmlMessageBox box;
-    box.SetupInput(spec);
+    box.SetupInput(request);
     const bool accepted = RunBox(box) == kBoxYes;
     result = box.InputResult();
     return accepted;
@@ -90,11 +90,11 @@ QPointer<THtmlMessageBox> OpenQuestionBox(const QString& text, const QString& he
     });
 }
 
-QPointer<THtmlMessageBox> OpenInputBox(const TInputBoxSpec& spec,
+QPointer<THtmlMessageBox> OpenInputBox(const TInputBoxSpec& request,
     std::function<void(bool accepted, const QString& result)> done, QWidget* parent)
 {
     auto* box = new THtmlMessageBox(TBoxScreen::Current(), parent);
-    box->SetupInput(spec);
+    box->SetupInput(request);
     return OpenBox(box, [done = std::move(done)](THtmlMessageBox& closed) {
         if (done)
             done(closed.result() == kBoxYes, closed.InputResult());

@@ -16,13 +16,13 @@ namespace qn {
 void ShowMessageBox(const QString& text, const QString& helpText = {}, const QString& caption = {});
 bool AskQuestionBox(const QString& text, const QString& helpText = {}, const QString& caption = {});
 // True when "Übernehmen" (or Enter) closed the box; "result" gets the answer in either case.
-bool InputBox(const TInputBoxSpec& spec, QString& result);
+bool InputBox(const TInputBoxSpec& request, QString& result);
 
 QPointer<THtmlMessageBox> OpenMessageBox(const QString& text, const QString& helpText, const QString& caption,
     std::function<void()> done = {}, QWidget* parent = nullptr);
 QPointer<THtmlMessageBox> OpenQuestionBox(const QString& text, const QString& helpText, const QString& caption,
     std::function<void(bool yes)> done, QWidget* parent = nullptr);
-QPointer<THtmlMessageBox> OpenInputBox(const TInputBoxSpec& spec,
+QPointer<THtmlMessageBox> OpenInputBox(const TInputBoxSpec& request,
     std::function<void(bool accepted, const QString& result)> done, QWidget* parent = nullptr);
 
 // Test seam: a hook that sees every box before it shows and may answer it (1 or 2) in the

@@ -38,6 +38,8 @@ TServerOptions Options()
     options.programFolder = GetProgramFolder();
     options.mediaFolder = GetTempFolder();
     options.openDataConnection = true;
+    // Tests that need no notifier switch it off.
+    options.startNotifier = qEnvironmentVariable("QN_START_NOTIFIER") != u"0";
     // Tests of a datagate that goes away let linehub notice it sooner.
     options.dataConnection.keepAliveMs = EnvironmentMs("QN_DATA_KEEPALIVE_MS", options.dataConnection.keepAliveMs);
     // Tests that drop their fake router shorten the first wait before reconnecting.

@@ -27,6 +27,8 @@ namespace {
 namespace value = hub::value;
 namespace command = hub::command;
 
+constexpr int kNotifierEndPollMs = 20;
+
 bool IsQueuedCommand(qint32 number)
 {
     switch (number) {
@@ -341,8 +343,18 @@ void TServer::ApplySetup(const TStreamStorage& values)
 
 void TServer::StartNotifier()
 {
-    if (ProgramRegistry::closeFirst(NotifierWindowClass(), m_options.notifierClosePumpMs))
+    if (const std::optional<TProgramEntry> old = ProgramRegistry::findFirst(NotifierWindowClass());
+        old && ProgramRegistry::requestClose(*old, m_options.notifierClosePumpMs)) {
         PumpMessagesFor(m_options.notifierClosePumpMs);
+        // The old notifier holds its single-instance lock until it has ended; a new one
+        // started before that would end at once.
+        QElapsedTimer ending;
+        ending.start();
+        while (ProcessLauncher::isRunning(old->pid) && ending.elapsed() < m_options.notifierEndLimitMs) {
+            if (PumpMessagesFor(kNotifierEndPollMs))
+                return;
+        }
+    }
     const QString program = QDir(m_options.programFolder).filePath(m_options.notifierProgram);
     QString error;
     m_notifierPid = ProcessLauncher::start(program, m_options.notifierArguments, m_options.programFolder, &error);

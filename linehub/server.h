@@ -30,6 +30,7 @@ struct TServerOptions {
     QStringList notifierArguments;
     bool startNotifier = true;
     int notifierClosePumpMs = 200;
+    int notifierEndLimitMs = 5000; // for a notifier asked to close to end
     int notifierIdlePumpMs = 1000;
     int notifierRegisterPollMs = 1000;
     int notifierRegisterLimitMs = 10000;

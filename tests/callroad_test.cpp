@@ -183,6 +183,7 @@ struct CallRoad : ::testing::Test {
         linehub = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QN_ROUTER_RETRY_MS"_qs, u"20"_qs);
+        environment.insert(u"QN_START_NOTIFIER"_qs, u"0"_qs);
         environment.insert(u"QN_SIMULATED_LINE_CONTROL"_qs, u"1"_qs);
         environment.insert(u"QN_CALLER_NAME_WAIT_MS"_qs, QString::number(nameWaitMs));
         environment.insert(u"QN_LOOKUP_TIMEOUT_MS"_qs, QString::number(nameWaitMs * 3));

@@ -61,6 +61,7 @@ struct Linehub : ::testing::Test {
         QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
         // A datagate whose linehub was killed notices soon and ends.
         processEnv.insert(u"QN_DATAGATE_CHECK_MS"_qs, u"1000"_qs);
+        processEnv.insert(u"QN_START_NOTIFIER"_qs, u"0"_qs);
         for (const QString& entry : environment)
             processEnv.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         process->setProcessEnvironment(processEnv);

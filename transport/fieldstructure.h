@@ -3,6 +3,7 @@
 #include "transport/fieldtype.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 namespace qn {
@@ -12,5 +13,9 @@ namespace qn {
 // every line ended by CR LF. Names are written as ANSI (Windows-1252).
 // Example: "MSGFROM","1","100"
 QByteArray WriteFieldStructure(const QList<TFieldDef>& fields);
+
+// The inverse: one definition per CSV row (quoted or not), name, type and size; a type or
+// size that is no number (or out of range) reads as 0, rows without fields are skipped.
+QList<TFieldDef> ReadFieldStructure(QByteArrayView text);
 
 } // namespace qn

@@ -438,4 +438,18 @@ TEST(FieldStructure, StructLines)
     };
     EXPECT_EQ(WriteFieldStructure(fields),
         QByteArray("\"MSGFROM\",\"1\",\"100\"\r\n\"ID\",\"14\",\"0\"\r\n\"Gr\xF6\xDF" "e \"\"a\"\"\",\"16\",\"1\"\r\n"));
+    // Read back, the lines give the same definitions.
+    EXPECT_EQ(ReadFieldStructure(WriteFieldStructure(fields)), fields);
+}
+
+TEST(FieldStructure, ReadsLooseLinesAndTakesNonNumbersAsZero)
+{
+    const QList<TFieldDef> expected = {
+        { QStringLiteral("MSGUID"), ftString, 40 },
+        { QStringLiteral("DATE"), ftUnknown, 0 },   // type and size no numbers
+        { QStringLiteral("X"), ftUnknown, 0 },      // type out of range, size missing
+        { QStringLiteral("Y"), ftInteger, 0 },      // size beyond 16 bits
+    };
+    EXPECT_EQ(ReadFieldStructure("MSGUID,1,40\r\n\r\n\"DATE\",\"x\",\"\"\r\nX,99\r\nY,3,70000"), expected);
+    EXPECT_TRUE(ReadFieldStructure("").isEmpty());
 }

@@ -1,0 +1,45 @@
+#include "callpopup/htmlhintpopup.h"
+
+#include "uikit/minihtmlrenderer.h"
+
+#include <QPainter>
+
+namespace qn {
+
+namespace {
+constexpr int kPadding = 3;
+constexpr int kMaxWidth = 600;
+}
+
+THtmlHintPopup::THtmlHintPopup(QWidget* parent)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setObjectName(QStringLiteral("HtmlHint"));
+}
+
+void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, const TImageList* images)
+{
+    m_text = html;
+    m_images = images;
+    THtmlDrawOptions options;
+    options.images = images;
+    const THtmlDrawResult size = MeasureHTMLText(font(), html, QRect(0, 0, kMaxWidth, 4000), options, this);
+    resize(size.sizeX + 2 * kPadding + 2, size.sizeY + 2 * kPadding);
+    move(globalTopLeft);
+    show();
+    update();
+}
+
+void THtmlHintPopup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorToQColor(clInfoBk));
+    painter.setPen(ColorToQColor(clInfoText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    THtmlDrawOptions options;
+    options.images = m_images;
+    DrawHTMLText(painter, m_text, rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), options);
+}
+
+} // namespace qn

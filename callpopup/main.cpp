@@ -1,0 +1,27 @@
+// callpopup: pops up every new call and message in a small window at the top right.
+#include "callpopup/callpopupprogram.h"
+#include "platform/messagepump.h"
+#include "platform/namedmutex.h"
+#include "platform/terminationsignal.h"
+#include "uikit/app/guistartup.h"
+
+#include <QApplication>
+
+using namespace qn;
+
+int main(int argc, char** argv)
+{
+    TGuiStartup::PreferX11();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TNamedMutex instance(QStringLiteral("{6899EBC8-593E-4137-9CA2-E13E8365CC39}"));
+    if (!instance.tryLock())
+        return 0; // another callpopup runs, or none can: end without a word
+
+    TGuiStartup startup;
+    TTerminationSignal termination;
+    QObject::connect(&termination, &TTerminationSignal::Received, &app, [] { PostQuit(0); });
+
+    TCallpopupProgram program({});
+    return QApplication::exec();
+}

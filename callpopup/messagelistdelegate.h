@@ -1,0 +1,29 @@
+#pragma once
+
+#include "uikit/minihtmlrenderer.h"
+
+#include <QStyledItemDelegate>
+
+namespace qn {
+
+class TMessageListView;
+
+// Draws one line of the notifier's list: the background (the selection gradient for a
+// selected line), the focus frame and the line's mini-HTML.
+class TMessageListDelegate : public QStyledItemDelegate {
+public:
+    explicit TMessageListDelegate(TMessageListView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where a line's text goes inside its rectangle.
+    static QRect TextRect(const QRect& lineRect) { return lineRect.adjusted(2, 0, 0, 0); }
+    // The renderer's options for the list's lines.
+    static THtmlDrawOptions Options(const TMessageListView& view);
+
+private:
+    TMessageListView& m_view;
+};
+
+} // namespace qn

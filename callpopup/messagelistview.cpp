@@ -1,0 +1,294 @@
+#include "callpopup/messagelistview.h"
+
+#include "callpopup/htmlhintpopup.h"
+#include "callpopup/messagelistdelegate.h"
+#include "callpopup/messagelistmodel.h"
+#include "callpopup/plaintext.h"
+#include "foundation/shellex.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace qn {
+
+TMessageListView::TMessageListView(TMessageListModel& model, QWidget* parent)
+    : QListView(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("TMessageHTM_ListBox"));
+    setModel(&m_model);
+    setItemDelegate(new TMessageListDelegate(*this));
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    m_model.SetMeasure([this](const QString& text) { return MeasureLine(text); });
+    m_blinkTimer.setInterval(kBlinkTickMs);
+    connect(&m_blinkTimer, &QTimer::timeout, this, &TMessageListView::BlinkTick);
+    m_remeasureTimer.setSingleShot(true);
+    m_remeasureTimer.setInterval(kRemeasureDelayMs);
+    connect(&m_remeasureTimer, &QTimer::timeout, this, [this] { m_model.RemeasureAll(); });
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, ColorToQColor(clWindow));
+    colors.setColor(QPalette::Text, ColorToQColor(clWindowText));
+    setPalette(colors);
+}
+
+TMessageListView::~TMessageListView()
+{
+    delete m_hint;
+}
+
+void TMessageListView::SetImages(const TImageList* images)
+{
+    m_images = images;
+    m_model.RemeasureAll();
+}
+
+void TMessageListView::SetEllipsis(bool on)
+{
+    m_ellipsis = on;
+    m_model.RemeasureAll();
+    viewport()->update();
+}
+
+void TMessageListView::SetEnableBlink(bool on)
+{
+    if (on)
+        m_blinkTimer.start();
+    else
+        m_blinkTimer.stop();
+}
+
+void TMessageListView::SetComponentStyle(int style)
+{
+    if (style >= 0 && style <= 3) {
+        m_selection.SetBorderColor(clNone);
+        m_selection.SetColorFrom(0xC2EEFF);
+        m_selection.SetColorTo(clNone);
+        m_selection.SetColorMirrorFrom(clNone);
+        m_selection.SetColorMirrorTo(clNone);
+        m_selectionFontColor = clBlack;
+    } else if (style == 4 || style == 5) {
+        m_selection.SetBorderColor(clSilver);
+        m_selection.SetColorFrom(0xEBFDFF);
+        m_selection.SetColorTo(0xABEBFF);
+        m_selection.SetColorMirrorFrom(0x69D6FF);
+        m_selection.SetColorMirrorTo(0x96E4FF);
+        m_selectionFontColor = clBlack;
+    } else if (style == 6 || style == 7) {
+        m_selection.SetBorderColor(clNone);
+        m_selection.SetColorFrom(clHighlight);
+        m_selection.SetColorTo(clNone);
+        m_selection.SetColorMirrorFrom(clNone);
+        m_selection.SetColorMirrorTo(clNone);
+        m_selectionFontColor = clHighlightText;
+    } else {
+        return;
+    }
+    viewport()->update();
+}
+
+int TMessageListView::MeasureLine(const QString& text) const
+{
+    const int width = qMax(1, viewport()->width() - 4);
+    THtmlDrawOptions options = TMessageListDelegate::Options(*this);
+    options.measureOnly = true;
+    const THtmlDrawResult size = MeasureHTMLText(font(), text, QRect(0, 0, width, 100000), options, viewport());
+    int height = size.sizeY;
+    if (viewport()->height() > 0)
+        height = qMin(height, viewport()->height());
+    height = qMin(height, kMaxTextHeight);
+    return height + 4;
+}
+
+QString TMessageListView::AnchorAt(const QPoint& point, int* row) const
+{
+    const QModelIndex index = indexAt(point);
+    if (row)
+        *row = index.row();
+    if (!index.isValid())
+        return {};
+    THtmlDrawOptions options = TMessageListDelegate::Options(*this);
+    options.mouse = point;
+    const THtmlDrawResult hit = HitTestHTMLText(font(), m_model.Text(index.row()),
+        TMessageListDelegate::TextRect(visualRect(index)), options, viewport());
+    return hit.overAnchor ? hit.hitHref : QString();
+}
+
+void TMessageListView::BlinkTick()
+{
+    if (m_model.rowCount() == 0)
+        return;
+    if (++m_blinkTicks % 5 != 0)
+        return;
+    m_blinkOn = !m_blinkOn;
+    // Only the visible lines that blink are drawn again.
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    if (!first.isValid())
+        return;
+    for (int row = first.row(); row < m_model.rowCount(); ++row) {
+        const QRect rect = visualRect(m_model.index(row));
+        if (rect.top() > viewport()->height())
+            break;
+        if (m_model.Blinks(row))
+            viewport()->update(rect);
+    }
+}
+
+void TMessageListView::mousePressEvent(QMouseEvent* event)
+{
+    int row = -1;
+    const QString anchor = AnchorAt(event->position().toPoint(), &row);
+    if (anchor.isEmpty()) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    setCurrentIndex(m_model.index(row));
+    // Web and mail targets go to the shell opener, which refuses every other kind.
+    if (anchor.contains(QLatin1StringView("://")) || anchor.contains(QLatin1StringView("mailto:"), Qt::CaseInsensitive)) {
+        TShellOpener& opener = m_opener ? *m_opener : TShellOpener::Process();
+        opener.ShellOpen(QStringLiteral("open"), anchor, false);
+    } else {
+        Q_EMIT AnchorClicked(row, anchor);
+    }
+    event->accept();
+}
+
+void TMessageListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QPoint previous = m_mouse;
+    m_mouse = point;
+    int row = -1;
+    const QString anchor = AnchorAt(point, &row);
+    if (m_itemHint && row != indexAt(previous).row() && m_hint)
+        m_hint->hide();
+    if (anchor != m_hoverAnchor || row != m_hoverRow) {
+        LeaveAnchor();
+        if (!anchor.isEmpty()) {
+            m_hoverAnchor = anchor;
+            m_hoverRow = row;
+            viewport()->setCursor(Qt::PointingHandCursor);
+            Q_EMIT AnchorEntered(row, anchor);
+        }
+    }
+    if (row >= 0)
+        viewport()->update(visualRect(m_model.index(row)));
+    QListView::mouseMoveEvent(event);
+}
+
+void TMessageListView::LeaveAnchor()
+{
+    if (m_hoverAnchor.isEmpty())
+        return;
+    if (m_hint)
+        m_hint->hide();
+    viewport()->unsetCursor();
+    const QString anchor = std::exchange(m_hoverAnchor, QString());
+    Q_EMIT AnchorExited(std::exchange(m_hoverRow, -1), anchor);
+}
+
+bool TMessageListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        ShowHint(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    if (event->type() == QEvent::Leave) {
+        LeaveAnchor();
+        if (m_hint)
+            m_hint->hide();
+    }
+    return QListView::viewportEvent(event);
+}
+
+void TMessageListView::ShowHint(const QPoint& point)
+{
+    QString text;
+    QPoint at;
+    int row = -1;
+    const QString anchor = m_anchorHint ? AnchorAt(point, &row) : QString();
+    if (!anchor.isEmpty()) {
+        text = anchor;
+        at = point + QPoint(10, -10);
+    } else if (m_itemHint && indexAt(point).isValid()) {
+        const QModelIndex index = indexAt(point);
+        text = m_htmlHint ? m_model.Text(index.row()) : PlainText(m_model.Text(index.row())).toHtmlEscaped();
+        at = visualRect(index).topLeft();
+    }
+    if (text.isEmpty()) {
+        if (m_hint)
+            m_hint->hide();
+        return;
+    }
+    if (!m_hint)
+        m_hint = new THtmlHintPopup;
+    m_hint->ShowText(text, viewport()->mapToGlobal(at), m_images);
+}
+
+void TMessageListView::focusInEvent(QFocusEvent* event)
+{
+    m_searchText.clear();
+    QListView::focusInEvent(event);
+}
+
+void TMessageListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (!m_remeasureTimer.isActive())
+        m_remeasureTimer.start();
+}
+
+void TMessageListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape || (key >= Qt::Key_PageUp && key <= Qt::Key_Down) || key == Qt::Key_Home
+        || key == Qt::Key_End) {
+        m_searchText.clear();
+        QListView::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Backspace) {
+        m_searchText.chop(1);
+        Search({});
+        return;
+    }
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).unicode() <= 255) {
+        Search(typed);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TMessageListView::Search(const QString& key)
+{
+    if (m_incrLookup)
+        m_searchText += key;
+    else if (!key.isEmpty())
+        m_searchText = key;
+    auto find = [this](const QString& start, int from) {
+        for (int row = qMax(from, 0); row < m_model.rowCount(); ++row) {
+            if (PlainText(m_model.Text(row)).startsWith(start, Qt::CaseInsensitive))
+                return row;
+        }
+        return -1;
+    };
+    const int selected = currentIndex().isValid() ? currentIndex().row() : 0;
+    int hit = (currentIndex().isValid() || m_incrLookup) ? find(m_searchText, selected) : -1;
+    if (hit < 0)
+        hit = find(m_searchText, 0);
+    if (hit < 0 && m_incrLookup && !key.isEmpty()) {
+        m_searchText = key;
+        hit = find(m_searchText, 0);
+    }
+    if (hit >= 0)
+        setCurrentIndex(m_model.index(hit));
+}
+
+} // namespace qn

@@ -1,0 +1,242 @@
+#include "callpopup/messagelistmodel.h"
+#include "callpopup/messagelistview.h"
+#include "callpopup/notifierwindow.h"
+#include "callpopup/plaintext.h"
+#include "foundation/shellex.h"
+#include "tests/support/recordinglauncher.h"
+#include "uikit/screens/monitorlayout.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qn;
+
+namespace {
+
+struct List : ::testing::Test {
+    TMessageListModel model;
+    QAbstractItemModelTester tester {&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+    TMessageListView view {model};
+
+    List()
+    {
+        view.resize(300, 400);
+        view.SetComponentStyle(5);
+    }
+    void Add(const QString& text) { model.InsertLine(model.rowCount(), text, {}); }
+    QImage Grab()
+    {
+        view.viewport()->update();
+        return view.viewport()->grab().toImage();
+    }
+    // A point over the line's anchor: the first one the hit test finds.
+    std::optional<QPoint> AnchorPoint(int row)
+    {
+        const QRect rect = view.visualRect(model.index(row));
+        for (int x = rect.left(); x < rect.right(); x += 2) {
+            const QPoint point(x, rect.center().y());
+            if (!view.AnchorAt(point).isEmpty())
+                return point;
+        }
+        return std::nullopt;
+    }
+};
+
+bool Differs(const QImage& a, const QImage& b, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(List, LineHeightsFollowTheTextUpToTheCap)
+{
+    QString tall;
+    for (int i = 0; i < 40; ++i)
+        tall += u"Zeile<BR>"_qs;
+    EXPECT_EQ(view.MeasureLine(tall), 255);
+    const int one = view.MeasureLine(u"kurz"_qs);
+    EXPECT_GT(one, 8);
+    EXPECT_LT(view.MeasureLine(u"kurz<BR>zwei"_qs), 2 * one);
+    EXPECT_GT(view.MeasureLine(u"kurz<BR>zwei"_qs), one);
+
+    // A line added to a long list is the only one measured.
+    for (int i = 0; i < 50; ++i)
+        Add(u"Zeile %1"_qs.arg(i));
+    view.show();
+    QCoreApplication::processEvents();
+    const int before = model.MeasureCount();
+    model.InsertLine(0, u"neu"_qs, {});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.MeasureCount(), before + 1);
+    EXPECT_EQ(view.visualRect(model.index(0)).height(), one);
+}
+
+TEST_F(List, StyleFiveSelectionIsTheTwoPartGradientWithSilverFrameAndBlackText)
+{
+    const QString text = u"<FONT color=\"clRed\">Anruf</FONT>"_qs;
+    EXPECT_EQ(PlainText(text), u"Anruf"_qs);
+    Add(text);
+    Add(u"zweite"_qs);
+    view.show();
+    view.setCurrentIndex(model.index(0));
+    QCoreApplication::processEvents();
+    const QImage image = Grab();
+    const QRect line = view.visualRect(model.index(0));
+    ASSERT_GT(line.height(), 10);
+    const int x = line.right() - 10; // right of the text
+    EXPECT_EQ(image.pixelColor(line.right(), line.center().y()), ColorToQColor(clSilver));
+    EXPECT_EQ(image.pixelColor(x, line.top()), ColorToQColor(clSilver));
+    const QColor upper = image.pixelColor(x, line.top() + 3);
+    const QColor lower = image.pixelColor(x, line.bottom() - 3);
+    EXPECT_EQ(upper.red(), 255);
+    EXPECT_GT(upper.blue(), 160);
+    EXPECT_LT(lower.blue(), 160);
+    EXPECT_GT(upper.blue(), lower.blue() + 40);
+    // The selected line's text is black, whatever its markup said.
+    bool black = false, red = false;
+    for (int y = line.top(); y <= line.bottom(); ++y) {
+        for (int px = line.left(); px < line.left() + 40; ++px) {
+            const QColor c = image.pixelColor(px, y);
+            black = black || (c.red() < 60 && c.green() < 60 && c.blue() < 60);
+            red = red || (c.red() > 200 && c.green() < 60 && c.blue() < 60);
+        }
+    }
+    EXPECT_TRUE(black);
+    EXPECT_FALSE(red);
+    // The unselected line stays white.
+    EXPECT_EQ(image.pixelColor(x, view.visualRect(model.index(1)).center().y()), QColor(Qt::white));
+}
+
+TEST_F(List, BlinkingLinesChangeEveryFifthTickAndOthersStay)
+{
+    Add(u"<blink>Achtung</blink>"_qs);
+    Add(u"ruhig"_qs);
+    view.show();
+    QCoreApplication::processEvents();
+    const QImage on = Grab();
+    EXPECT_TRUE(view.BlinkPhase());
+    for (int i = 0; i < 4; ++i)
+        view.BlinkTick();
+    EXPECT_TRUE(view.BlinkPhase());
+    view.BlinkTick();
+    EXPECT_FALSE(view.BlinkPhase());
+    const QImage off = Grab();
+    EXPECT_TRUE(Differs(on, off, view.visualRect(model.index(0))));
+    EXPECT_FALSE(Differs(on, off, view.visualRect(model.index(1))));
+    for (int i = 0; i < 5; ++i)
+        view.BlinkTick();
+    EXPECT_TRUE(view.BlinkPhase());
+}
+
+TEST_F(List, AnchorsOpenWebAndMailThroughTheCheckedOpenerAndSignalTheRest)
+{
+    auto launcher = std::make_shared<test::RecordingLauncher>();
+    TShellOpener opener(launcher);
+    view.SetShellOpener(&opener);
+    QSignalSpy clicked(&view, &TMessageListView::AnchorClicked);
+    view.show();
+    const struct {
+        const char* href;
+        bool opened;
+        bool signalled;
+    } cases[] = {
+        {"https://example.org/a", true, false},
+        {"mailto:eva@example.org", true, false},
+        {"javascript://alert(1)", false, false}, // holds "://": the opener refuses it
+        {"callback:42", false, true},
+    };
+    for (const auto& c : cases)
+        Add(u"<A href=\"%1\">Verweis</A> Text"_qs.arg(QString::fromLatin1(c.href)));
+    QCoreApplication::processEvents();
+    int opened = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        SCOPED_TRACE(cases[row].href);
+        const std::optional<QPoint> point = AnchorPoint(row);
+        ASSERT_TRUE(point.has_value());
+        EXPECT_EQ(view.AnchorAt(*point), QString::fromLatin1(cases[row].href));
+        const qsizetype signalsBefore = clicked.size();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, *point);
+        ASSERT_TRUE(opener.WaitIdle(5000));
+        opened += cases[row].opened;
+        EXPECT_EQ(int(launcher->Calls().size()), opened);
+        if (cases[row].opened) {
+            EXPECT_EQ(launcher->Calls().back().arguments, QStringList {QString::fromLatin1(cases[row].href)});
+        }
+        EXPECT_EQ(clicked.size() - signalsBefore, cases[row].signalled ? 1 : 0);
+        EXPECT_EQ(view.currentIndex().row(), row); // the line is selected either way
+    }
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.front().at(0).toInt(), 3);
+    EXPECT_EQ(clicked.front().at(1).toString(), u"callback:42"_qs);
+}
+
+TEST(PlainText, DropsMarkupAndKeepsAnOpenBracket)
+{
+    const struct {
+        const char16_t* html;
+        const char16_t* plain;
+    } cases[] = {
+        {u"<b>Anruf</b><br>von <i>Eva</i>", u"Anruf\r\nvon Eva"},
+        {u"a<HR>b<Br>c", u"a\r\nb\r\nc"},
+        {u"1 < 2 und mehr", u"1 < 2 und mehr"},
+        {u"<font color=\"red\">x</font> < y", u"x < y"},
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlainText(QString::fromUtf16(c.html)), QString::fromUtf16(c.plain));
+}
+
+TEST_F(List, TypingFindsTheLineThatStartsWithTheText)
+{
+    for (const char16_t* text : {u"<b>Anna</b>", u"Bernd", u"Berta", u"Carl"})
+        Add(QString::fromUtf16(text));
+    view.SetIncrLookup(true);
+    view.setFocus();
+    QTest::keyClicks(&view, u"ber"_qs);
+    EXPECT_EQ(view.currentIndex().row(), 1);
+    QTest::keyClick(&view, Qt::Key_T);
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QTest::keyClick(&view, Qt::Key_A);
+    EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST(NotifierWindow, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
+{
+    TQNNotifier window;
+    EXPECT_EQ(window.windowTitle(), u"Meldungen und Nachrichten"_qs);
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(window.isVisible());
+
+    window.InsertLine(0, u"<b>Anruf</b>"_qs, {});
+    window.EndUpdate();
+    window.ShowNotifier();
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Title().text(), u"Meldungen"_qs);
+    const QRect work = ReadMonitorLayout().front().workArea;
+    EXPECT_EQ(window.geometry().right(), work.right() - 5);
+    EXPECT_EQ(window.geometry().top(), work.top() + 5);
+    EXPECT_EQ(window.List().currentIndex().row(), 0);
+
+    // Alt+F4 hides and keeps the lines; the hide button hides and clears them.
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.LineCount(), 1);
+    window.ShowNotifier();
+    window.HideButton().click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.LineCount(), 0);
+}

@@ -1,0 +1,203 @@
+#include "callpopup/notifierwindow.h"
+
+#include "callpopup/messagelistview.h"
+#include "callpopup/notifierpictures.h"
+#include "callpopup/plaintext.h"
+#include "uikit/app/formsetuphook.h"
+#include "uikit/screens/monitorlayout.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPainterPath>
+#include <QSizeGrip>
+#include <QToolButton>
+
+namespace qn {
+
+namespace {
+
+// The lines shown, with the callers' numbers: off unless switched on for a test or a search.
+Q_LOGGING_CATEGORY(lcLines, "qn.callpopup.lines", QtInfoMsg)
+
+// The margins around the list: left, under the title, right, bottom.
+constexpr int kMarginLeft = 12;
+constexpr int kMarginTop = 8;
+constexpr int kMarginRight = 8;
+constexpr int kMarginBottom = 8;
+constexpr TColor kGradientInactiveCaption = SystemColor(28);
+
+QFont TitleFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(9);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TQNNotifier::TQNNotifier(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_pictures(NotifierPictures())
+{
+    setObjectName(QStringLiteral("QNNotifier"));
+    setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(9);
+    setFont(font);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, ColorToQColor(kGradientInactiveCaption));
+    setPalette(colors);
+    setAutoFillBackground(true);
+
+    m_titlePanel = new QWidget(this);
+    m_titlePanel->setObjectName(QStringLiteral("TOPP"));
+    m_titlePanel->setFixedHeight(kTitleHeight);
+    QPalette black = m_titlePanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    black.setColor(QPalette::Button, Qt::black);
+    black.setColor(QPalette::ButtonText, Qt::white);
+    m_titlePanel->setPalette(black);
+    m_titlePanel->setAutoFillBackground(true);
+    m_title = new QLabel(QStringLiteral("Meldungen"), m_titlePanel);
+    m_title->setObjectName(QStringLiteral("Lb"));
+    m_title->setFont(TitleFont());
+    m_hideButton = new QToolButton(m_titlePanel);
+    m_hideButton->setObjectName(QStringLiteral("FHIDE"));
+    m_hideButton->setAutoRaise(true);
+    m_hideButton->setFixedSize(kTitleHeight, kTitleHeight - 3);
+    m_hideButton->setText(QStringLiteral("\u2715"));
+    m_hideButton->setToolTip(QStringLiteral("Ausblenden"));
+    m_hideButton->setFocusPolicy(Qt::NoFocus);
+    auto* titleRow = new QHBoxLayout(m_titlePanel);
+    titleRow->setContentsMargins(kMarginLeft, 2, 1, 1);
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_hideButton);
+    connect(m_hideButton, &QToolButton::clicked, this, [this] {
+        hide();
+        ClearItems();
+    });
+
+    m_list = new TMessageListView(m_lines, this);
+    m_list->SetImages(&m_pictures);
+    m_list->SetEllipsis(true);
+    m_list->SetEnableBlink(true);
+    m_list->SetHtmlHint(true);
+    m_list->SetItemHint(true);
+    m_list->SetComponentStyle(5);
+    QFont listFont = font;
+    listFont.setPointSize(9);
+    m_list->setFont(listFont);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_titlePanel, 0, 0, 1, 3);
+    grid->addItem(new QSpacerItem(0, kMarginTop, QSizePolicy::Minimum, QSizePolicy::Fixed), 1, 1);
+    grid->addItem(new QSpacerItem(kMarginLeft, 0, QSizePolicy::Fixed), 2, 0);
+    grid->addWidget(m_list, 2, 1);
+    grid->addItem(new QSpacerItem(kMarginRight, 0, QSizePolicy::Fixed), 2, 2);
+    grid->addItem(new QSpacerItem(0, kMarginBottom, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 1);
+    auto* grip = new QSizeGrip(this);
+    grip->setObjectName(QStringLiteral("SizeGrip"));
+    grid->addWidget(grip, 3, 2, 1, 1, Qt::AlignBottom | Qt::AlignRight);
+
+    resize(kDesignSize);
+    PlaceTopRight();
+    CallFormSetupHook(this, 1);
+}
+
+TQNNotifier::~TQNNotifier() = default;
+
+void TQNNotifier::PlaceTopRight()
+{
+    const TMonitorLayout monitors = ReadMonitorLayout();
+    if (monitors.isEmpty())
+        return;
+    const QRect work = monitors.front().workArea;
+    move(work.left() + work.width() - width() - 5, work.top() + 5);
+}
+
+void TQNNotifier::UpdateMask()
+{
+    // Rounded corners; the region starts 5 px in, as the window always had it.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(5, 5, width() - 5, height() - 5), 2.5, 2.5);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void TQNNotifier::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    UpdateMask();
+    m_list->viewport()->update();
+}
+
+void TQNNotifier::ShowNotifier()
+{
+    m_title->setText(QStringLiteral("Meldungen"));
+    if (isVisible()) {
+        m_list->viewport()->update();
+        return;
+    }
+    show();
+}
+
+void TQNNotifier::ClearItems()
+{
+    m_lines.Clear();
+}
+
+void TQNNotifier::closeEvent(QCloseEvent* event)
+{
+    // Alt+F4 hides the window; its lines stay.
+    event->ignore();
+    hide();
+}
+
+int TQNNotifier::LineCount() const
+{
+    return m_lines.rowCount();
+}
+
+const TNItem& TQNNotifier::LineItem(int index) const
+{
+    return m_lines.Item(index);
+}
+
+void TQNNotifier::UpdateLine(int index, const QString& text, const TNItem& item)
+{
+    m_lines.UpdateLine(index, text, item);
+    qCDebug(lcLines).noquote() << "line" << index << "updated:" << PlainText(text).simplified();
+}
+
+void TQNNotifier::InsertLine(int index, const QString& text, const TNItem& item)
+{
+    m_lines.InsertLine(index, text, item);
+    qCDebug(lcLines).noquote() << "line" << index << "inserted:" << PlainText(text).simplified();
+}
+
+void TQNNotifier::BeginUpdate()
+{
+    m_list->setUpdatesEnabled(false);
+}
+
+void TQNNotifier::EndUpdate()
+{
+    m_list->setUpdatesEnabled(true);
+    if (!m_list->currentIndex().isValid() && m_lines.rowCount() > 0)
+        m_list->setCurrentIndex(m_lines.index(0));
+}
+
+void TQNNotifier::PlaySound(const QString& fileName)
+{
+    if (m_play)
+        m_play(fileName);
+}
+
+} // namespace qn

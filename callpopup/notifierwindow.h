@@ -1,0 +1,69 @@
+#pragma once
+
+#include "callpopup/messagelistmodel.h"
+#include "callpopup/notifierview.h"
+#include "uikit/imagelist.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace qn {
+
+class TMessageListView;
+
+// The "Meldungen und Nachrichten" window: borderless, on top of other windows, without a
+// task-bar entry and shown without taking the focus. A black title panel with a hide button
+// sits above the list of lines; the window shows itself top right of the work area when a
+// notification changed the list. The hide button hides it and clears the lines; a close
+// (Alt+F4) only hides it.
+class TQNNotifier : public QWidget, public INotifierView {
+    Q_OBJECT
+    Q_CLASSINFO("FormClass", "TQNNotifier")
+public:
+    static constexpr int kTitleHeight = 25;
+    static constexpr QSize kDesignSize {377, 374};
+
+    explicit TQNNotifier(QWidget* parent = nullptr);
+    ~TQNNotifier() override;
+
+    TMessageListView& List() const { return *m_list; }
+    QLabel& Title() const { return *m_title; }
+    QToolButton& HideButton() const { return *m_hideButton; }
+    // Plays one sound file (the sound output); unset, sounds are skipped.
+    void SetSoundPlayer(std::function<void(const QString& fileName)> play) { m_play = std::move(play); }
+
+    // Top right of the primary work area, 5 px in from its edges.
+    void PlaceTopRight();
+    // Shows the window, or repaints the list when it is shown.
+    void ShowNotifier() override;
+    void ClearItems();
+
+    int LineCount() const override;
+    const TNItem& LineItem(int index) const override;
+    void UpdateLine(int index, const QString& text, const TNItem& item) override;
+    void InsertLine(int index, const QString& text, const TNItem& item) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void PlaySound(const QString& fileName) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateMask();
+
+    TMessageListModel m_lines;
+    TImageList m_pictures;
+    QWidget* m_titlePanel = nullptr;
+    QLabel* m_title = nullptr;
+    QToolButton* m_hideButton = nullptr;
+    TMessageListView* m_list = nullptr;
+    std::function<void(const QString&)> m_play;
+};
+
+} // namespace qn

@@ -6,11 +6,11 @@
 #include "callpopup/messagelistview.h"
 #include "callpopup/notificationprocessor.h"
 #include "callpopup/notifierwindow.h"
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
 #include "linehub/localsetup.h"
-#include "transport/fieldstructure.h"
-#include "transport/recordrows.h"
+#include "wire/fieldstructure.h"
+#include "wire/recordrows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

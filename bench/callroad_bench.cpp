@@ -3,8 +3,8 @@
 // percentile. The row is filed before the notification leaves, so the second figure is the
 // time until the filed row is announced.
 #include "linehub/localsetup.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

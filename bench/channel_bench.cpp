@@ -1,9 +1,9 @@
 // Cost of one request over the local channel, of the hub's relay to 1, 4 and 16 clients,
 // and a raw AF_UNIX round trip as the floor.
 #include "linehub/customserver.h"
-#include "transport/hubprotocol.h"
-#include "transport/ipcclient.h"
-#include "transport/ipcserver.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/ipcclient.h"
+#include "ipc/ipcserver.h"
 
 #include <QCoreApplication>
 #include <QFile>

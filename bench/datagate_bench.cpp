@@ -1,10 +1,10 @@
 // Data requests through datagate's "_D" handler over the local channel: a small container and
 // one carrying 1 MB, against the channel's own round trip with the same bytes and no work.
 #include "datagate/requestdispatcher.h"
-#include "transport/datagateprotocol.h"
-#include "transport/ipcclient.h"
-#include "transport/ipcserver.h"
-#include "transport/servicestreamstorage.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/ipcclient.h"
+#include "ipc/ipcserver.h"
+#include "wire/servicestreamstorage.h"
 
 #include <QCoreApplication>
 #include <QFile>

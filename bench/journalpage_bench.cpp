@@ -10,9 +10,9 @@
 #include "datagate/serviceenvironment.h"
 #include "foundation/datetime.h"
 #include "tests/support/servicecall.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
-#include "transport/structlist.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
+#include "wire/structlist.h"
 
 #include <QCoreApplication>
 #include <QDir>

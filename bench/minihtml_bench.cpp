@@ -1,7 +1,7 @@
 // Measures and draws notifier lines built from the accounts' default call template, once with
 // the suite's renderer and once with Qt's rich-text document for comparison.
 #include "uikit/imagelist.h"
-#include "uikit/minihtmlrenderer.h"
+#include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <benchmark/benchmark.h>
 

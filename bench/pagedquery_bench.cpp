@@ -4,10 +4,10 @@
 #include "datagate/adsstatement.h"
 #include "tests/support/journaltable.h"
 #include "tests/support/tempenv.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/pagemwquery.h"
-#include "transport/sessionid.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "dataclient/pagemwquery.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // (msgsys_g001, 23 fields). The peer to compare with is recordstream_peer.pas: the class
 // library's binary object writer and reader on the same rows
 // (fpc -O2 recordstream_peer.pas && ./recordstream_peer).
-#include "transport/recordrows.h"
-#include "transport/recordstream.h"
+#include "wire/recordrows.h"
+#include "wire/recordstream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "callpopup/callpopupprogram.h"
 
 #include "callpopup/messagestructure.h"
-#include "transport/messageclient.h"
+#include "ipc/messageclient.h"
 #include "platform/messagepump.h"
 #include "platform/programregistry.h"
 #include "uikit/sound/soundoutput.h"

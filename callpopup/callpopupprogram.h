@@ -3,8 +3,8 @@
 #include "callpopup/basisaccounts.h"
 #include "callpopup/notificationprocessor.h"
 #include "callpopup/notifierwindow.h"
-#include "transport/customclient.h"
-#include "transport/pipeclientconnect.h"
+#include "ipc/customclient.h"
+#include "ipc/pipeclientconnect.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "callpopup/htmlhintpopup.h"
 
-#include "uikit/minihtmlrenderer.h"
+#include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <QPainter>
 

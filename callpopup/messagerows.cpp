@@ -1,7 +1,7 @@
 #include "callpopup/messagerows.h"
 
 #include "foundation/win1252.h"
-#include "transport/recordstream.h"
+#include "wire/recordstream.h"
 
 #include <QLoggingCategory>
 

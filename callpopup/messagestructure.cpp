@@ -2,7 +2,7 @@
 
 #include "callpopup/basisaccounts.h"
 #include "callpopup/boundedread.h"
-#include "transport/fieldstructure.h"
+#include "wire/fieldstructure.h"
 
 #include <QFile>
 

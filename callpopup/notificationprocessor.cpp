@@ -5,9 +5,9 @@
 #include "callpopup/messagestructure.h"
 #include "callpopup/notifierview.h"
 #include "callpopup/templatefill.h"
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
-#include "transport/transportheader.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
+#include "wire/transportheader.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

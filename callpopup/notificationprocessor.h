@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/fieldtype.h"
+#include "wire/fieldtype.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -2,12 +2,12 @@
 #include "callpopup/notificationprocessor.h"
 #include "callpopup/notifierview.h"
 #include "foundation/datetime.h"
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
 #include "tests/support/tempenv.h"
-#include "transport/fieldstructure.h"
-#include "transport/recordrows.h"
-#include "transport/transportheader.h"
+#include "wire/fieldstructure.h"
+#include "wire/recordrows.h"
+#include "wire/transportheader.h"
 
 #include <QBuffer>
 #include <QDir>

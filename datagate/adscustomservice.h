@@ -5,7 +5,7 @@
 #include "datagate/adstable.h"
 #include "datagate/serviceenvironment.h"
 
-#include "transport/variant.h"
+#include "wire/variant.h"
 
 #include <QByteArray>
 #include <QList>

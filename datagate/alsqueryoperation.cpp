@@ -1,7 +1,7 @@
 #include "datagate/alsqueryoperation.h"
 
 #include "datagate/serviceenvironment.h"
-#include "transport/internalmessage.h"
+#include "wire/internalmessage.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/structlist.h"
+#include "wire/structlist.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,8 +8,8 @@
 #include "datagate/serviceitemtext.h"
 #include "foundation/atomicfile.h"
 #include "foundation/stringlist.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/variant.h"
+#include "wire/variant.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

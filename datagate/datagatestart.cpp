@@ -7,8 +7,8 @@
 #include "datagate/serverlog.h"
 #include "platform/namedmutex.h"
 #include "platform/processlauncher.h"
-#include "transport/datagateprotocol.h"
-#include "transport/sessionid.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 

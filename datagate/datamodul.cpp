@@ -1,8 +1,8 @@
 #include "datagate/datamodul.h"
 
 #include "platform/processlauncher.h"
-#include "transport/datagateprotocol.h"
-#include "transport/ipcclient.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/ipcclient.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

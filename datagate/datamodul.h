@@ -2,10 +2,10 @@
 
 #include "datagate/remoteconnector.h"
 #include "datagate/uniqueidservice.h"
-#include "transport/infodata.h"
-#include "transport/internalmessage.h"
-#include "transport/ipcserver.h"
-#include "transport/taskpool.h"
+#include "ipc/infodata.h"
+#include "wire/internalmessage.h"
+#include "ipc/ipcserver.h"
+#include "ipc/taskpool.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "datagate/datamodul.h"
 
 #include "tests/support/tempenv.h"
-#include "transport/datagateprotocol.h"
-#include "transport/ipcclient.h"
-#include "transport/sessionid.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/ipcclient.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -10,9 +10,9 @@
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
 #include "foundation/win1252.h"
-#include "transport/internalmessage.h"
-#include "transport/md5hex.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/md5hex.h"
+#include "wire/servicestream.h"
 
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 
 #include "datagate/createoraltertable.h"
 #include "datagate/datasetretry.h"
-#include "transport/variant.h"
+#include "wire/variant.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,8 +2,8 @@
 
 #include "datagate/extension/extensionrunner.h"
 #include "datagate/readserviceitem.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
 
 using namespace Qt::StringLiterals;
 

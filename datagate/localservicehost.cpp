@@ -1,7 +1,7 @@
 #include "datagate/localservicehost.h"
 
 #include "datagate/localservices.h"
-#include "transport/internalmessage.h"
+#include "wire/internalmessage.h"
 
 #include <QFileInfo>
 

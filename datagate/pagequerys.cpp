@@ -8,8 +8,8 @@
 #include "datagate/transferhelper.h"
 #include "foundation/clock.h"
 #include "foundation/numbertext.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "datagate/adsconnection.h"
 #include "datagate/adsdataset.h"
 #include "datagate/connectionpool.h"
-#include "transport/variant.h"
+#include "wire/variant.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 #include "foundation/datetime.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/localservicefixture.h"
-#include "transport/recordrows.h"
+#include "wire/recordrows.h"
 
 #include <gtest/gtest.h>
 

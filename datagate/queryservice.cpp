@@ -7,8 +7,8 @@
 #include "datagate/transferhelper.h"
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
 
 using namespace Qt::StringLiterals;
 

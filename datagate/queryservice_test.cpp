@@ -1,6 +1,6 @@
 #include "datagate/adstable.h"
 #include "tests/support/localservicefixture.h"
-#include "transport/recordrows.h"
+#include "wire/recordrows.h"
 
 #include <gtest/gtest.h>
 

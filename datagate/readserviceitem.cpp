@@ -1,8 +1,8 @@
 #include "datagate/readserviceitem.h"
 
-#include "transport/ebadstream.h"
-#include "transport/littleendian.h"
-#include "transport/servicestreamstorage.h"
+#include "wire/ebadstream.h"
+#include "wire/littleendian.h"
+#include "wire/servicestreamstorage.h"
 
 namespace qn {
 

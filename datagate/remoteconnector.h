@@ -1,7 +1,7 @@
 #pragma once
 
 #include "datagate/servicecallresult.h"
-#include "transport/servicestream.h"
+#include "wire/servicestream.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "datagate/requestdispatcher.h"
 
 #include "datagate/readserviceitem.h"
-#include "transport/datagateprotocol.h"
-#include "transport/ebadstream.h"
-#include "transport/littleendian.h"
-#include "transport/serviceserverstreamstorage.h"
+#include "ipc/datagateprotocol.h"
+#include "wire/ebadstream.h"
+#include "wire/littleendian.h"
+#include "wire/serviceserverstreamstorage.h"
 
 namespace qn {
 

@@ -4,8 +4,8 @@
 #include "datagate/localfiletransfer.h"
 #include "datagate/remoteconnector.h"
 #include "datagate/servicehost.h"
-#include "transport/infodata.h"
-#include "transport/messagedata.h"
+#include "ipc/infodata.h"
+#include "ipc/messagedata.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "datagate/requestdispatcher.h"
 
 #include "tests/support/tempenv.h"
-#include "transport/ebadstream.h"
-#include "transport/servicestreamstorage.h"
+#include "wire/ebadstream.h"
+#include "wire/servicestreamstorage.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "foundation/pathtranslator.h"
 #include "platform/drivemap.h"
 #include "platform/systemfolders.h"
-#include "transport/installedmandants.h"
+#include "wire/installedmandants.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/threadstrings.h"
+#include "ipc/threadstrings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/servicestream.h"
+#include "wire/servicestream.h"
 
 #include <QString>
 

@@ -6,10 +6,10 @@
 #include "foundation/numbertext.h"
 #include "foundation/stringlist.h"
 #include "foundation/win1252.h"
-#include "transport/recordstream.h"
-#include "transport/servicestream.h"
-#include "transport/xreader.h"
-#include "transport/xwriter.h"
+#include "wire/recordstream.h"
+#include "wire/servicestream.h"
+#include "wire/xreader.h"
+#include "wire/xwriter.h"
 
 #include <QBuffer>
 

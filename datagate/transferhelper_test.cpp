@@ -3,9 +3,9 @@
 #include "datagate/adstable.h"
 #include "datagate/transferhelper.h"
 #include "foundation/datetime.h"
-#include "transport/filererror.h"
-#include "transport/recordrows.h"
-#include "transport/servicestream.h"
+#include "wire/filererror.h"
+#include "wire/recordrows.h"
+#include "wire/servicestream.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

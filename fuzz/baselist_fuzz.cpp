@@ -1,6 +1,6 @@
 // Any bytes as a "BASE.LST": the reader never reads past the end, and every name fits in one
 // entry of the format.
-#include "transport/baselist.h"
+#include "wire/baselist.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Bytes from a peer: cut into frames, each frame read as a message and its value store.
 // Whatever loads must save back to the very same bytes.
 #include "platform/framereader.h"
-#include "transport/messagedata.h"
+#include "ipc/messagedata.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as an "IMP" message; reading never raises.
-#include "transport/internalmessage.h"
+#include "wire/internalmessage.h"
 
 #include <cstddef>
 #include <cstdint>

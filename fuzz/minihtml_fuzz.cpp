@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as rich text to the parser, the measuring pass and the drawing pass.
 #include "uikit/imagelist.h"
-#include "uikit/minihtmlattributes.h"
-#include "uikit/minihtmlmarkup.h"
-#include "uikit/minihtmlrenderer.h"
+#include "uikit/minihtml/minihtmlattributes.h"
+#include "uikit/minihtml/minihtmlmarkup.h"
+#include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <QGuiApplication>
 #include <QImage>

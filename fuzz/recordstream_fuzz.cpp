@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a record stream with a layout of every field kind, then skips
 // them value by value.
-#include "transport/filererror.h"
-#include "transport/recordrows.h"
-#include "transport/xreader.h"
+#include "wire/filererror.h"
+#include "wire/recordrows.h"
+#include "wire/xreader.h"
 
 #include <QBuffer>
 

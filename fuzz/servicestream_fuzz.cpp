@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a service container, unpacked, unpacked by datagate and raw.
-#include "transport/ebadstream.h"
-#include "transport/serviceserverstreamstorage.h"
+#include "wire/ebadstream.h"
+#include "wire/serviceserverstreamstorage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "datagate/adsdatabaseerror.h"
 #include "datagate/adstable.h"
 #include "datagate/transferhelper.h"
-#include "transport/filererror.h"
-#include "transport/servicestream.h"
+#include "wire/filererror.h"
+#include "wire/servicestream.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // Bytes of a reply loaded into a virtual dataset: whatever loads must save and load back
 // to the same rows.
-#include "transport/filererror.h"
-#include "transport/virtualdataset.h"
+#include "wire/filererror.h"
+#include "dataset/virtualdataset.h"
 
 #include <QBuffer>
 

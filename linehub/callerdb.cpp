@@ -5,8 +5,8 @@
 #include "foundation/textutils.h"
 #include "foundation/win1252.h"
 #include "linehub/localsetup.h"
-#include "transport/hashtext.h"
-#include "transport/installedmandants.h"
+#include "wire/hashtext.h"
+#include "wire/installedmandants.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "foundation/win1252.h"
 #include "linehub/localsetup.h"
 #include "tests/support/tempenv.h"
-#include "transport/hashtext.h"
+#include "wire/hashtext.h"
 
 #include <QDir>
 #include <QFile>

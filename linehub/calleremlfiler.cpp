@@ -2,7 +2,7 @@
 
 #include "foundation/fileretry.h"
 #include "foundation/folders.h"
-#include "transport/hashtext.h"
+#include "wire/hashtext.h"
 
 #include <QFile>
 

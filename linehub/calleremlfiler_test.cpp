@@ -6,8 +6,8 @@
 #include "linehub/incomingcallhandler.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/tempenv.h"
-#include "transport/field.h"
-#include "transport/virtualdataset.h"
+#include "dataset/field.h"
+#include "dataset/virtualdataset.h"
 
 #include <QDir>
 #include <QFile>

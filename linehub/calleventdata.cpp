@@ -1,7 +1,7 @@
 #include "linehub/calleventdata.h"
 
 #include "linehub/eventmessage.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 #include <QStringList>
 

@@ -4,11 +4,11 @@
 #include "linehub/datacallernamestore.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
-#include "transport/customresolverquery.h"
-#include "transport/hubprotocol.h"
-#include "transport/messagetable.h"
-#include "transport/pipeclientconnect.h"
-#include "transport/remotefile.h"
+#include "dataclient/customresolverquery.h"
+#include "ipc/hubprotocol.h"
+#include "dataclient/messagetable.h"
+#include "ipc/pipeclientconnect.h"
+#include "dataclient/remotefile.h"
 
 namespace qn {
 

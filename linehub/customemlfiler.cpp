@@ -5,8 +5,8 @@
 #include "foundation/guidtext.h"
 #include "foundation/textutils.h"
 #include "linehub/callnotecomposer.h"
-#include "transport/dataset.h"
-#include "transport/field.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
 
 #include <QDir>
 

@@ -2,9 +2,9 @@
 
 #include "platform/messagepump.h"
 #include "foundation/win1252.h"
-#include "transport/hashtext.h"
-#include "transport/hubprotocol.h"
-#include "transport/ipcclient.h"
+#include "wire/hashtext.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/ipcclient.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transport/ipcserver.h"
-#include "transport/messagedata.h"
+#include "ipc/ipcserver.h"
+#include "ipc/messagedata.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "linehub/customserver.h"
 
-#include "transport/hubprotocol.h"
-#include "transport/ipcclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/ipcclient.h"
 #include "tests/support/tempenv.h"
 
 #include <QDeadlineTimer>

@@ -2,9 +2,9 @@
 
 #include "foundation/exception.h"
 #include "linehub/callerdb.h"
-#include "transport/customresolverquery.h"
-#include "transport/field.h"
-#include "transport/permissions.h"
+#include "dataclient/customresolverquery.h"
+#include "dataset/field.h"
+#include "dataclient/permissions.h"
 
 namespace qn {
 

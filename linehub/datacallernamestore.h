@@ -1,7 +1,7 @@
 #pragma once
 
 #include "linehub/callernamestore.h"
-#include "transport/mwquerydef.h"
+#include "dataclient/mwquerydef.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "linehub/clientbroadcaster.h"
-#include "transport/messagedata.h"
+#include "ipc/messagedata.h"
 
 namespace qn {
 

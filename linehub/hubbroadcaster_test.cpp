@@ -2,8 +2,8 @@
 
 #include "linehub/customserver.h"
 #include "linehub/eventmessage.h"
-#include "transport/hubprotocol.h"
-#include "transport/ipcclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/ipcclient.h"
 #include "tests/support/tempenv.h"
 
 #include <gtest/gtest.h>

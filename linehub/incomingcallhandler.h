@@ -3,7 +3,7 @@
 #include "foundation/clock.h"
 #include "linehub/accountrecord.h"
 #include "linehub/callroadports.h"
-#include "transport/fieldtype.h"
+#include "wire/fieldtype.h"
 
 #include <QHash>
 #include <QString>

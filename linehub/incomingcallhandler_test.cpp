@@ -7,10 +7,10 @@
 #include "linehub/testing/recordingbroadcaster.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
-#include "transport/transportheader.h"
-#include "transport/virtualdataset.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
+#include "wire/transportheader.h"
+#include "dataset/virtualdataset.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

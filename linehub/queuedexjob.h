@@ -1,7 +1,7 @@
 #pragma once
 
 #include "linehub/queuedjob.h"
-#include "transport/streamstorage.h"
+#include "ipc/streamstorage.h"
 
 #include <QDateTime>
 

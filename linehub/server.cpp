@@ -2,14 +2,14 @@
 
 #include "foundation/accronjob.h"
 #include "foundation/stringlist.h"
-#include "transport/installedmandants.h"
+#include "wire/installedmandants.h"
 #include "linehub/queuethread.h"
 #include "platform/messagepump.h"
 #include "platform/postedmessage.h"
 #include "platform/processlauncher.h"
 #include "platform/programregistry.h"
-#include "transport/hubprotocol.h"
-#include "transport/initconnection.h"
+#include "ipc/hubprotocol.h"
+#include "dataclient/initconnection.h"
 
 #include <QCoreApplication>
 #include <QDir>

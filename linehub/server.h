@@ -8,7 +8,7 @@
 #include "linehub/localsetup.h"
 #include "linehub/telephonelines.h"
 #include "platform/suitecloser.h"
-#include "transport/io.h"
+#include "dataclient/io.h"
 
 #include <QObject>
 

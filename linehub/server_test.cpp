@@ -8,7 +8,7 @@
 #include "platform/simulatedlineprovider.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

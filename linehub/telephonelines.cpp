@@ -3,7 +3,7 @@
 #include "linehub/clientbroadcaster.h"
 #include "linehub/dialnumber.h"
 #include "linehub/eventmessage.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 #include "platform/usercountrycode.h"
 
 namespace qn {

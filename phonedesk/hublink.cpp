@@ -1,6 +1,6 @@
 #include "phonedesk/hublink.h"
 
-#include "transport/messageclient.h"
+#include "ipc/messageclient.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/streamstorage.h"
+#include "ipc/streamstorage.h"
 
 #include <QtGlobal>
 

@@ -6,8 +6,8 @@
 #include "platform/namedmutex.h"
 #include "platform/shelllauncher.h"
 #include "platform/suitecloser.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
 

@@ -1,8 +1,8 @@
 #include "phonedesk/servermessage.h"
 
 #include "foundation/minihtmlescape.h"
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
 
 #include <QStringList>
 

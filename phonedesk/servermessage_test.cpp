@@ -1,7 +1,7 @@
 #include "phonedesk/servermessage.h"
 
-#include "transport/hubprotocol.h"
-#include "transport/streamstorage.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

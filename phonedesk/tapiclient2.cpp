@@ -6,7 +6,7 @@
 #include "phonedesk/historymenu.h"
 #include "phonedesk/maproute.h"
 #include "phonedesk/phonenumber.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/widgets/htmllabel.h"
 

@@ -2,7 +2,7 @@
 
 #include "foundation/usermode.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

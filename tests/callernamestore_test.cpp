@@ -2,9 +2,9 @@
 #include "linehub/callerdb.h"
 #include "linehub/datacallernamestore.h"
 #include "tests/support/tempenv.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/sessionid.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "ipc/sessionid.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // call from the router and an e-mail row through the pipe host both become lines.
 #include "callpopup/messagestructure.h"
 #include "callpopup/basisaccounts.h"
-#include "transport/pipeclientconnect.h"
+#include "ipc/pipeclientconnect.h"
 #include "linehub/localsetup.h"
 #include "linehub/testing/fakerouter.h"
 #include "platform/processlauncher.h"
 #include "platform/programregistry.h"
 #include "tests/support/messagetable.h"
 #include "tests/support/tempenv.h"
-#include "transport/fieldstructure.h"
-#include "transport/recordrows.h"
-#include "transport/transportheader.h"
+#include "wire/fieldstructure.h"
+#include "wire/recordrows.h"
+#include "wire/transportheader.h"
 
 #include <QCoreApplication>
 #include <QFile>

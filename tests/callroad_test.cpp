@@ -13,9 +13,9 @@
 #include "tests/support/netnamespaces.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
-#include "transport/pipeclientconnect.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
+#include "ipc/pipeclientconnect.h"
 
 #include <QCoreApplication>
 #include <QDir>

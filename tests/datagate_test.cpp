@@ -4,13 +4,13 @@
 #include "datagate/serverfolders.h"
 #include "platform/processlauncher.h"
 #include "tests/support/tempenv.h"
-#include "transport/datagateprotocol.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/ipcclient.h"
-#include "transport/loader.h"
-#include "transport/sessionid.h"
-#include "transport/threadstrings.h"
+#include "ipc/datagateprotocol.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "ipc/ipcclient.h"
+#include "dataclient/loader.h"
+#include "ipc/sessionid.h"
+#include "ipc/threadstrings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

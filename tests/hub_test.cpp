@@ -1,7 +1,7 @@
 // A real hub and real client processes (tests/testapp) talking over the runtime folder.
 #include "platform/localchannel.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

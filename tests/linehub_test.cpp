@@ -8,8 +8,8 @@
 #include "platform/suitemarker.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 
 #include <QCoreApplication>
 #include <QDir>

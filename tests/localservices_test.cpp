@@ -5,7 +5,7 @@
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"
-#include "transport/recordrows.h"
+#include "wire/recordrows.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "platform/localchannel.h"
 #include "platform/processlauncher.h"
 #include "tests/support/tempenv.h"
-#include "transport/littleendian.h"
-#include "transport/pipeclientconnect.h"
+#include "wire/littleendian.h"
+#include "ipc/pipeclientconnect.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -2,12 +2,12 @@
 #include "tests/support/fakeclock.h"
 #include "tests/support/journaltable.h"
 #include "tests/support/tempenv.h"
-#include "transport/customresolverquery.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/messagetable.h"
-#include "transport/pagemwquery.h"
-#include "transport/sessionid.h"
+#include "dataclient/customresolverquery.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "dataclient/messagetable.h"
+#include "dataclient/pagemwquery.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

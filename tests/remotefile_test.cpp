@@ -1,10 +1,10 @@
 // Uploads through TRemoteFile to a real datagate started by a real connection.
 #include "foundation/folders.h"
 #include "tests/support/tempenv.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/remotefile.h"
-#include "transport/sessionid.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "dataclient/remotefile.h"
+#include "ipc/sessionid.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/messagedata.h"
+#include "ipc/messagedata.h"
 
 #include <QString>
 

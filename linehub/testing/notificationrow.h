@@ -1,8 +1,8 @@
 #pragma once
 
-#include "transport/fieldstructure.h"
-#include "transport/fieldtype.h"
-#include "transport/recordstream.h"
+#include "wire/fieldstructure.h"
+#include "wire/fieldtype.h"
+#include "wire/recordstream.h"
 
 #include <QByteArray>
 #include <QList>

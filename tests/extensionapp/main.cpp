@@ -11,7 +11,7 @@
 #include "datagate/extension/extensionpipe.h"
 #include "datagate/extension/extensionstateline.h"
 #include "platform/systemfolders.h"
-#include "transport/ipcserver.h"
+#include "ipc/ipcserver.h"
 
 #include <QCoreApplication>
 #include <QDir>

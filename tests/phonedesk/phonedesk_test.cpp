@@ -7,8 +7,8 @@
 #include "platform/programregistry.h"
 #include "platform/simulatedlinecontrol.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

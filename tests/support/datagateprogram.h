@@ -1,12 +1,12 @@
 #pragma once
 
-#include "transport/datagateprotocol.h"
-#include "transport/infodata.h"
-#include "transport/initconnection.h"
-#include "transport/io.h"
-#include "transport/ipcclient.h"
-#include "transport/servicestreamstorage.h"
-#include "transport/sessionid.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/infodata.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/io.h"
+#include "ipc/ipcclient.h"
+#include "wire/servicestreamstorage.h"
+#include "ipc/sessionid.h"
 
 namespace qn::test {
 

@@ -10,13 +10,13 @@
 // library does not link the transport layer).
 
 #include "tests/support/tempenv.h"
-#include "transport/datagateprotocol.h"
-#include "transport/infodata.h"
-#include "transport/io.h"
-#include "transport/ipcserver.h"
-#include "transport/recordstream.h"
-#include "transport/servicestreamstorage.h"
-#include "transport/sessionid.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/infodata.h"
+#include "dataclient/io.h"
+#include "ipc/ipcserver.h"
+#include "wire/recordstream.h"
+#include "wire/servicestreamstorage.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -11,7 +11,7 @@
 #include "datagate/serverfolders.h"
 #include "foundation/datetime.h"
 #include "tests/support/messagetabledb.h"
-#include "transport/messagetable.h"
+#include "dataclient/messagetable.h"
 
 namespace qn::test {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transport/messagetable.h"
-#include "transport/structlist.h"
+#include "dataclient/messagetable.h"
+#include "wire/structlist.h"
 
 #include <QList>
 

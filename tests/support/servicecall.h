@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transport/internalmessage.h"
-#include "transport/servicestream.h"
+#include "wire/internalmessage.h"
+#include "wire/servicestream.h"
 
 #include <QByteArray>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "linehub/customserver.h"
 #include "platform/messagepump.h"
 #include "platform/programregistry.h"
-#include "transport/messageclient.h"
+#include "ipc/messageclient.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tools/pipehost/pipehostrelay.h"
 
 #include "platform/localchannel.h"
-#include "transport/transportheader.h"
+#include "wire/transportheader.h"
 
 #include <QLoggingCategory>
 

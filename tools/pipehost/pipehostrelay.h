@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/pipehostprotocol.h"
+#include "ipc/pipehostprotocol.h"
 
 #include <QString>
 

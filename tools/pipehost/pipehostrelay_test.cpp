@@ -2,7 +2,7 @@
 
 #include "platform/localchannel.h"
 #include "tests/support/tempenv.h"
-#include "transport/transportheader.h"
+#include "wire/transportheader.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "foundation/paintpump.h"
 #include "platform/suitemarker.h"
-#include "transport/customclient.h"
+#include "ipc/customclient.h"
 #include "uikit/app/germantranslation.h"
 #include "uikit/app/screenbusycursor.h"
 #include "uikit/forms/formsetup.h"

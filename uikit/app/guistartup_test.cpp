@@ -4,7 +4,7 @@
 #include "platform/programregistry.h"
 #include "platform/suitemarker.h"
 #include "tests/support/tempenv.h"
-#include "transport/customclient.h"
+#include "ipc/customclient.h"
 #include "uikit/look/lookfiles.h"
 #include "uikit/menus/menuhtml.h"
 

@@ -1,7 +1,7 @@
 #include "uikit/menus/menuhtml.h"
 
 #include "uikit/menus/menuaccelerator.h"
-#include "uikit/minihtmlrenderer.h"
+#include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <QAction>
 #include <QPainter>

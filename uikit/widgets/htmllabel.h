@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uikit/minihtmlrenderer.h"
+#include "uikit/minihtml/minihtmlrenderer.h"
 #include "uikit/widgets/frame3d.h"
 
 #include <QWidget>

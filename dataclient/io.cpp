@@ -1,0 +1,462 @@
+#include "dataclient/io.h"
+
+#include "foundation/folders.h"
+#include "foundation/minihtmlescape.h"
+#include "foundation/usermode.h"
+#include "platform/messagepump.h"
+#include "platform/processlauncher.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/ipcclient.h"
+#include "dataclient/loader.h"
+#include "wire/servicestreamstorage.h"
+#include "ipc/sessionid.h"
+#include "ipc/threadstrings.h"
+#include "ipc/utilwindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+Q_LOGGING_CATEGORY(lcIO, "qn.transport.io")
+
+namespace qn {
+
+using namespace datagate;
+
+namespace {
+
+TIO* instance = nullptr;
+
+// "HOST=x;PORT=y" into its values.
+QString connValue(const QString& connData, const QString& name)
+{
+    for (const QString& pair : connData.split(u';')) {
+        if (pair.section(u'=', 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return pair.section(u'=', 1);
+    }
+    return {};
+}
+
+} // namespace
+
+QString CommandLineTail(const QString& commandLine)
+{
+    qsizetype at = 0;
+    if (commandLine.startsWith(u'"')) {
+        const qsizetype close = commandLine.indexOf(u'"', 1);
+        at = close < 0 ? commandLine.size() : close + 1;
+    } else {
+        while (at < commandLine.size() && commandLine[at] != u' ')
+            ++at;
+    }
+    while (at < commandLine.size() && commandLine[at] == u' ')
+        ++at;
+    return commandLine.mid(at);
+}
+
+QString GetCommandLineTail()
+{
+    QStringList quoted;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        quoted.append(argument.isEmpty() || argument.contains(u' ') ? u'"' + argument + u'"' : argument);
+    return quoted.join(u' ');
+}
+
+TIO::TIO(TIOOptions options)
+    : m_options(std::move(options))
+    , m_sessionId(m_options.sessionId.isEmpty() ? SessionId::Get(false) : m_options.sessionId)
+{
+    if (!m_options.startProcess) {
+        m_options.startProcess = [](const QString& program, const QStringList& arguments) {
+            QString error;
+            const qint64 pid = ProcessLauncher::start(program, arguments, {}, &error);
+            if (pid == 0)
+                qCWarning(lcIO) << "cannot start" << program << error;
+            return pid;
+        };
+    }
+    if (!instance) {
+        instance = this;
+        // The programs with a data connection keep their settings in the client root.
+        SetUserModeFolder(GetClientRoot());
+    }
+    m_utilWindow = std::make_unique<TUtilWindow>([this](const TPostedMessage& m) { OnStatusMessage(m); });
+    m_pool = std::make_unique<TTaskPool>(5, [this](const QString&, const IValueList& result) { HandleAsyncResult(result); });
+    m_statusServer.SetServerName(PipeName(m_sessionId, EPipeKind::Client));
+    QObject* receiver = m_utilWindow.get();
+    m_statusServer.SetOnExecuteRequest([receiver](const IMessageData& request, IMessageData& reply) {
+        PostMessageTo(receiver, msg::kDataStatus, request.Data().SaveToBytes(), request.IDNumber());
+        reply.SetID(request.ID());
+    });
+    m_keepAlive.setInterval(m_options.keepAliveMs);
+    connect(&m_keepAlive, &QTimer::timeout, this, &TIO::KeepAlive);
+}
+
+TIO::~TIO()
+{
+    m_keepAlive.stop();
+    if (m_ready)
+        SendStopConnector();
+    m_statusServer.Stop();
+    m_pool->WaitForAll(5000);
+    m_pool.reset();
+    if (instance == this)
+        instance = nullptr;
+    if (m_restart)
+        RestartSelf();
+}
+
+qint64 TIO::RestartSelf()
+{
+    return m_options.startProcess(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}
+
+TIO* TIO::Instance()
+{
+    return instance;
+}
+
+QString TIO::DataPipe() const
+{
+    return PipeName(m_sessionId, EPipeKind::Data);
+}
+
+QString TIO::FindProgram(const QString& folder, const QStringList& extraFolders) const
+{
+    const QString name = m_options.programFileName;
+    QString candidate;
+    if (!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(name)))
+        return QDir(folder).filePath(name);
+    candidate = ProcessLauncher::programPath(name);
+    if (QFileInfo::exists(candidate))
+        return candidate;
+    for (const QString& extra : extraFolders) {
+        // Relative extra folders lie below the program folder, never the working folder.
+        candidate = QDir(ProcessLauncher::programFolder()).filePath(QDir(extra).filePath(name));
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return candidate;
+}
+
+bool TIO::Open(bool remote, const QString& host, const QString& folder, const QStringList& extraFolders,
+               const QString& passPhrase, const QString& port)
+{
+    if (m_ready)
+        return true;
+    m_folder = folder;
+    m_extraFolders = extraFolders;
+    m_programPath = FindProgram(folder, extraFolders);
+    m_host = host;
+    m_port = port;
+    m_passPhrase = passPhrase;
+    {
+        std::lock_guard guard(m_lock);
+        m_remote = remote;
+    }
+    m_lastOpenError.clear();
+    if (!m_statusServer.Listening() && !m_statusServer.Start()) {
+        m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
+        return false;
+    }
+    if (m_options.sessionId.isEmpty() && SessionId::IsDebugSession()) {
+        m_ready = true; // a debug datagate already runs for this id
+        return true;
+    }
+    m_datagatePid = QFileInfo(m_programPath).isAbsolute() ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
+    // A start that failed or a datagate that ended before its hello fails at once.
+    const QDeadlineTimer deadline(m_options.readyTimeoutMs);
+    while (m_datagatePid != 0 && !m_ready && !deadline.hasExpired() && ProcessLauncher::isRunning(m_datagatePid))
+        PumpMessagesFor(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
+    QCoreApplication::sendPostedEvents(m_utilWindow.get());
+    if (!m_ready) {
+        qCWarning(lcIO) << "datagate did not start:" << m_programPath;
+        // One that runs without its hello would hold this session's pipes against the next.
+        if (m_datagatePid != 0 && ProcessLauncher::isRunning(m_datagatePid))
+            ProcessLauncher::end(m_datagatePid);
+        m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
+        return false;
+    }
+    if (m_options.keepAliveMs > 0)
+        m_keepAlive.start();
+    return true;
+}
+
+bool TIO::Reconnect()
+{
+    // The wait for the new datagate dispatches events: a keep-alive meanwhile must not start
+    // a second datagate for this session.
+    if (m_reconnecting)
+        return false;
+    m_reconnecting = true;
+    const auto done = qScopeGuard([this] { m_reconnecting = false; });
+    m_ready = false;
+    m_wasConnected = true;
+    if (!Open(m_remote, m_host, m_folder, m_extraFolders, m_passPhrase, m_port))
+        return false;
+    SendConnect();
+    return IsConnected();
+}
+
+void TIO::SetIdentity(const TIdentity& identity)
+{
+    m_identity = identity;
+    SendConnect();
+}
+
+void TIO::SendConnect()
+{
+    IMessageData message;
+    TStreamStorage& values = message.Data();
+    values.WriteInteger(value::Command, command::Configure);
+    values.WriteString(value::Host, m_host);
+    values.WriteString(value::Port, m_port);
+    values.WriteString(value::Password, m_identity.Password);
+    values.WriteString(value::UserName, m_identity.UserName);
+    values.WriteString(value::Location, m_identity.Location);
+    values.WriteString(value::RessourceName, m_identity.RessourceName);
+    values.WriteString(value::Data, m_identity.Data);
+    values.WriteString(value::TCPIPCryptedPassPhrase, m_passPhrase);
+    // datagate watches this process and ends when it is gone.
+    values.WriteInteger(value::ClientDebugHandle, static_cast<qint32>(QCoreApplication::applicationPid()));
+    values.WriteInteger(value::MaxRetries, kClientMaxRetries);
+    IMessageData reply;
+    if (SendControlRequest(message, reply, 0, m_options.controlTimeoutMs)) {
+        HandleControlReply(reply.Data());
+        return;
+    }
+    // No answer is a failed connect, not a connection left waiting.
+    SetState(csInterrupted);
+    ConnectionFailed(QStringLiteral("Server nicht gefunden."));
+}
+
+bool TIO::SendControlRequest(IMessageData& message, IMessageData& reply, qint32 number, int timeoutMs)
+{
+    message.SetID(QString::number(number != 0 ? number : NextRequestNumber()));
+    if (!message.Data().Exists(value::DirectFileMode))
+        message.Data().WriteBoolean(value::DirectFileMode, DirectFileMode(0));
+    TIPCClient client(PipeName(m_sessionId, EPipeKind::Control));
+    reply = client.ExecuteRequest(message, timeoutMs);
+    return client.AnswerValid();
+}
+
+void TIO::SendStopConnector()
+{
+    IMessageData message, reply;
+    message.Data().WriteInteger(value::Command, command::Stop);
+    SendControlRequest(message, reply, 0, m_options.controlTimeoutMs);
+    m_ready = false;
+}
+
+void TIO::SendDisconnectCommand()
+{
+    IMessageData message, reply;
+    message.Data().WriteInteger(value::Command, command::DisconnectClient);
+    SendControlRequest(message, reply, 0, m_options.controlTimeoutMs);
+}
+
+void TIO::OnStatusMessage(const TPostedMessage& message)
+{
+    if (message.message() != msg::kDataStatus)
+        return;
+    TStreamStorage store;
+    if (store.LoadFromBytes(message.block()))
+        HandleControlReply(store);
+}
+
+void TIO::HandleControlReply(const TStreamStorage& store)
+{
+    TInfoData info;
+    const qint32 cmd = ReadInfoData(&store, info);
+    m_lastInfo.TCPIPError = info.TCPIPError;
+    m_lastInfo.TCPIPStatus = info.TCPIPStatus;
+    m_lastInfo.TCPIPRECONNCOUNT = info.TCPIPRECONNCOUNT;
+    m_lastInfo.TCPIPRECONNNUMBER = info.TCPIPRECONNNUMBER;
+    if (info.AuthException && !m_authShown) {
+        m_authShown = true;
+        if (m_failureHandler)
+            m_failureHandler(QStringLiteral("<b><FONT color=\"#FF0000\">Keine Berechtigung!</B></FONT><br>Sie sind mit dem "
+                                            "Server verbunden, Ihre Anforderung wurde aber zurückgewiesen."));
+        QuitProgram();
+        return;
+    }
+    switch (cmd) {
+    case command::Configure: {
+        bool connected = info.Connected;
+        if (m_remote && connected)
+            connected = CheckStatusService();
+        if (connected) {
+            TLastError::Instance().Clear();
+            m_connHost = connValue(info.ConnData, QStringLiteral("HOST"));
+            if (m_connHost.isEmpty())
+                m_connHost = QStringLiteral("localhost");
+            m_connPort = connValue(info.ConnData, QStringLiteral("PORT"));
+            SetState(m_wasConnected ? csReconnected : csConnected);
+            m_wasConnected = true;
+        } else {
+            SetState(csInterrupted);
+            ShowConnectError(info.Error, info.Status);
+            ConnectionFailed(QStringLiteral("Server nicht gefunden."));
+        }
+        break;
+    }
+    case command::Hello:
+        SetState(csReady);
+        m_ready = true;
+        break;
+    case command::ConnectionLost:
+        SetState(info.TCPIPError == 1 ? csSearching : csInterrupted);
+        if (info.TCPIPRECONNNUMBER > 198) {
+            SendDisconnectCommand();
+            ConnectionFailed(QStringLiteral("Die Verbindung konnte nicht wiederhergestellt werden."));
+        }
+        break;
+    case command::Connected:
+        if (info.Connected)
+            SetState(csReconnected);
+        break;
+    default:
+        break;
+    }
+}
+
+QString TIO::StateText(int state) const
+{
+    const QString host = EscapeMiniHtml(m_host);
+    const QString port = m_port.isEmpty() ? QStringLiteral("file") : EscapeMiniHtml(m_port);
+    switch (state) {
+    case csNotConnected: return QStringLiteral("Verbindung getrennt. <br>") + host;
+    case csReady: return QStringLiteral("Verbindungsaufbau.. <br>") + host;
+    case csConnected:
+    case csReconnected:
+        return QStringLiteral("Verbunden!<br></b>Host:<b>") + host + QStringLiteral("</b>  Port:<b>") + port;
+    case csSearching:
+        return QStringLiteral("Verbindung neu suchen..<br></b>Versuch <b>") + QString::number(m_lastInfo.TCPIPRECONNNUMBER)
+            + QStringLiteral("</b> von <b>") + QString::number(m_lastInfo.TCPIPRECONNCOUNT) + QStringLiteral(" <br>") + host;
+    case csInterrupted: return QStringLiteral("Verbindung unterbrochen. <br>") + host;
+    default: return {};
+    }
+}
+
+void TIO::SetState(int state)
+{
+    m_state = state;
+    const QString text = StateText(state);
+    if (m_statusCallback)
+        m_statusCallback(state, text);
+    if (m_statusEvent)
+        m_statusEvent(0, QString(text).replace(QStringLiteral("<br>"), QStringLiteral(" | ")), 6);
+}
+
+void TIO::NotifyProgress(int value)
+{
+    if (m_connectionLost)
+        m_connectionLost(m_host, m_port.toInt(), value);
+}
+
+void TIO::QuitProgram()
+{
+    if (IsConnected()) {
+        TLoader loader(*this);
+        loader.AddRequest().SetServiceName(QStringLiteral("1"));
+        ExecuteSync(loader, m_options.controlTimeoutMs, loader.Result());
+    }
+    if (m_options.quitProgram)
+        m_options.quitProgram();
+    else
+        PostQuit();
+}
+
+void TIO::ShowConnectError(const QString& first, const QString& second)
+{
+    // Host, port and datagate's texts come from outside: they are shown, never read as markup.
+    const QString html = QStringLiteral("<b>Keine Verbindung zum Server: <br></b>Host:<b> ") + EscapeMiniHtml(m_host)
+        + QStringLiteral(" </b>Port:<b> ") + EscapeMiniHtml(m_port) + QStringLiteral("</b><br>Fehlerinformationen:<br>")
+        + EscapeMiniHtml(first) + QStringLiteral("<br>") + EscapeMiniHtml(second);
+    if (m_failureHandler)
+        m_failureHandler(html);
+    else
+        qCWarning(lcIO).noquote() << html;
+}
+
+void TIO::ConnectionFailed(const QString& text)
+{
+    if (m_connectionLost) {
+        NotifyProgress(1);
+        return;
+    }
+    ShowConnectError(QStringLiteral("Programm wird beendet."), text);
+    QuitProgram();
+}
+
+qint32 TIO::NextRequestNumber()
+{
+    std::lock_guard guard(m_lock);
+    return ++m_requestCounter;
+}
+
+bool TIO::DirectFileMode(quint8 mode) const
+{
+    std::lock_guard guard(m_lock);
+    return mode == 0 ? !m_remote : mode == 1;
+}
+
+bool TIO::CheckStatusService()
+{
+    TLoader loader(*this);
+    FillStatusRequest(loader, m_identity);
+    if (!loader.Execute())
+        return false;
+    return loader.Result().Info.Error.isEmpty() && !loader.Result().Info.AuthException;
+}
+
+void TIO::KeepAlive()
+{
+    if (QCoreApplication::closingDown())
+        return;
+    if (m_state == csInterrupted && !m_ready) {
+        Reconnect();
+        return;
+    }
+    if (!IsConnected())
+        return;
+    TLoader loader(*this);
+    FillStatusRequest(loader, m_identity);
+    loader.PostRequest(false, true);
+}
+
+void TIO::HandleAsyncResult(const IValueList& result)
+{
+    if (!result.Boolean(QStringLiteral("Answered"))) {
+        // Only the keep-alive cares: its datagate is gone.
+        if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected()) {
+            m_ready = false;
+            SetState(csInterrupted);
+            NotifyProgress(1);
+        }
+        return;
+    }
+    IMessageData answer;
+    answer.FromBytes(result.Object<QByteArray>(QStringLiteral("Response.str")));
+    TServiceStreamStorage container;
+    try {
+        container.LoadFromBuffer(answer.Data().ReadStream(value::Response));
+    } catch (const std::exception& e) {
+        TLastError::Instance().Add(QString::fromUtf8(e.what()));
+    }
+    TInfoData info;
+    ReadInfoData(&answer.Data(), info);
+    m_lastInfo.TCPIPError = info.TCPIPError;
+    m_lastInfo.TCPIPStatus = info.TCPIPStatus;
+    m_lastInfo.TCPIPRECONNCOUNT = info.TCPIPRECONNCOUNT;
+    m_lastInfo.TCPIPRECONNNUMBER = info.TCPIPRECONNNUMBER;
+    if (!info.Error.isEmpty()) {
+        for (qsizetype i = 0; i < container.GetCount(); ++i)
+            TLastError::Instance().AddEntry(QStringLiteral("RP.BackMessage"), {}, {}, info.Error);
+    }
+}
+
+} // namespace qn

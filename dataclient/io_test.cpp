@@ -1,0 +1,258 @@
+#include "dataclient/io.h"
+
+#include "foundation/folders.h"
+#include "foundation/usermode.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/tempenv.h"
+#include "dataclient/connectsettings.h"
+#include "ipc/datagateprotocol.h"
+#include "dataclient/initconnection.h"
+#include "ipc/ipcserver.h"
+#include "dataclient/loader.h"
+#include "ipc/sessionid.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace qn;
+using namespace qn::datagate;
+
+namespace {
+
+struct Recorder {
+    explicit Recorder(const QString& port = {}, const QString& host = QStringLiteral("server1"))
+        : io(TIOOptions {SessionId::NewId(), 1000, 0, 1000, QStringLiteral("no-such-program"), [this] { ++quits; }})
+    {
+        io.SetStatusCallback([this](int state, const QString& text) { states.append({state, text}); });
+        io.SetFailureHandler([this](const QString& html) { failures.append(html); });
+        // Host and port as Open stores them; no datagate is started here.
+        io.Open(false, host, {}, {}, {}, port);
+    }
+    void reply(qint32 command, std::function<void(TInfoData&)> fill = {})
+    {
+        TInfoData info;
+        if (fill)
+            fill(info);
+        TStreamStorage store;
+        WriteInfoData(store, command, info);
+        io.HandleControlReply(store);
+    }
+    TIO io;
+    QList<std::pair<int, QString>> states;
+    QStringList failures;
+    int quits = 0;
+};
+
+// Catches the data requests of a connection on its "_D" pipe.
+struct DataPipe {
+    explicit DataPipe(TIO& io)
+    {
+        server.SetServerName(io.DataPipe());
+        server.SetOnExecuteRequest([this](const IMessageData& request, IMessageData& reply) {
+            seen.append(request);
+            reply.SetID(request.ID());
+        });
+        EXPECT_TRUE(server.Start());
+    }
+    QList<IMessageData> seen;
+    TIPCServer server;
+};
+
+} // namespace
+
+TEST(IO, StatusMessagesMoveTheStateWithItsTexts)
+{
+    test::TempEnv env;
+    const struct {
+        const char* name;
+        qint32 command;
+        std::function<void(TInfoData&)> fill;
+        int state; // -1: unchanged
+        const char* text;
+        int failures;
+    } cases[] = {
+        {"hello", command::Hello, {}, csReady, "Verbindungsaufbau.. <br>server1", 0},
+        {"connected", command::Configure, [](TInfoData& i) { i.Connected = true; i.ConnData = QStringLiteral("HOST=a;PORT=1"); },
+         csConnected, "Verbunden!<br></b>Host:<b>server1</b>  Port:<b>file", 0},
+        {"searching", command::ConnectionLost, [](TInfoData& i) { i.TCPIPError = 1; i.TCPIPRECONNCOUNT = 200; i.TCPIPRECONNNUMBER = 198; },
+         csSearching, "Verbindung neu suchen..<br></b>Versuch <b>198</b> von <b>200 <br>server1", 0},
+        {"found again", command::Connected, [](TInfoData& i) { i.Connected = true; }, csReconnected,
+         "Verbunden!<br></b>Host:<b>server1</b>  Port:<b>file", 0},
+        {"progress changes nothing", command::Progress, {}, -1, "", 0},
+        {"lost", command::ConnectionLost, [](TInfoData& i) { i.TCPIPError = 2; }, csInterrupted, "Verbindung unterbrochen. <br>server1", 0},
+        {"given up at attempt 199", command::ConnectionLost, [](TInfoData& i) { i.TCPIPError = 1; i.TCPIPRECONNNUMBER = 199; },
+         csSearching, "", 1},
+        {"refused connect", command::Configure, [](TInfoData& i) { i.Error = QStringLiteral("kaputt"); i.Status = QStringLiteral("Keine Verbindung"); },
+         csInterrupted, "Verbindung unterbrochen. <br>server1", 3},
+    };
+    Recorder r;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = r.states.size();
+        r.reply(c.command, c.fill);
+        if (c.state < 0) {
+            EXPECT_EQ(r.states.size(), before);
+        } else {
+            ASSERT_GT(r.states.size(), before);
+            EXPECT_EQ(r.states[before].first, c.state);
+            if (*c.text) {
+                EXPECT_EQ(r.states[before].second, QString::fromUtf8(c.text));
+            }
+        }
+        EXPECT_EQ(r.failures.size(), c.failures);
+    }
+    EXPECT_TRUE(r.failures[0].endsWith(u"Programm wird beendet.<br>Die Verbindung konnte nicht wiederhergestellt werden."));
+    EXPECT_TRUE(r.failures[1].endsWith(u"Fehlerinformationen:<br>kaputt<br>Keine Verbindung"));
+    EXPECT_EQ(r.quits, 2);
+}
+
+TEST(IO, RefusalIsShownOnceAndPortTextIsShown)
+{
+    test::TempEnv env;
+    Recorder r(QStringLiteral("49263"));
+    for (int i = 0; i < 2; ++i)
+        r.reply(command::AuthError, [](TInfoData& info) { info.AuthException = true; });
+    ASSERT_EQ(r.failures.size(), 1);
+    EXPECT_TRUE(r.failures[0].contains(u"Keine Berechtigung!"));
+    EXPECT_EQ(r.quits, 1);
+    EXPECT_EQ(r.io.StateText(csConnected), u"Verbunden!<br></b>Host:<b>server1</b>  Port:<b>49263");
+}
+
+TEST(IO, OutsideTextsReachTheBoxEscaped)
+{
+    test::TempEnv env;
+    Recorder r(QStringLiteral("49<i>"), QStringLiteral("<IMG src=\"x\">&host"));
+    r.reply(command::Hello);
+    r.reply(command::Configure, [](TInfoData& i) {
+        i.Error = QStringLiteral("<a href=\"http://x\">hier</a>");
+        i.Status = QStringLiteral("Zeile 1\r\nZeile 2");
+    });
+    EXPECT_EQ(r.states[0].second, u"Verbindungsaufbau.. <br>&lt;IMG src=&quot;x&quot;&gt;&amp;host");
+    ASSERT_FALSE(r.failures.isEmpty());
+    EXPECT_EQ(r.failures[0],
+        u"<b>Keine Verbindung zum Server: <br></b>Host:<b> &lt;IMG src=&quot;x&quot;&gt;&amp;host </b>Port:<b> 49&lt;i&gt;"
+        "</b><br>Fehlerinformationen:<br>&lt;a href=&quot;http://x&quot;&gt;hier&lt;/a&gt;<br>Zeile 1<br>Zeile 2");
+    EXPECT_EQ(r.io.StateText(csConnected),
+        u"Verbunden!<br></b>Host:<b>&lt;IMG src=&quot;x&quot;&gt;&amp;host</b>  Port:<b>49&lt;i&gt;");
+}
+
+TEST(IO, RequestNumbersAndDirectFileMode)
+{
+    test::TempEnv env;
+    Recorder r;
+    DataPipe data(r.io);
+    QList<IMessageData>& seen = data.seen;
+    for (quint8 mode : {0, 1, 2}) {
+        TLoader loader(r.io, mode);
+        loader.AddRequest().SetServiceName(QStringLiteral("KBMMW_SQLSERVICE"));
+        EXPECT_TRUE(loader.Execute());
+        EXPECT_EQ(loader.Number(), 0); // a synchronous request leaves the loader unnumbered
+    }
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].ID(), u"1");
+    EXPECT_EQ(seen[2].ID(), u"3");
+    EXPECT_TRUE(seen[0].Data().ReadBoolean(value::DirectFileMode));  // a local connection
+    EXPECT_TRUE(seen[1].Data().ReadBoolean(value::DirectFileMode));
+    EXPECT_FALSE(seen[2].Data().ReadBoolean(value::DirectFileMode));
+}
+
+TEST(IO, QuitTellsAConnectedDatagateFirst)
+{
+    test::TempEnv env;
+    Recorder r;
+    DataPipe data(r.io);
+    r.io.QuitProgram(); // not connected: nothing to tell
+    EXPECT_EQ(data.seen.size(), 0);
+    EXPECT_EQ(r.quits, 1);
+
+    r.reply(command::Configure, [](TInfoData& i) { i.Connected = true; });
+    r.reply(command::AuthError, [](TInfoData& i) { i.AuthException = true; }); // quits through the same sequence
+    ASSERT_EQ(data.seen.size(), 1);
+    EXPECT_EQ(r.quits, 2);
+    TServiceStreamStorage request;
+    request.LoadFromBuffer(data.seen[0].Data().ReadStream(value::Request));
+    ASSERT_EQ(request.GetCount(), 1);
+    EXPECT_EQ(request.GetItem(0).GetPart(TServiceStream::ServiceNamePart), "1");
+}
+
+TEST(IO, StatusEventAndConnectionLostHearTheConnection)
+{
+    test::TempEnv env;
+    Recorder r(QStringLiteral("49263"));
+    QStringList events;
+    r.io.SetStatusEvent([&events](int zero, const QString& text, int six) {
+        events.append(QString::number(zero) + u'|' + text + u'|' + QString::number(six));
+    });
+    QStringList lost;
+    r.io.SetConnectionLost([&lost](const QString& host, int port, int flag) {
+        lost.append(host + u' ' + QString::number(port) + u' ' + QString::number(flag));
+    });
+    r.reply(command::Hello);
+    r.reply(command::Configure, [](TInfoData& i) { i.Error = QStringLiteral("kaputt"); }); // fails: the flow takes over
+    r.io.NotifyProgress(2);
+    EXPECT_EQ(events, (QStringList {QStringLiteral("0|Verbindungsaufbau..  | server1|6"),
+                                    QStringLiteral("0|Verbindung unterbrochen.  | server1|6")}));
+    EXPECT_EQ(lost, (QStringList {QStringLiteral("server1 49263 1"), QStringLiteral("server1 49263 2")}));
+    EXPECT_EQ(r.quits, 0);
+}
+
+TEST(IO, StartsThroughTheInjectedStarterAndRestartsWhenFlagged)
+{
+    test::TempEnv env;
+    const QString self = QCoreApplication::applicationFilePath() + u' ' + QCoreApplication::arguments().mid(1).join(u' ');
+    for (const bool restart : {false, true}) {
+        QStringList started;
+        {
+            TIOOptions options {SessionId::NewId(), 1000, 0, 1000, QCoreApplication::applicationName(), [] {}};
+            options.startProcess = [&started](const QString& program, const QStringList& arguments) {
+                started.append(program + u' ' + arguments.join(u' '));
+                return qint64(0);
+            };
+            TIO io(options);
+            // This test program stands in for datagate: the start goes through the starter.
+            EXPECT_FALSE(io.Open(false, QStringLiteral("server1"), {}, {}, {}, {}));
+            ASSERT_EQ(started.size(), 1);
+            EXPECT_TRUE(started[0].startsWith(QCoreApplication::applicationFilePath() + u' ' + datagate::kStartToken));
+            started.clear();
+            io.SetRestartFlag(restart);
+        }
+        EXPECT_EQ(started, restart ? QStringList {self} : QStringList {}) << restart;
+    }
+}
+
+TEST(IO, CommandLineTail)
+{
+    const struct { const char* line; const char* tail; } cases[] = {
+        {"\"C:\\Programme\\QN Office\\phonedesk.exe\"   /min  \"a b\"", "/min  \"a b\""},
+        {"phonedesk.exe -x", "-x"},
+        {"phonedesk.exe", ""},
+        {"\"phonedesk.exe\"", ""},
+        {"\"unclosed quote -x", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandLineTail(QString::fromUtf8(c.line)), QString::fromUtf8(c.tail)) << c.line;
+    // This program's own tail reads back as its arguments.
+    EXPECT_EQ(CommandLineTail(QStringLiteral("x ") + GetCommandLineTail()), GetCommandLineTail());
+}
+
+// A fresh user has no settings folder at all: the connection's settings still land in the
+// client root, readable by the owner only.
+TEST(IO, SettingsGoToTheClientRootAndAreWrittenPrivately)
+{
+    test::TempEnv env;
+    QDir(env.path(QStringLiteral("config"))).removeRecursively();
+    QDir(env.path(QStringLiteral("documents"))).removeRecursively();
+    TIO io(TIOOptions {SessionId::NewId(), 200, 0, 200, QStringLiteral("no-such-program"), [] {}});
+    EXPECT_FALSE(InitConnection(io, false, true, {}, {})); // no datagate here; the settings are read first
+
+    const QString file = GetClientRoot() + QStringLiteral("UserMode.INI");
+    EXPECT_EQ(UserModeFolder(), GetClientRoot());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(test::readFileBytes(file).contains(ConnectSettings::kPassPhraseKey.toLatin1()));
+    EXPECT_FALSE(QFileInfo::exists(env.path(QStringLiteral("config"))));
+}

@@ -1,0 +1,239 @@
+#include "dataclient/pagemwquery.h"
+
+#include "foundation/guidtext.h"
+#include "dataclient/io.h"
+#include "wire/md5hex.h"
+#include "dataclient/mwloader.h"
+#include "dataclient/pagereply.h"
+
+#include <QTimer>
+
+namespace qn {
+
+TPageMWQuery::TPageMWQuery(TIO* io, const IClock& clock) : TCustomResolverQuery(io), m_clock(clock)
+{
+}
+
+TPageMWQuery::~TPageMWQuery()
+{
+    ReleasePageSet(true);
+    StopKeepAlive();
+}
+
+std::unique_ptr<TCustomDataProvider> TPageMWQuery::CreateProvider()
+{
+    auto provider = std::make_unique<TPagedDataProvider>(*this, m_clock);
+    provider->OnLoadPages = [this](int index) { LoadPages(index); };
+    return provider;
+}
+
+void TPageMWQuery::SetPageSize(int size)
+{
+    m_pageSize = size < 1 ? 10 : size;
+    m_requestPage = 0;
+    m_pageCount = 0;
+}
+
+void TPageMWQuery::GotoPage(int page)
+{
+    m_requestPage = page;
+    ExecuteSQL(RequestTimeoutMs);
+}
+
+void TPageMWQuery::AddRequestParams(TServiceStream& item)
+{
+    const bool pageLoad = PagedProvider().IsPagedLoad();
+    if (m_requestPage <= 1 && !pageLoad)
+        ClearData();
+    QList<TVariant>& values = item.Message().Values;
+    const QString key = MD5Hex(values[0].ToString() + values[9].ToString());
+    if (key != m_queryKey && !m_uid.isEmpty()) {
+        ReleasePageSet(true);
+        m_uid.clear();
+        m_requestPage = 1;
+    }
+    if (m_uid.isEmpty())
+        m_uid = NewGUIDHex();
+    m_queryKey = key;
+    TStringList& request = item.Values();
+    request.SetValue(QStringLiteral("PageModeUID"), m_uid);
+    request.SetValue(QStringLiteral("PageModeSize"), QString::number(m_pageSize));
+    request.SetValue(QStringLiteral("PageNumber"), QString::number(m_requestPage));
+    request.SetValue(QStringLiteral("TableView"), PageTableView ? QStringLiteral("1") : QStringLiteral("0"));
+    request.SetValue(QStringLiteral("IndexName"), PageTableViewIndexName);
+    request.SetValue(QStringLiteral("TableViewFilter"), TableViewFilter());
+    request.SetValue(QStringLiteral("PageGotoID"), QString::number(PageGotoID));
+    PageGotoID = 0;
+    if (PageTableView)
+        values[0] = TableName();
+    m_requestPage = 0;
+    m_pageCount = 0;
+    m_gotoError = 0;
+    m_lastRequestTick = m_clock.TickCount();
+    if (m_keepAlive == nullptr) {
+        m_keepAlive = std::make_unique<QTimer>();
+        m_keepAlive->setInterval(kKeepAliveCheckMs);
+        QObject::connect(m_keepAlive.get(), &QTimer::timeout, [this] { CheckKeepAlive(); });
+        m_keepAlive->start();
+    }
+}
+
+void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
+{
+    const TPageReply values = TPageReply::Read(reply.Values());
+    m_replyPage = values.page;
+    m_pageCount = values.pageCount;
+    m_pageSize = values.pageSize;
+    m_pagePosition = values.position;
+    m_totalRows = values.totalRows;
+
+    TPagedDataProvider& provider = PagedProvider();
+    const bool pageLoad = provider.IsPagedLoad();
+    const int page = std::max(m_replyPage, 1);
+    if (!pageLoad && page == 1) {
+        // A new query: its first page straight in, empty slots for the rest.
+        const int rowsBefore = provider.GetRecordCount();
+        LoadFromStream(data);
+        values.CheckRowsReceived(provider.GetRecordCount() - rowsBefore);
+        provider.SetRecordCount(std::max(m_totalRows, provider.GetRecordCount()));
+        First();
+    } else {
+        // Every other page lands at its own place, also the first reply of a goto.
+        if (!pageLoad && provider.GetRecordCount() == 0)
+            provider.SetRecordCount(m_totalRows);
+        provider.SetPageRange(page, m_pageSize);
+        provider.SetPagedLoad(true);
+        try {
+            LoadFromStream(data);
+        } catch (...) {
+            provider.SetPagedLoad(pageLoad);
+            throw;
+        }
+        provider.SetPagedLoad(pageLoad);
+    }
+
+    m_gotoError = values.gotoError;
+    if (pageLoad)
+        return;
+    if (values.gotoPage != 0)
+        SetRecNo(static_cast<int>(values.GotoIndex() + 1));
+    else if (page != 1)
+        SetRecNo(provider.RangeFirst() + 1);
+}
+
+void TPageMWQuery::LoadPages(int index)
+{
+    TPagedDataProvider& provider = PagedProvider();
+    ClearLastErrors();
+    provider.SetPagedLoad(true);
+    SetKeepControls(true);
+    try {
+        GotoPage(index / m_pageSize + 1);
+    } catch (const Exception&) {
+        // The page's error stays in LastError(); its slots wait for the next visit.
+    }
+    SetKeepControls(false);
+    provider.SetPagedLoad(false);
+}
+
+void TPageMWQuery::PostPageSetRequest(const QString& uid, const QString& flagName, bool noAnswer)
+{
+    TLoader loader(*IO(), LoaderMode);
+    TServiceStream& item = AddServiceItem(loader, QStringLiteral("LOADMESSAGE"));
+    item.Message().Values[0] = QString();
+    item.Values().SetValue(QStringLiteral("PageModeUID"), uid);
+    item.Values().SetValue(flagName, QStringLiteral("1"));
+    item.PackParts(IO()->Identity());
+    loader.PostRequest(noAnswer);
+}
+
+void TPageMWQuery::ReleasePageSet(bool send)
+{
+    if (!IsConnected() || m_uid.isEmpty())
+        return;
+    StopKeepAlive();
+    const QString uid = m_uid;
+    m_uid.clear();
+    m_queryKey.clear();
+    if (send)
+        PostPageSetRequest(uid, QStringLiteral("PageModeEnd"), true);
+}
+
+void TPageMWQuery::KeepPageSetAlive()
+{
+    if (!IsConnected() || m_uid.isEmpty())
+        return;
+    PostPageSetRequest(m_uid, QStringLiteral("PageModeRefresh"), false);
+}
+
+void TPageMWQuery::CheckKeepAlive()
+{
+    const qint64 now = m_clock.TickCount();
+    if (now - m_lastRequestTick < kKeepAliveMs)
+        return;
+    m_lastRequestTick = now;
+    KeepPageSetAlive();
+}
+
+void TPageMWQuery::StopKeepAlive()
+{
+    m_keepAlive.reset();
+}
+
+void TPageMWQuery::SetTableViewFilter(const QString& filter)
+{
+    if (filter == TableViewFilter())
+        return;
+    TCustomResolverQuery::SetTableViewFilter(filter);
+    ReleasePageSet(true);
+    m_requestPage = 1;
+}
+
+void TPageMWQuery::SetDefinitions(const QList<TMWQueryDef>& defs, const QString& options, const QString& tableName,
+                                  const QString& mandant)
+{
+    ReleasePageSet(true);
+    TCustomResolverQuery::SetDefinitions(defs, options, tableName, mandant);
+}
+
+void TPageMWQuery::MergeDefinitions(const TSeekMWQuery& source)
+{
+    ReleasePageSet(true);
+    TCustomResolverQuery::MergeDefinitions(source);
+}
+
+void TPageMWQuery::PinCurrentRecord(bool pinned)
+{
+    if (auto* row = dynamic_cast<TPagedRecordData*>(Provider().GetActiveRecord().get()))
+        row->Pinned = pinned;
+}
+
+void TPageMWQuery::UnpinResolvedRows()
+{
+    TCustomDataProvider& provider = Provider();
+    for (int i = 0; i < provider.GetRecordCount(); ++i) {
+        if (!provider.HasRecordAt(i))
+            continue;
+        auto* row = dynamic_cast<TPagedRecordData*>(provider.GetRecordAt(i).get());
+        if (row == nullptr || !row->Pinned)
+            continue;
+        const qint32 id = row->RecordId();
+        const auto& items = PendingItems();
+        row->Pinned = std::any_of(items.begin(), items.end(), [id](const TResolveItem& item) { return item.recordId == id; });
+    }
+}
+
+void TPageMWQuery::ClearResolveItems()
+{
+    TCustomResolverQuery::ClearResolveItems();
+    UnpinResolvedRows();
+}
+
+void TPageMWQuery::InternalClose()
+{
+    TCustomResolverQuery::InternalClose();
+    m_requestPage = 0;
+    m_pageCount = 0;
+}
+
+} // namespace qn

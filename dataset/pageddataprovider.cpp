@@ -1,0 +1,111 @@
+#include "dataset/pageddataprovider.h"
+
+#include "dataset/databaseerror.h"
+#include "dataset/virtualdataset.h"
+
+namespace qn {
+
+TPagedDataProvider::TPagedDataProvider(TVirtualDataset& dataSet, const IClock& clock)
+    : TCustomDataProvider(dataSet), m_clock(clock), m_lastRelease(clock.TickCount())
+{
+}
+
+void TPagedDataProvider::Clear()
+{
+    TCustomDataProvider::Clear();
+    m_lastRelease = m_clock.TickCount();
+}
+
+TGetResult TPagedDataProvider::GetRecord(TRecordBuffer& buffer, TGetMode mode)
+{
+    const std::lock_guard guard(m_lock);
+    return TCustomDataProvider::GetRecord(buffer, mode);
+}
+
+TGetResult TPagedDataProvider::FetchRecord(int index)
+{
+    ReleaseDistantRecords(index);
+    if (!IsValidIndex(index))
+        return grOK;
+    auto& slot = Rows()[static_cast<size_t>(index)];
+    if (slot != nullptr && slot->Flag != rmPlaceholder)
+        return grOK;
+    if (slot == nullptr)
+        slot = CreateRecordData(rmPlaceholder);
+    if (OnLoadPages)
+        OnLoadPages(index);
+    return grOK;
+}
+
+void TPagedDataProvider::ReleaseDistantRecords(int index)
+{
+    const qint64 now = m_clock.TickCount();
+    if ((now - m_lastRelease) / 1000 <= kReleaseIntervalSeconds || !HasRecordAt(index))
+        return;
+    for (int i = index - kFarRows; i <= index - kNearRows; ++i)
+        FreeSlot(i);
+    for (int i = index + kNearRows; i <= GetRecordCount() - kNearRows - 1; ++i)
+        FreeSlot(i);
+    m_lastRelease = now;
+}
+
+void TPagedDataProvider::FreeSlot(int i)
+{
+    if (!HasRecordAt(i))
+        return;
+    auto& slot = Rows()[static_cast<size_t>(i)];
+    const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
+    if (paged != nullptr && paged->Pinned)
+        return;
+    const TRecordBuffer* shown = DataSet().ActiveRecordBuffer();
+    if (shown != nullptr && shown->bookmark.id == slot->RecordId())
+        return;
+    Release(slot);
+}
+
+void TPagedDataProvider::SetRecordCount(int count)
+{
+    if (count < 0 || count > kMaxRecordCount)
+        throw EListError(DataSetText::ListCount(count));
+    auto& rows = Rows();
+    for (size_t i = static_cast<size_t>(count); i < rows.size(); ++i)
+        Release(rows[i]);
+    rows.resize(static_cast<size_t>(count));
+    if (GetCurrentIndex() > count)
+        SetCurrentIndex(count);
+}
+
+std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag)
+{
+    return std::make_shared<TPagedRecordData>(this, flag, DataSet().FieldCount());
+}
+
+void TPagedDataProvider::SetPageRange(int pageNumber, int pageSize)
+{
+    // In 64 bits and within the rows, whatever page a reply names.
+    const qint64 page = std::max(pageNumber, 1);
+    const qint64 size = std::max(pageSize, 1);
+    const qint64 count = GetRecordCount();
+    m_first = static_cast<int>(std::min((page - 1) * size, count));
+    m_last = static_cast<int>(std::min(page * size, count) - 1);
+}
+
+void TPagedDataProvider::MergePage(TVirtualDataset& page)
+{
+    TCustomDataProvider& source = page.Provider();
+    int i = m_first;
+    for (int p = 0; p < source.GetRecordCount() && i <= m_last && i < GetRecordCount(); ++p, ++i) {
+        if (!source.HasRecordAt(p))
+            continue;
+        auto& slot = Rows()[static_cast<size_t>(i)];
+        if (slot == nullptr)
+            slot = CreateRecordData(rmPaged);
+        else if (slot->Flag == rmPlaceholder)
+            slot->Flag = rmPaged;
+        const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
+        if (paged == nullptr || !paged->Pinned)
+            slot->Values = source.GetRecordAt(p)->Values;
+    }
+}
+
+} // namespace qn

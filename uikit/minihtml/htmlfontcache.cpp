@@ -1,0 +1,100 @@
+#include "uikit/minihtml/htmlfontcache.h"
+
+#include <QPaintDevice>
+
+namespace qn {
+
+namespace {
+
+// Bounds for crafted texts that name endless faces, sizes or words.
+constexpr size_t maxFontsPerCache = 64;
+constexpr size_t maxCachesPerThread = 8;
+constexpr qsizetype maxCachedWidths = 4096;
+
+} // namespace
+
+int THtmlFontEntry::width(const QString& text)
+{
+    const auto found = widths.constFind(text);
+    if (found != widths.constEnd())
+        return *found;
+    if (widths.size() >= maxCachedWidths)
+        widths.clear();
+    const int measured = metrics.horizontalAdvance(text);
+    widths.insert(text, measured);
+    return measured;
+}
+
+THtmlFontCache::THtmlFontCache(const QFont& base, const QPaintDevice* device)
+    : m_base(base)
+    , m_device(device)
+    , m_dpiX(device ? device->logicalDpiX() : 0)
+    , m_dpiY(device ? device->logicalDpiY() : 0)
+{
+}
+
+THtmlFontCache& THtmlFontCache::forThread(const QFont& base, const QPaintDevice* device)
+{
+    thread_local std::vector<std::unique_ptr<THtmlFontCache>> caches;
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    for (auto& cache : caches) {
+        if (cache->m_dpiX == dpiX && cache->m_dpiY == dpiY && cache->m_base == base) {
+            cache->m_device = device;
+            return *cache;
+        }
+    }
+    if (caches.size() >= maxCachesPerThread)
+        caches.erase(caches.begin());
+    caches.push_back(std::make_unique<THtmlFontCache>(base, device));
+    return *caches.back();
+}
+
+THtmlFontSpec THtmlFontCache::baseSpec() const
+{
+    THtmlFontSpec fontKey;
+    fontKey.family = m_base.family();
+    fontKey.bold = m_base.bold();
+    fontKey.italic = m_base.italic();
+    fontKey.underline = m_base.underline();
+    fontKey.strikeOut = m_base.strikeOut();
+    return fontKey;
+}
+
+THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& fontKey)
+{
+    if (m_last && m_last->fontKey == fontKey)
+        return *m_last;
+    for (const auto& cached : m_entries) {
+        if (cached->fontKey == fontKey) {
+            m_last = cached.get();
+            return *m_last;
+        }
+    }
+    if (m_entries.size() >= maxFontsPerCache) {
+        m_entries.clear();
+        m_last = nullptr;
+    }
+    QFont font = m_base;
+    if (!fontKey.family.isEmpty() && fontKey.family != font.family())
+        font.setFamily(fontKey.family);
+    if (fontKey.pointSize > 0)
+        font.setPointSize(qMin(fontKey.pointSize, MaxPointSize));
+    font.setBold(fontKey.bold);
+    font.setItalic(fontKey.italic);
+    font.setUnderline(fontKey.underline);
+    font.setStrikeOut(fontKey.strikeOut);
+    QFontMetrics metrics = m_device ? QFontMetrics(font, m_device) : QFontMetrics(font);
+    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{fontKey, font, metrics, 0, 0, 0, 0, 0, 0, {}});
+    made->textHeight = metrics.height();
+    made->lineHeight = metrics.height() + qMax(0, metrics.leading());
+    made->descent = metrics.descent();
+    made->ascent = metrics.ascent();
+    made->blankWidth = metrics.horizontalAdvance(u' ');
+    made->wideLetterWidth = metrics.horizontalAdvance(u'W');
+    m_last = made.get();
+    m_entries.push_back(std::move(made));
+    return *m_last;
+}
+
+} // namespace qn

@@ -1,0 +1,85 @@
+#include "wire/bytereader.h"
+
+#include <QtEndian>
+
+namespace qn {
+
+bool TByteReader::u8(quint8* value)
+{
+    if (remaining() < 1)
+        return false;
+    *value = static_cast<quint8>(m_bytes.at(m_pos++));
+    return true;
+}
+
+bool TByteReader::u32(quint32* value)
+{
+    if (remaining() < 4)
+        return false;
+    *value = qFromLittleEndian<quint32>(m_bytes.constData() + m_pos);
+    m_pos += 4;
+    return true;
+}
+
+QByteArray TByteReader::raw(qsizetype n)
+{
+    if (n < 0 || remaining() < n)
+        return {};
+    const QByteArray part = m_bytes.mid(m_pos, n);
+    m_pos += n;
+    return part;
+}
+
+bool TByteReader::bytes(QByteArray* value)
+{
+    const qsizetype start = m_pos;
+    quint32 length = 0;
+    if (!u32(&length) || length > static_cast<quint64>(remaining())) {
+        m_pos = start;
+        return false;
+    }
+    *value = raw(length);
+    return true;
+}
+
+bool TByteReader::text(QString* value)
+{
+    const qsizetype start = m_pos;
+    quint32 units = 0;
+    if (!u32(&units) || static_cast<quint64>(units) * 2 > static_cast<quint64>(remaining())) {
+        m_pos = start;
+        return false;
+    }
+    const char* data = m_bytes.constData() + m_pos;
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    for (quint32 i = 0; i < units; ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(data + 2 * i));
+    m_pos += 2 * static_cast<qsizetype>(units);
+    *value = text;
+    return true;
+}
+
+void TByteWriter::u32(quint32 value)
+{
+    char buffer[4];
+    qToLittleEndian<quint32>(value, buffer);
+    m_out.append(buffer, 4);
+}
+
+void TByteWriter::bytes(const QByteArray& value)
+{
+    u32(static_cast<quint32>(value.size()));
+    m_out.append(value);
+}
+
+void TByteWriter::text(const QString& value)
+{
+    u32(static_cast<quint32>(value.size()));
+    for (QChar c : value) {
+        char buffer[2];
+        qToLittleEndian<quint16>(c.unicode(), buffer);
+        m_out.append(buffer, 2);
+    }
+}
+
+} // namespace qn

@@ -1,0 +1,38 @@
+#include "wire/fieldstructure.h"
+
+#include "foundation/csvreader.h"
+#include "foundation/numbertext.h"
+#include "foundation/percentcodec.h"
+#include "foundation/win1252.h"
+
+namespace qn {
+
+QByteArray WriteFieldStructure(const QList<TFieldDef>& fields)
+{
+    QByteArray text;
+    for (const TFieldDef& field : fields) {
+        text += QuoteCsvField(Win1252::encode(field.name)) + ',' + QuoteCsvField(QByteArray::number(field.type)) + ','
+            + QuoteCsvField(QByteArray::number(field.size)) + "\r\n";
+    }
+    return text;
+}
+
+QList<TFieldDef> ReadFieldStructure(QByteArrayView text)
+{
+    QList<TFieldDef> fields;
+    if (text.isEmpty())
+        return fields;
+    TCSVReader reader(text.toByteArray(), ',');
+    for (reader.First(); !reader.Eof(); reader.Next()) {
+        if (reader.FieldCount() == 0)
+            continue;
+        const int type = StrToIntDef(reader.GetField(1), 0);
+        const int size = StrToIntDef(reader.GetField(2), 0);
+        fields.append(TFieldDef {reader.GetField(0),
+            type >= 0 && type <= kLastFieldType ? static_cast<TFieldType>(type) : ftUnknown,
+            static_cast<quint16>(size >= 0 && size <= 0xFFFF ? size : 0)});
+    }
+    return fields;
+}
+
+} // namespace qn

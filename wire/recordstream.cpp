@@ -1,0 +1,258 @@
+#include "wire/recordstream.h"
+
+#include "foundation/datetime.h"
+#include "wire/filererror.h"
+#include "wire/xreader.h"
+#include "wire/xwriter.h"
+
+#include <QBuffer>
+#include <QIODevice>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace qn {
+
+namespace {
+
+constexpr long double kCurrencyScale = 10000.0L;
+
+bool IsNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+template <typename T> const T* As(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(value.constData()) : nullptr;
+}
+
+// A float that must become a 64-bit integer: refused when it does not fit.
+qint64 ToInt64(long double value)
+{
+    const long double rounded = std::nearbyint(value); // half to even, as the class library rounds
+    if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L))
+        throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidPropertyValue"));
+    return static_cast<qint64>(rounded);
+}
+
+void WriteText(TXWriter& writer, const QVariant& value)
+{
+    if (const auto* text = As<QString>(value))
+        writer.WriteString(*text);
+    else if (const auto* bytes = As<QByteArray>(value))
+        writer.WriteAnsiString(*bytes);
+    else
+        writer.WriteString(value.toString());
+}
+
+} // namespace
+
+void WriteFieldValue(TXWriter& writer, TFieldType type, const QVariant& value)
+{
+    const bool null = IsNull(value);
+    writer.WriteBoolean(null);
+    if (null)
+        return;
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: // as an integer, never through a double
+        writer.WriteInteger(value.toLongLong());
+        break;
+    case ftBoolean:
+        writer.WriteBoolean(value.toBool());
+        break;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        writer.WriteFloat(value.toDouble());
+        break;
+    case ftCurrency:
+    case ftBCD:
+        writer.WriteFloat(static_cast<long double>(value.toLongLong()) / kCurrencyScale);
+        break;
+    default:
+        if (IsBinaryFieldType(type) && As<QString>(value) == nullptr)
+            writer.WriteAnsiString(value.toByteArray());
+        else
+            WriteText(writer, value);
+        break;
+    }
+}
+
+namespace {
+
+bool IsTextValued(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftBoolean:
+    case ftFloat:
+    case ftTime:
+    case ftDate:
+    case ftDateTime:
+    case ftCurrency:
+    case ftBCD:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A value that is not null and not text.
+QVariant ReadPlainValue(TXReader& reader, TFieldType type)
+{
+    switch (type) {
+    case ftLargeint: {
+        // Older writers sent these as floats; integers are taken as they are.
+        if (reader.NextValue() == TValueTag::Extended)
+            return QVariant::fromValue<qlonglong>(ToInt64(reader.ReadFloat()));
+        return QVariant::fromValue<qlonglong>(reader.ReadInt64());
+    }
+    case ftBoolean:
+        return reader.ReadBoolean();
+    case ftFloat:
+        return static_cast<double>(reader.ReadFloat());
+    case ftTime:
+        return ReadDays(reader);
+    case ftDate:
+    case ftDateTime: {
+        const double days = ReadDays(reader);
+        return days == 0.0 ? QVariant() : QVariant(days);
+    }
+    case ftCurrency:
+    case ftBCD:
+        return QVariant::fromValue<qlonglong>(ToInt64(reader.ReadFloat() * kCurrencyScale));
+    default: // small integer, integer, word, autoincrement
+        return reader.ReadInteger();
+    }
+}
+
+QVariant TextValue(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView bytes)
+{
+    if (IsBinaryFieldType(type))
+        return reader.AnsiBytes(tag, bytes);
+    return TXReader::DecodeText(tag, bytes);
+}
+
+// A field's text or blob in the record before, kept while reading a stream: an equal value
+// is shared with it rather than decoded into storage of its own, since message rows repeat
+// their account, subject, folder and body texts from row to row.
+struct TLastText {
+    static constexpr qsizetype kMaxBytes = 4096; // longer values are rarely repeated
+    bool valid = false;
+    TValueTag tag = TValueTag::Null;
+    std::string bytes;
+    QVariant value;
+};
+
+// One field entry; last, when given, is the same field's entry in the record before.
+QVariant ReadEntry(TXReader& reader, TFieldType type, TLastText* last)
+{
+    if (reader.ReadBoolean())
+        return {};
+    if (!IsTextValued(type))
+        return ReadPlainValue(reader, type);
+    QByteArrayView bytes;
+    const TValueTag tag = reader.ReadTextBytes(bytes);
+    if (last == nullptr || bytes.size() > TLastText::kMaxBytes)
+        return TextValue(reader, type, tag, bytes);
+    if (last->valid && last->tag == tag && QByteArrayView(last->bytes) == bytes)
+        return last->value;
+    last->valid = false;
+    last->tag = tag;
+    last->bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
+    last->value = TextValue(reader, type, tag, bytes);
+    last->valid = true;
+    return last->value;
+}
+
+} // namespace
+
+double ReadDays(TXReader& reader)
+{
+    const auto days = static_cast<double>(reader.ReadFloat());
+    if (!IsValidDateTime(days))
+        throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidPropertyValue"));
+    return days;
+}
+
+QVariant ReadFieldValue(TXReader& reader, TFieldType type)
+{
+    return ReadEntry(reader, type, nullptr);
+}
+
+void WriteRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSource& source)
+{
+    TXWriter writer(stream);
+    writer.WriteSignature();
+    writer.WriteListBegin();
+    TRecordVersions record;
+    while (source.NextRecord(record)) {
+        writer.WriteListBegin();
+        for (const TRecordVersion& version : record) {
+            writer.WriteInteger(version.state);
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                WriteFieldValue(writer, fields[i].type, i < version.values.size() ? version.values[i] : QVariant());
+        }
+        writer.WriteListEnd();
+    }
+    writer.WriteListEnd();
+    writer.FlushBuffer();
+}
+
+void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSink& sink, qsizetype recordSize)
+{
+    const qint64 size = stream->isSequential() ? -1 : stream->size() - stream->pos();
+    if (size == 0)
+        return;
+    TXReader reader(stream);
+    reader.ReadSignature();
+    if (recordSize > 0 && size > 0) {
+        const qsizetype estimate = size / recordSize;
+        sink.ReserveRecords(estimate + estimate / 50);
+    }
+    std::vector<TLastText> last(static_cast<size_t>(fields.size()));
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        TRecordVersions record;
+        reader.ReadListBegin();
+        do {
+            TRecordVersion& version = record.emplace_back();
+            version.state = reader.ReadInteger();
+            version.values.reserve(fields.size());
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                version.values.append(ReadEntry(reader, fields[i].type, &last[static_cast<size_t>(i)]));
+        } while (!reader.EndOfList());
+        reader.ReadListEnd();
+        sink.AppendRecord(std::move(record));
+    }
+    reader.ReadListEnd();
+}
+
+QByteArray WriteRecordStream(const QList<TFieldDef>& fields, TRecordSource& source)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteRecordStream(&buffer, fields, source);
+    return buffer.data();
+}
+
+void ReadRecordStream(QByteArrayView bytes, const QList<TFieldDef>& fields, TRecordSink& sink, qsizetype recordSize)
+{
+    QBuffer buffer;
+    buffer.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    buffer.open(QIODevice::ReadOnly);
+    ReadRecordStream(&buffer, fields, sink, recordSize);
+}
+
+} // namespace qn

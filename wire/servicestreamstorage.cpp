@@ -1,0 +1,113 @@
+#include "wire/servicestreamstorage.h"
+
+#include "foundation/win1252.h"
+#include "wire/bytereader.h"
+#include "wire/ebadstream.h"
+#include "wire/littleendian.h"
+
+namespace qn {
+
+namespace {
+constexpr qsizetype kEmptyContainerSize = 8;
+
+// Callers make sure the 4 bytes of the field are there.
+qint32 ReadInt32(TByteReader& reader)
+{
+    quint32 value = 0;
+    reader.u32(&value);
+    return static_cast<qint32>(value);
+}
+
+// A size field from the wire: refused when over the limit, negative or past the end.
+qsizetype CheckedSize(TByteReader& reader, bool checkLimit)
+{
+    const qint32 size = ReadInt32(reader);
+    if ((checkLimit && size > kMaxServiceStreamSize) || size < 0 || size > reader.remaining())
+        throw EBadStream::WrongSize(size);
+    return size;
+}
+} // namespace
+
+TServiceStream& TCustomServiceStreamStorage::AddItem()
+{
+    return AddExisting(std::make_unique<TServiceStream>());
+}
+
+TServiceStream& TCustomServiceStreamStorage::AddExisting(std::unique_ptr<TServiceStream> item)
+{
+    m_items.push_back(std::move(item));
+    return *m_items.back();
+}
+
+QByteArray TCustomServiceStreamStorage::HeadBytes() const
+{
+    QByteArray bytes;
+    const QByteArray header = Win1252::encode(m_header.Text());
+    AppendInt32LE(bytes, static_cast<qint32>(m_items.size()));
+    AppendInt32LE(bytes, static_cast<qint32>(header.size()));
+    return bytes + header;
+}
+
+void TCustomServiceStreamStorage::SaveToStream(QByteArray& target) const
+{
+    QByteArray bytes = HeadBytes();
+    qint64 total = bytes.size();
+    for (const auto& item : m_items) {
+        for (int i = 0; i < TServiceStream::kPartCount; ++i) {
+            const qint64 size = item->GetPart(i).size();
+            if (size > kMaxServiceStreamSize)
+                throw EBadStream::WrongSize(size);
+            total += 4 + size;
+        }
+    }
+    if (total > kMaxServiceStreamSize)
+        throw EBadStream::WrongSize(total);
+    bytes.reserve(total);
+    for (const auto& item : m_items)
+        item->WritePartsToStream(bytes);
+    target = bytes;
+}
+
+void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartSize, bool raw)
+{
+    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
+    if (bytes.size() > kMaxServiceStreamSize)
+        throw EBadStream::WrongSize(bytes.size());
+    m_lastSize = bytes.size();
+    if (bytes.size() <= kEmptyContainerSize)
+        return;
+    TByteReader reader(bytes);
+    const qint32 count = ReadInt32(reader);
+    if (count < 0)
+        throw EBadStream::WrongSize(count);
+    if (count > kMaxServiceItems)
+        throw EBadStream::TooMany(count);
+    if (reader.remaining() > 4)
+        m_header.SetText(Win1252::decode(reader.raw(CheckedSize(reader, true))));
+    qint64 entries = 0;
+    // An item needs at least one size field: a count beyond the bytes makes no items.
+    for (qint32 i = 0; i < count && reader.remaining() >= 4; ++i) {
+        auto item = std::make_unique<TServiceStream>();
+        const qsizetype start = reader.position();
+        for (int part = 0; part < TServiceStream::kPartCount && reader.remaining() >= 4; ++part) {
+            QByteArray bytesOfPart = reader.raw(CheckedSize(reader, checkPartSize));
+            if (!raw || part == TServiceStream::ServiceNamePart)
+                item->GetPart(part) = std::move(bytesOfPart);
+        }
+        if (raw) // a deep copy: the caller's bytes need not outlive the container
+            item->SetRawBlock(QByteArray(bytes.constData() + start, reader.position() - start));
+        else
+            item->UnpackParts();
+        entries += item->EntryCount();
+        if (entries > kMaxServiceEntries)
+            throw EBadStream::TooMany(entries);
+        AddExisting(std::move(item));
+    }
+}
+
+void TCustomServiceStreamStorage::LoadFromBuffer(QByteArrayView bytes)
+{
+    LoadItems(bytes, true, false);
+}
+
+} // namespace qn

@@ -17,6 +17,9 @@ inline QString ClientPipeName(qint32 clientId)
     return QString::number(clientId) + kClientPipeSuffix;
 }
 
+// linehub's single-instance mutex: held while a hub runs, free once it has ended.
+inline const QString kServerMutex = QStringLiteral("{52E7A5DB-AC66-412A-ABBE-6B36A47B67BB}");
+
 // Every send of the hub and its clients waits at most this long.
 constexpr int kSendTimeoutMs = 5000;
 

@@ -12,6 +12,7 @@
 #include "platform/systemfolders.h"
 #include "platform/systemnames.h"
 #include "platform/terminationsignal.h"
+#include "transport/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     // A runtime folder that is refused is no second instance: say why and fail.
     if (const QString problem = SystemFolders::runtimeDirProblem(); !problem.isEmpty())
         return Refuse(problem);
-    TNamedMutex instance(QStringLiteral("{52E7A5DB-AC66-412A-ABBE-6B36A47B67BB}"));
+    TNamedMutex instance(hub::kServerMutex);
     if (!instance.tryLock()) {
         if (!instance.isOpen())
             return Refuse(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden.").arg(instance.lockFilePath()));

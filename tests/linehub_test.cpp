@@ -7,6 +7,7 @@
 #include "platform/simulatedlineprovider.h"
 #include "platform/suitemarker.h"
 #include "tests/support/officeinstall.h"
+#include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
@@ -38,38 +39,21 @@ struct Received {
 struct Linehub : ::testing::Test {
     test::TempEnv env;
     QString clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
-    std::vector<std::unique_ptr<QProcess>> processes;
+    test::ProgramProcesses programs;
     std::unique_ptr<TMessageClient> client;
     std::vector<Received> received;
 
     void TearDown() override
     {
         client.reset();
-        for (auto& process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        programs.KillAll();
     }
 
-    static QString Program(const QString& name) { return QCoreApplication::applicationDirPath() + u'/' + name; }
+    static QString Program(const QString& name) { return test::ProgramProcesses::Path(name); }
 
     QProcess* Start(const QString& name, const QStringList& args = {}, const QStringList& environment = {})
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
-        // A datagate whose linehub was killed notices soon and ends.
-        processEnv.insert(u"QN_DATAGATE_CHECK_MS"_qs, u"1000"_qs);
-        processEnv.insert(u"QN_START_NOTIFIER"_qs, u"0"_qs);
-        for (const QString& entry : environment)
-            processEnv.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        process->setProcessEnvironment(processEnv);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(Program(name), args);
-        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
-        processes.push_back(std::move(process));
-        return processes.back().get();
+        return programs.Start(name, args, environment);
     }
 
     void WriteSetup(const QByteArray& lines)

@@ -6,6 +6,7 @@
 #include "platform/namedmutex.h"
 #include "platform/programregistry.h"
 #include "platform/simulatedlinecontrol.h"
+#include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
@@ -23,32 +24,11 @@ using namespace qn;
 
 struct Phonedesk : ::testing::Test {
     test::TempEnv env;
-    std::vector<std::unique_ptr<QProcess>> processes;
-
-    void TearDown() override
-    {
-        for (auto& process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
+    test::ProgramProcesses programs;
 
     QProcess* Start(const QString& name, const QStringList& args = {}, const QStringList& environment = {})
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
-        processEnv.insert(u"QN_DATAGATE_CHECK_MS"_qs, u"1000"_qs);
-        processEnv.insert(u"QN_START_NOTIFIER"_qs, u"0"_qs);
-        for (const QString& entry : environment)
-            processEnv.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        process->setProcessEnvironment(processEnv);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationDirPath() + u'/' + name, args);
-        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
-        processes.push_back(std::move(process));
-        return processes.back().get();
+        return programs.Start(name, args, environment, QProcess::ForwardedChannels);
     }
 
     static THubClientOptions Patient()

@@ -1,0 +1,143 @@
+// relauncher with real programs: "STOP" ends linehub and the suite's marker programs through
+// the hub's close-all, and without a hub closes them directly; "START" brings linehub back
+// from the install folder and the client after it.
+#include "platform/processlauncher.h"
+#include "platform/programregistry.h"
+#include "platform/suitemarker.h"
+#include "tests/support/programprocesses.h"
+#include "tests/support/tempenv.h"
+#include "tools/relauncher/suiteprograms.h"
+#include "transport/hubprotocol.h"
+#include "transport/messageclient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+struct Relauncher : ::testing::Test {
+    test::TempEnv env;
+    test::ProgramProcesses programs;
+    QString installFolder = env.path(u"install"_qs);
+    QString clientStarts = env.path(u"phonedesk-starts"_qs);
+
+    void SetUp() override
+    {
+        // The install folder: the real linehub and a client stand-in that notes each start.
+        ASSERT_TRUE(QDir().mkpath(installFolder));
+        ASSERT_TRUE(QFile::link(test::ProgramProcesses::Path(u"linehub"_qs), installFolder + u"/linehub"_qs));
+        WriteFile(installFolder + u"/phonedesk"_qs, "#!/bin/sh\necho started >> '" + clientStarts.toUtf8() + "'\n");
+        QFile::setPermissions(installFolder + u"/phonedesk"_qs, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        SetInstallFolder(installFolder);
+    }
+
+    void TearDown() override
+    {
+        // The linehub that relauncher started runs detached: end it through the registry.
+        for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+            ProcessLauncher::end(entry.pid);
+            ProcessLauncher::waitForExit(entry.pid, 10000);
+        }
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static void SetInstallFolder(const QString& folder)
+    {
+        WriteFile(qEnvironmentVariable("QN_REGISTRY"), (kSuiteInstallLocationValue + u'=' + folder + u'\n').toUtf8());
+    }
+
+    // Runs relauncher with the word; its exit code, -1 when it did not end in time.
+    int Run(const QString& word, int timeoutMs = 30000)
+    {
+        QProcess* relauncher = programs.Start(u"relauncher"_qs, {word}, {}, QProcess::ForwardedChannels);
+        if (!relauncher->waitForFinished(timeoutMs) || relauncher->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return relauncher->exitCode();
+    }
+
+    QProcess* StartMarkerProgram()
+    {
+        QProcess* program = programs.Start(u"qn_testapp"_qs, {u"marker"_qs, SuiteMarkerWindowClass()});
+        EXPECT_TRUE(ProgramRegistry::waitForProgram(program->processId(), 15000));
+        return program;
+    }
+
+    static std::optional<TProgramEntry> RunningLinehub()
+    {
+        for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+            if (QFileInfo(entry.exePath).fileName() == u"linehub")
+                return entry;
+        }
+        return std::nullopt;
+    }
+
+    int ClientStarts() const
+    {
+        QFile file(clientStarts);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+};
+
+TEST_F(Relauncher, StopEndsTheSuiteWithOrWithoutHubAndStartBringsItBack)
+{
+    QProcess* linehub = programs.Start(u"linehub"_qs);
+    QProcess* marker = StartMarkerProgram();
+    // A client of the hub sees the close-all go past, so the stop went through the hub.
+    THubClientOptions patient;
+    patient.registerTries = 200;
+    patient.retryDelayMs = 50;
+    patient.exeName = u"/test/client"_qs;
+    auto client = std::make_unique<TMessageClient>(patient);
+    ASSERT_TRUE(client->IsRegistered());
+    bool closeAllSeen = false;
+    client->SetOnMessage([&](const TStreamStorage& data, qint32) {
+        closeAllSeen |= data.ReadInteger(hub::value::Command) == hub::command::CloseAll;
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run(u"STOP"_qs), 0);
+    EXPECT_LE(clock.elapsed(), 25000);
+    // relauncher waited until the suite was gone, not for a fixed time.
+    EXPECT_TRUE(linehub->waitForFinished(1000));
+    EXPECT_TRUE(marker->waitForFinished(1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closeAllSeen; }, 1000));
+    client.reset();
+
+    // Without a hub: a few tries, then the marker programs are closed directly.
+    marker = StartMarkerProgram();
+    clock.restart();
+    EXPECT_EQ(Run(u"STOP"_qs), 0);
+    EXPECT_LE(clock.elapsed(), 10000);
+    EXPECT_TRUE(marker->waitForFinished(1000));
+
+    clock.restart();
+    EXPECT_EQ(Run(u"START"_qs), 0);
+    EXPECT_GE(clock.elapsed(), 5000); // the client follows after the delay
+    EXPECT_TRUE(QTest::qWaitFor([] { return RunningLinehub().has_value(); }, 15000));
+    EXPECT_EQ(ClientStarts(), 1);
+}
+
+TEST_F(Relauncher, StartFromFolderWithoutTheProgramsFails)
+{
+    SetInstallFolder(env.path(u"empty"_qs));
+    EXPECT_EQ(Run(u"START"_qs), 1);
+    SetInstallFolder(u"install"_qs); // relative
+    EXPECT_EQ(Run(u"START"_qs), 1);
+    EXPECT_FALSE(RunningLinehub());
+    EXPECT_EQ(ClientStarts(), 0);
+}
+
+} // namespace

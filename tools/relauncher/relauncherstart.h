@@ -1,0 +1,9 @@
+#pragma once
+
+namespace qn {
+
+// The program: no single-instance lock and no suite marker, so that it outlives the close-all
+// it asks for. Returns the exit code.
+int RunRelauncher(int argc, char** argv);
+
+} // namespace qn

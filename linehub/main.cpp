@@ -1,6 +1,7 @@
 // linehub: the line server. Runs hidden: the hub of the suite, the telephone lines and the
 // router's call monitor.
 #include "foundation/folders.h"
+#include "ipc/hubprotocol.h"
 #include "linehub/callroad.h"
 #include "linehub/queuethread.h"
 #include "linehub/server.h"
@@ -12,7 +13,6 @@
 #include "platform/systemfolders.h"
 #include "platform/systemnames.h"
 #include "platform/terminationsignal.h"
-#include "transport/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -1,14 +1,14 @@
 // relauncher with real programs: "STOP" ends linehub and the suite's marker programs through
 // the hub's close-all, and without a hub closes them directly; "START" brings linehub back
 // from the install folder and the client after it.
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 #include "platform/processlauncher.h"
 #include "platform/programregistry.h"
 #include "platform/suitemarker.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "tools/relauncher/suiteprograms.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
 
 #include <QDir>
 #include <QElapsedTimer>

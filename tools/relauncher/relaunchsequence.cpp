@@ -1,10 +1,10 @@
 #include "tools/relauncher/relaunchsequence.h"
 
 #include "foundation/busycursor.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/messageclient.h"
 #include "platform/processlauncher.h"
 #include "tools/relauncher/suiteprograms.h"
-#include "transport/hubprotocol.h"
-#include "transport/messageclient.h"
 
 #include <QLoggingCategory>
 

@@ -1,10 +1,10 @@
 #include "tools/relauncher/suitedownwait.h"
 
+#include "ipc/hubprotocol.h"
 #include "platform/namedmutex.h"
 #include "platform/programregistry.h"
 #include "platform/suitemarker.h"
 #include "tests/support/tempenv.h"
-#include "transport/hubprotocol.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -127,7 +127,8 @@ TEST_F(Relauncher, StopEndsTheSuiteWithOrWithoutHubAndStartBringsItBack)
     EXPECT_EQ(Run(u"START"_qs), 0);
     EXPECT_GE(clock.elapsed(), 5000); // the client follows after the delay
     EXPECT_TRUE(QTest::qWaitFor([] { return RunningLinehub().has_value(); }, 15000));
-    EXPECT_EQ(ClientStarts(), 1);
+    // The client stand-in runs detached and may note its start only now.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ClientStarts() == 1; }, 5000));
 }
 
 TEST_F(Relauncher, StartFromFolderWithoutTheProgramsFails)

@@ -4,6 +4,7 @@
 #include "platform/namedmutex.h"
 #include "platform/terminationsignal.h"
 #include "uikit/app/guistartup.h"
+#include "uikit/editmenu/contextmenus.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         return 0; // another callpopup runs, or none can: end without a word
 
     TGuiStartup startup;
+    // Every text field gets the German owner-drawn edit menu.
+    TContextMenus contextMenus;
     TTerminationSignal termination;
     QObject::connect(&termination, &TTerminationSignal::Received, &app, [] { PostQuit(0); });
 

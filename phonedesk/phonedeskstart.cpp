@@ -10,6 +10,7 @@
 #include "ipc/messageclient.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/editmenu/contextmenus.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,6 +86,8 @@ int RunPhonedesk(int argc, char** argv)
         arguments.removeFirst();
 
     TGuiStartup startup;
+    // Every text field gets the German owner-drawn edit menu.
+    TContextMenus contextMenus;
     auto client = std::make_unique<TMessageClient>();
     if (client->Closing())
         return 1;

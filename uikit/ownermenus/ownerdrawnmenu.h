@@ -1,6 +1,8 @@
 #pragma once
 
 #include "uikit/colors.h"
+#include "uikit/ownermenus/menudata.h"
+#include "uikit/ownermenus/menuitem.h"
 #include "uikit/ownermenus/menutypes.h"
 
 #include <QMenu>
@@ -9,10 +11,6 @@
 
 namespace qn {
 
-class ToxBanner;
-class ToxMenuBack;
-class ToxMenuData;
-class ToxMenuItem;
 struct TMenuKeyAnswer;
 
 // A menu window that measures and paints its items itself from the settings of its owner-

@@ -5,7 +5,7 @@
 
 namespace qn {
 
-ToxMenuBar::ToxMenuBar(QWidget* parent) : QMenuBar(parent), m_settings(this)
+ToxMenuBar::ToxMenuBar(QWidget* parent) : QMenuBar(parent), TMenuSettingsAccess(m_settings), m_settings(this)
 {
     connect(&m_settings, &ToxMenuData::Refresh, this, qOverload<>(&QWidget::update));
 }

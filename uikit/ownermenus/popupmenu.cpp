@@ -5,7 +5,7 @@
 
 namespace qn {
 
-ToxPopupMenu::ToxPopupMenu(QWidget* parent) : TOwnerDrawnMenu(nullptr, nullptr, parent), m_settings(this)
+ToxPopupMenu::ToxPopupMenu(QWidget* parent) : TOwnerDrawnMenu(nullptr, nullptr, parent), TMenuSettingsAccess(m_settings), m_settings(this)
 {
     SetData(&m_settings);
     connect(this, &QMenu::aboutToShow, this, [this] {

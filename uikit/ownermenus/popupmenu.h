@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uikit/ownermenus/menudata.h"
+#include "uikit/ownermenus/menusettingsaccess.h"
 #include "uikit/ownermenus/ownerdrawnmenu.h"
 
 #include <QPointer>
@@ -16,7 +17,7 @@ class ToxMenuItem;
 // (class "ToxPopupMenu"): Font, Style, Options, Color, Banner, Caption, Font3D, Background,
 // SelectionStyle, OwnerDraw. The preparation (OnPopup, or an override of PreparePopup) runs
 // exactly once per showing, however the menu is shown.
-class ToxPopupMenu : public TOwnerDrawnMenu {
+class ToxPopupMenu : public TOwnerDrawnMenu, public TMenuSettingsAccess {
     Q_OBJECT
     Q_CLASSINFO("LookClass", "ToxPopupMenu")
     Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)
@@ -38,27 +39,6 @@ public:
 
     ToxMenuData& MenuData() { return m_settings; }
 
-    bool OwnerDraw() const { return m_settings.OwnerDraw(); }
-    TMenuFont* Font() const { return m_settings.Font(); }
-    ToxmStyle Style() const { return m_settings.Style(); }
-    ToxmOptions Options() const { return m_settings.Options(); }
-    uint Color() const { return m_settings.Color(); }
-    ToxBanner* Banner() const { return m_settings.Banner(); }
-    QString Caption() const { return m_settings.Caption(); }
-    T3DEffect Font3D() const { return m_settings.Font3D(); }
-    ToxMenuBack* Background() const { return m_settings.Background(); }
-    ToxmSelectionStyle SelectionStyle() const { return m_settings.SelectionStyle(); }
-    void SetOwnerDraw(bool ownerDraw) { m_settings.SetOwnerDraw(ownerDraw); }
-    void SetFont(TMenuFont* font) { m_settings.SetFont(font); }
-    void SetStyle(ToxmStyle style) { m_settings.SetStyle(style); }
-    void SetOptions(ToxmOptions options) { m_settings.SetOptions(options); }
-    void SetColor(uint color) { m_settings.SetColor(color); }
-    void SetBanner(ToxBanner* banner) { m_settings.SetBanner(banner); }
-    void SetCaption(const QString& caption) { m_settings.SetCaption(caption); }
-    void SetFont3D(T3DEffect effect) { m_settings.SetFont3D(effect); }
-    void SetBackground(ToxMenuBack* background) { m_settings.SetBackground(background); }
-    void SetSelectionStyle(ToxmSelectionStyle style) { m_settings.SetSelectionStyle(style); }
-    void SetImages(const TImageList* images) { m_settings.SetImages(images); }
 
     TAlignment Alignment() const { return m_alignment; }
     void SetAlignment(TAlignment alignment) { m_alignment = alignment; }

@@ -1,5 +1,7 @@
 // callpopup: pops up every new call and message in a small window at the top right.
 #include "callpopup/callpopupprogram.h"
+#include "foundation/folders.h"
+#include "foundation/usermode.h"
 #include "platform/messagepump.h"
 #include "platform/namedmutex.h"
 #include "platform/terminationsignal.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     if (!instance.tryLock())
         return 0; // another callpopup runs, or none can: end without a word
 
+    // The notifier's own settings (its hide time) live in the client root's setup folder.
+    SetUserModeFolder(GetClientRoot() + QStringLiteral("TAPI/Setup/"));
     TGuiStartup startup;
     // Every text field gets the German owner-drawn edit menu.
     TContextMenus contextMenus;

@@ -1,16 +1,12 @@
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/messagelistview.h"
-#include "callpopup/notifierwindow.h"
 #include "callpopup/plaintext.h"
 #include "foundation/shellex.h"
 #include "tests/support/recordinglauncher.h"
-#include "uikit/screens/monitorlayout.h"
 
 #include <QAbstractItemModelTester>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -210,33 +206,4 @@ TEST_F(List, TypingFindsTheLineThatStartsWithTheText)
     QTest::keyClick(&view, Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_A);
     EXPECT_EQ(view.currentIndex().row(), 0);
-}
-
-TEST(NotifierWindow, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
-{
-    TQNNotifier window;
-    EXPECT_EQ(window.windowTitle(), u"Meldungen und Nachrichten"_qs);
-    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(window.isVisible());
-
-    window.InsertLine(0, u"<b>Anruf</b>"_qs, {});
-    window.EndUpdate();
-    window.ShowNotifier();
-    ASSERT_TRUE(window.isVisible());
-    EXPECT_EQ(window.Title().text(), u"Meldungen"_qs);
-    const QRect work = ReadMonitorLayout().front().workArea;
-    EXPECT_EQ(window.geometry().right(), work.right() - 5);
-    EXPECT_EQ(window.geometry().top(), work.top() + 5);
-    EXPECT_EQ(window.List().currentIndex().row(), 0);
-
-    // Alt+F4 hides and keeps the lines; the hide button hides and clears them.
-    window.close();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.LineCount(), 1);
-    window.ShowNotifier();
-    window.HideButton().click();
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.LineCount(), 0);
 }

@@ -1,12 +1,16 @@
 #include "callpopup/notifierwindow.h"
 
 #include "callpopup/messagelistview.h"
+#include "callpopup/notifiermenu.h"
 #include "callpopup/notifierpictures.h"
 #include "callpopup/plaintext.h"
 #include "uikit/app/formsetuphook.h"
+#include "uikit/dialogs/messageboxes.h"
 #include "uikit/screens/monitorlayout.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +46,13 @@ QFont TitleFont()
 TQNNotifier::TQNNotifier(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_pictures(NotifierPictures())
+    , m_cursor([]() -> std::optional<QPoint> { return QCursor::pos(); })
+    , m_autoHide(
+          {.visible = [this] { return isVisible(); },
+              .setAlpha = [this](int alpha) { setWindowOpacity(alpha / 255.0); },
+              .setTitle = [this](const QString& title) { m_title->setText(title); },
+              .hideAndClear = [this] { HideAndClear(); }},
+          [this] { return m_cursor(); })
 {
     setObjectName(QStringLiteral("QNNotifier"));
     setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
@@ -78,10 +89,7 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     titleRow->setContentsMargins(kMarginLeft, 2, 1, 1);
     titleRow->addWidget(m_title, 1);
     titleRow->addWidget(m_hideButton);
-    connect(m_hideButton, &QToolButton::clicked, this, [this] {
-        hide();
-        ClearItems();
-    });
+    connect(m_hideButton, &QToolButton::clicked, this, &TQNNotifier::HideAndClear);
 
     m_list = new TMessageListView(m_lines, this);
     m_list->SetImages(&m_pictures);
@@ -93,6 +101,11 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     QFont listFont = font;
     listFont.setPointSize(9);
     m_list->setFont(listFont);
+    m_list->viewport()->installEventFilter(this);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        PopupMenu(point)->popup(m_list->viewport()->mapToGlobal(point));
+    });
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +123,8 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     resize(kDesignSize);
     PlaceTopRight();
     CallFormSetupHook(this, 1);
+    m_autoHide.SetSeconds(ReadAutoHideSeconds());
+    m_autoHide.Restart();
 }
 
 TQNNotifier::~TQNNotifier() = default;
@@ -140,7 +155,7 @@ void TQNNotifier::resizeEvent(QResizeEvent* event)
 
 void TQNNotifier::ShowNotifier()
 {
-    m_title->setText(QStringLiteral("Meldungen"));
+    m_autoHide.Restart();
     if (isVisible()) {
         m_list->viewport()->update();
         return;
@@ -151,6 +166,66 @@ void TQNNotifier::ShowNotifier()
 void TQNNotifier::ClearItems()
 {
     m_lines.Clear();
+}
+
+void TQNNotifier::HideAndClear()
+{
+    hide();
+    ClearItems();
+}
+
+void TQNNotifier::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_autoHide.Stop();
+}
+
+bool TQNNotifier::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (watched == m_list->viewport())
+            m_autoHide.MouseMovedOverList();
+        break;
+    case QEvent::MouseButtonPress:
+        // Only a click takes the focus: the window never steals it from a passing mouse.
+        activateWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu* TQNNotifier::PopupMenu(const QPoint& listPoint)
+{
+    Q_UNUSED(listPoint);
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = BuildNotifierMenu(this, [this](TNotifierMenuTag tag) {
+        if (tag == TNotifierMenuTag::AskHideTime)
+            AskHideTime();
+    });
+    return m_menu;
+}
+
+void TQNNotifier::AskHideTime()
+{
+    m_autoHide.Stop();
+    if (m_prompt && m_prompt->isVisible())
+        return; // one prompt at a time
+    TInputBoxSpec request;
+    request.caption = QStringLiteral("Eingabe");
+    request.prompt = QStringLiteral("Zeitdauer in Sek., bis zum schließen:");
+    request.defaultText = QString::number(m_autoHide.Seconds());
+    m_prompt = OpenInputBox(request, [this](bool accepted, const QString& text) {
+        if (!accepted)
+            return;
+        const int seconds = AutoHideSecondsFromText(text);
+        m_autoHide.SetSeconds(seconds);
+        WriteAutoHideSeconds(seconds);
+        ShowNotifier();
+    });
 }
 
 void TQNNotifier::closeEvent(QCloseEvent* event)

@@ -1,25 +1,31 @@
 #pragma once
 
+#include "callpopup/autohide.h"
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/notifierview.h"
 #include "uikit/imagelist.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 
 namespace qn {
 
 class TMessageListView;
+class THtmlMessageBox;
 
 // The "Meldungen und Nachrichten" window: borderless, on top of other windows, without a
 // task-bar entry and shown without taking the focus. A black title panel with a hide button
 // sits above the list of lines; the window shows itself top right of the work area when a
 // notification changed the list. The hide button hides it and clears the lines; a close
-// (Alt+F4) only hides it.
+// (Alt+F4) only hides it. A set hide time hides it after a fade (see TNotifierAutoHide). The
+// window takes the keyboard focus only when clicked, never when the mouse passes over it.
 class TQNNotifier : public QWidget, public INotifierView {
     Q_OBJECT
     Q_CLASSINFO("FormClass", "TQNNotifier")
@@ -36,11 +42,20 @@ public:
     // Plays one sound file (the sound output); unset, sounds are skipped.
     void SetSoundPlayer(std::function<void(const QString& fileName)> play) { m_play = std::move(play); }
 
+    // The cursor position as the countdown reads it (default: the screen cursor); none when
+    // it cannot be read.
+    void SetCursorReader(std::function<std::optional<QPoint>()> reader) { m_cursor = std::move(reader); }
+    TNotifierAutoHide& AutoHide() { return m_autoHide; }
+
     // Top right of the primary work area, 5 px in from its edges.
     void PlaceTopRight();
-    // Shows the window, or repaints the list when it is shown.
+    // Restarts the hide countdown and shows the window, or repaints the list when it is shown.
     void ShowNotifier() override;
     void ClearItems();
+    // The context menu as it pops up at the point of the list; the caller may show it.
+    QMenu* PopupMenu(const QPoint& listPoint);
+    // The menu item: asks for the hide time, stores it and starts the countdown again.
+    void AskHideTime();
 
     int LineCount() const override;
     const TNItem& LineItem(int index) const override;
@@ -53,9 +68,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateMask();
+    void HideAndClear();
 
     TMessageListModel m_lines;
     TImageList m_pictures;
@@ -64,6 +82,10 @@ private:
     QToolButton* m_hideButton = nullptr;
     TMessageListView* m_list = nullptr;
     std::function<void(const QString&)> m_play;
+    std::function<std::optional<QPoint>()> m_cursor;
+    TNotifierAutoHide m_autoHide;
+    QPointer<QMenu> m_menu;
+    QPointer<THtmlMessageBox> m_prompt;
 };
 
 } // namespace qn

@@ -91,7 +91,7 @@ void THtmlMessageBox::SetupQuestion(const QString& text, const QString& helpText
 
 void THtmlMessageBox::SetupInput(const TInputBoxSpec& request)
 {
-    ShowPanel(TBoxMode::Input, request.prompt, request.helpText, {});
+    ShowPanel(TBoxMode::Input, request.prompt, request.helpText, request.caption);
     m_cancel->setVisible(!request.noCancel);
     m_combo->clear();
     m_combo->addItems(request.items);

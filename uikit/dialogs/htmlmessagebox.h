@@ -24,6 +24,7 @@ struct TInputBoxSpec {
     bool noCancel = false; // no "Abbrechen"; Esc then accepts
     bool listOnly = false; // with items: only an entry of the list, answered by its index
     QStringList items;
+    QString caption; // empty: the program's name
 };
 
 // The message, question and input box: a rich text on white, an optional help text that

@@ -33,13 +33,13 @@ void setUp(THtmlMessageBox& box, BoxKind kind)
     switch (kind) {
     case BoxKind::Message: box.SetupMessage(QStringLiteral("<b>Gespeichert.</b>"), {}, QStringLiteral("Test")); break;
     case BoxKind::Question: box.SetupQuestion(QStringLiteral("<b>Wirklich</b> beenden?"), {}, {}); break;
-    case BoxKind::Input: box.SetupInput({QStringLiteral("  Müller  "), QStringLiteral("Name:"), {}, false, false, {}}); break;
+    case BoxKind::Input: box.SetupInput({QStringLiteral("  Müller  "), QStringLiteral("Name:"), {}, false, false, {}, {}}); break;
     case BoxKind::InputNoCancel:
-        box.SetupInput({QStringLiteral(" Meier "), QStringLiteral("Name:"), {}, true, false, {}});
+        box.SetupInput({QStringLiteral(" Meier "), QStringLiteral("Name:"), {}, true, false, {}, {}});
         break;
-    case BoxKind::ListOnly: box.SetupInput({QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, items}); break;
+    case BoxKind::ListOnly: box.SetupInput({QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, items, {}}); break;
     case BoxKind::ListOnlyMissing:
-        box.SetupInput({QStringLiteral("Berlin"), QStringLiteral("Ort:"), {}, false, true, items});
+        box.SetupInput({QStringLiteral("Berlin"), QStringLiteral("Ort:"), {}, false, true, items, {}});
         break;
     }
 }
@@ -146,7 +146,7 @@ TEST(HtmlMessageBox, PanelsHelpButtonsAndCaption)
     EXPECT_EQ(question.focusWidget(), part(question, "FB_OK"));
 
     THtmlMessageBox input(wideScreen);
-    input.SetupInput({{}, QStringLiteral("Name:"), QStringLiteral("Hilfe"), true, false, {}});
+    input.SetupInput({{}, QStringLiteral("Name:"), QStringLiteral("Hilfe"), true, false, {}, {}});
     EXPECT_TRUE(part(input, "FB_HELPI")->isVisibleTo(&input));
     EXPECT_FALSE(part(input, "FB_ICANCEL")->isVisibleTo(&input));
     EXPECT_EQ(part<QPushButton>(input, "FB_IOK")->text(), u"Übernehmen");

@@ -31,7 +31,7 @@ TEST(MessageBoxes, OpenedBoxesCallBackOnceAndDeleteThemselves)
     // A close-all closes the box like its window frame: the answer is "close".
     std::optional<std::pair<bool, QString>> input;
     QPointer<THtmlMessageBox> choice = OpenInputBox(
-        {QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, {QStringLiteral("Köln"), QStringLiteral("Bonn")}},
+        {QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, {QStringLiteral("Köln"), QStringLiteral("Bonn")}, {}},
         [&input](bool accepted, const QString& result) { input = {accepted, result}; });
     ASSERT_TRUE(choice);
     choice->close();
@@ -53,7 +53,7 @@ TEST(MessageBoxes, AnswerHookAnswersInTheUsersPlace)
     });
     EXPECT_FALSE(AskQuestionBox(QStringLiteral("Zeile 1\r\nZeile 2")));
     QString server;
-    EXPECT_TRUE(InputBox({{}, QStringLiteral("Geben Sie den <b>Servernamen</b> ein:"), {}, false, false, {}}, server));
+    EXPECT_TRUE(InputBox({{}, QStringLiteral("Geben Sie den <b>Servernamen</b> ein:"), {}, false, false, {}, {}}, server));
     EXPECT_EQ(server, u"srv-01");
     bool closed = false;
     OpenMessageBox(QStringLiteral("Fertig."), {}, {}, [&closed] { closed = true; });

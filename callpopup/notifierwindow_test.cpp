@@ -1,0 +1,156 @@
+#include "callpopup/notifierwindow.h"
+#include "callpopup/messagelistview.h"
+#include "foundation/usermode.h"
+#include "tests/support/tempenv.h"
+#include "uikit/dialogs/boxkeys.h"
+#include "uikit/dialogs/messageboxes.h"
+#include "uikit/screens/monitorlayout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qn;
+
+namespace {
+
+struct Notifier : ::testing::Test {
+    test::TempEnv env;
+    std::optional<QPoint> cursor = QPoint(10, 10);
+    std::unique_ptr<TQNNotifier> window;
+
+    Notifier()
+    {
+        window = std::make_unique<TQNNotifier>();
+        window->SetCursorReader([this] { return cursor; });
+    }
+    void Notify(const QString& text)
+    {
+        window->InsertLine(0, text, {});
+        window->EndUpdate();
+        window->ShowNotifier();
+    }
+    // Runs the countdown until the fade has begun.
+    void StartFade()
+    {
+        cursor = *cursor + QPoint(50, 0);
+        for (int i = 0; i <= window->AutoHide().Seconds() && !window->AutoHide().Fading(); ++i)
+            window->AutoHide().CountdownTick();
+        ASSERT_TRUE(window->AutoHide().Fading());
+    }
+    void FadeSteps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            window->AutoHide().FadeStep();
+    }
+};
+
+TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
+{
+    EXPECT_EQ(window->windowTitle(), u"Meldungen und Nachrichten"_qs);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->AutoHide().Counting()) << "no hide time stored";
+
+    Notify(u"<b>Anruf</b>"_qs);
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Title().text(), u"Meldungen"_qs);
+    const QRect work = ReadMonitorLayout().front().workArea;
+    EXPECT_EQ(window->geometry().right(), work.right() - 5);
+    EXPECT_EQ(window->geometry().top(), work.top() + 5);
+    EXPECT_EQ(window->List().currentIndex().row(), 0);
+
+    // Alt+F4 hides and keeps the lines; the hide button hides and clears them.
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->LineCount(), 1);
+    window->ShowNotifier();
+    window->HideButton().click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->LineCount(), 0);
+}
+
+TEST_F(Notifier, FadeShowsTheSecondsAndANotificationMidFadeKeepsEveryLine)
+{
+    window->AutoHide().SetSeconds(2);
+    Notify(u"erste"_qs);
+    StartFade();
+    FadeSteps(1);
+    EXPECT_EQ(window->Title().text(), u"Noch 12 Sek.");
+    FadeSteps(120);
+    EXPECT_NEAR(window->windowOpacity(), 80 / 255.0, 0.01);
+
+    Notify(u"zweite"_qs);
+    EXPECT_EQ(window->Title().text(), u"Meldungen");
+    EXPECT_NEAR(window->windowOpacity(), 200 / 255.0, 0.01);
+    FadeSteps(200);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->LineCount(), 2);
+
+    StartFade();
+    FadeSteps(200);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->LineCount(), 0);
+}
+
+TEST_F(Notifier, MenuAsksForTheHideTimeAndAppliesTheSettingsRule)
+{
+    struct Case {
+        const char* entry;
+        int seconds;
+    } cases[] = {{"12", 12}, {"0", 0}, {"-5", 30}, {"5000", 30}, {"zehn", 30}};
+    window->AutoHide().SetSeconds(7);
+    Notify(u"Anruf"_qs);
+    QString caption, prefill;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SetBoxAnswerHook([&](THtmlMessageBox& box) -> std::optional<int> {
+            caption = box.windowTitle();
+            auto* entry = box.findChild<QComboBox*>(QStringLiteral("FINPE"));
+            prefill = entry->currentText();
+            entry->setEditText(QString::fromLatin1(c.entry));
+            return kBoxYes;
+        });
+        const int before = window->AutoHide().Seconds();
+        QMenu* menu = window->PopupMenu({5, 5});
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[0]->text(), u"Aus!");
+        EXPECT_FALSE(menu->actions()[0]->isEnabled());
+        EXPECT_EQ(menu->actions()[1]->text(), u"Fenster bei Anwesenheit ausblenden");
+        menu->actions()[1]->trigger();
+        SetBoxAnswerHook({});
+        EXPECT_EQ(caption, u"Eingabe");
+        EXPECT_EQ(prefill, QString::number(before));
+        EXPECT_EQ(window->AutoHide().Seconds(), c.seconds);
+        EXPECT_EQ(ReadUserModeInteger(u"TQNNotifier.AutoHide"_qs, -1), c.seconds);
+        EXPECT_EQ(window->AutoHide().Counting(), c.seconds != 0);
+    }
+}
+
+TEST_F(Notifier, PassingMouseNeverTakesTheFocusAClickDoes)
+{
+    Notify(u"Anruf"_qs);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    QWidget* viewport = window->List().viewport();
+    const QPointF at(20, 10);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+}
+
+} // namespace

@@ -6,7 +6,9 @@
 #include "callpopup/plaintext.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "foundation/folders.h"
 #include "uikit/screens/monitorlayout.h"
+#include "uikit/windows/formgeometry.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -32,6 +34,7 @@ constexpr int kMarginTop = 8;
 constexpr int kMarginRight = 8;
 constexpr int kMarginBottom = 8;
 constexpr TColor kGradientInactiveCaption = SystemColor(28);
+const QString kGeometryName = QStringLiteral("QNNotifier");
 
 QFont TitleFont()
 {
@@ -53,6 +56,7 @@ TQNNotifier::TQNNotifier(QWidget* parent)
               .setTitle = [this](const QString& title) { m_title->setText(title); },
               .hideAndClear = [this] { HideAndClear(); }},
           [this] { return m_cursor(); })
+    , m_geometryFolder(GetClientRoot())
 {
     setObjectName(QStringLiteral("QNNotifier"));
     setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
@@ -174,9 +178,18 @@ void TQNNotifier::HideAndClear()
     ClearItems();
 }
 
+void TQNNotifier::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        LoadFormPlacement(this, m_geometryFolder, kGeometryName, -1, kPlaceSizeOnly);
+}
+
 void TQNNotifier::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        SaveFormPlacement(this, m_geometryFolder, kGeometryName, -1, false);
     m_autoHide.Stop();
 }
 

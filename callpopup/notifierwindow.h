@@ -46,6 +46,8 @@ public:
     // it cannot be read.
     void SetCursorReader(std::function<std::optional<QPoint>()> reader) { m_cursor = std::move(reader); }
     TNotifierAutoHide& AutoHide() { return m_autoHide; }
+    // Where the window keeps its size and position ("QNNotifier.*"; default the client root).
+    void SetGeometryFolder(const QString& folder) { m_geometryFolder = folder; }
 
     // Top right of the primary work area, 5 px in from its edges.
     void PlaceTopRight();
@@ -68,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,6 +87,7 @@ private:
     std::function<void(const QString&)> m_play;
     std::function<std::optional<QPoint>()> m_cursor;
     TNotifierAutoHide m_autoHide;
+    QString m_geometryFolder;
     QPointer<QMenu> m_menu;
     QPointer<THtmlMessageBox> m_prompt;
 };

@@ -1,5 +1,6 @@
 #include "callpopup/notifierwindow.h"
 #include "callpopup/messagelistview.h"
+#include "foundation/folders.h"
 #include "foundation/usermode.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
@@ -151,6 +152,36 @@ TEST_F(Notifier, PassingMouseNeverTakesTheFocusAClickDoes)
     QApplication::sendEvent(viewport, &press);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), window.get());
+}
+
+TEST_F(Notifier, HideStoresTheGeometryAndTheNextShowTakesItsSize)
+{
+    Notify(u"Anruf"_qs);
+    window->resize(420, 300);
+    window->close();
+    const QString root = GetClientRoot();
+    auto stored = [&](const char* key) { return ReadUserModeInteger(u"QNNotifier."_qs + QLatin1StringView(key), -999, root); };
+    EXPECT_EQ(stored("Width"), 420);
+    EXPECT_EQ(stored("Height"), 300);
+    EXPECT_EQ(stored("Left"), window->x());
+    EXPECT_EQ(stored("Top"), window->y());
+    EXPECT_EQ(stored("MontorNum"), 0);
+
+    struct Case {
+        int width;
+        int height;
+        QSize expected;
+    } cases[] = {{420, 300, {420, 300}}, {0, -20, TQNNotifier::kDesignSize}, {90000, 300, {ReadMonitorLayout().front().workArea.width(), 300}}};
+    for (const Case& c : cases) {
+        WriteUserModeInteger(u"QNNotifier.Width"_qs, c.width, root);
+        WriteUserModeInteger(u"QNNotifier.Height"_qs, c.height, root);
+        TQNNotifier next;
+        const QPoint placed = next.pos();
+        next.ShowNotifier();
+        EXPECT_EQ(next.size(), c.expected) << c.width;
+        EXPECT_EQ(next.pos().y(), placed.y()) << "the position is not restored";
+        next.close();
+    }
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "foundation/folders.h"
 #include "uikit/screens/monitorlayout.h"
 #include "uikit/windows/formgeometry.h"
+#include "uikit/windows/placeatcursor.h"
+#include "uikit/windows/sizegrip.h"
+#include "uikit/windows/windowdrag.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -18,7 +21,6 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainterPath>
-#include <QSizeGrip>
 #include <QToolButton>
 
 namespace qn {
@@ -120,9 +122,16 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     grid->addWidget(m_list, 2, 1);
     grid->addItem(new QSpacerItem(kMarginRight, 0, QSizePolicy::Fixed), 2, 2);
     grid->addItem(new QSpacerItem(0, kMarginBottom, QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 1);
-    auto* grip = new QSizeGrip(this);
-    grip->setObjectName(QStringLiteral("SizeGrip"));
-    grid->addWidget(grip, 3, 2, 1, 1, Qt::AlignBottom | Qt::AlignRight);
+    new TSizeGrip(this, TSizeGripStyle::XP);
+    // The title and the free margins move the window; a press there counts as the user's.
+    auto* drag = new TWindowDrag(this);
+    drag->AddHandle(this);
+    drag->AddHandle(m_titlePanel);
+    drag->AddHandle(m_title);
+    drag->SetOnPress([this] {
+        m_autoHide.TitlePressed();
+        activateWindow();
+    });
 
     resize(kDesignSize);
     PlaceTopRight();
@@ -181,8 +190,10 @@ void TQNNotifier::HideAndClear()
 void TQNNotifier::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        LoadFormPlacement(this, m_geometryFolder, kGeometryName, -1, kPlaceSizeOnly);
+    if (event->spontaneous())
+        return;
+    LoadFormPlacement(this, m_geometryFolder, kGeometryName, -1, kPlaceSizeOnly);
+    PlaceFormAtCursor(this, false);
 }
 
 void TQNNotifier::hideEvent(QHideEvent* event)

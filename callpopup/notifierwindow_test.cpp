@@ -180,8 +180,31 @@ TEST_F(Notifier, HideStoresTheGeometryAndTheNextShowTakesItsSize)
         next.ShowNotifier();
         EXPECT_EQ(next.size(), c.expected) << c.width;
         EXPECT_EQ(next.pos().y(), placed.y()) << "the position is not restored";
+        EXPECT_TRUE(ReadMonitorLayout().front().workArea.contains(next.frameGeometry())) << "kept on screen";
         next.close();
     }
+}
+
+TEST_F(Notifier, TitleDragStopsTheCountdownAndEndsInsideTheWorkArea)
+{
+    window->AutoHide().SetSeconds(30);
+    Notify(u"Anruf"_qs);
+    ASSERT_TRUE(window->AutoHide().Counting());
+    QWidget* title = window->findChild<QWidget*>(u"TOPP"_qs);
+    auto send = [&](QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, title->mapFromGlobal(QPointF(global)), QPointF(global),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(title, &event);
+    };
+    const QPoint grab = title->mapToGlobal(QPoint(40, 10));
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    EXPECT_FALSE(window->AutoHide().Counting());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), window.get()) << "a press activates";
+    send(QEvent::MouseMove, grab + QPoint(5000, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(5000, 0), Qt::NoButton);
+    const QRect work = ReadMonitorLayout().front().workArea;
+    EXPECT_EQ(window->frameGeometry().right(), work.right());
 }
 
 } // namespace

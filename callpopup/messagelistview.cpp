@@ -6,7 +6,10 @@
 #include "callpopup/plaintext.h"
 #include "foundation/shellex.h"
 
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -26,6 +29,7 @@ TMessageListView::TMessageListView(TMessageListModel& model, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    viewport()->setAcceptDrops(true);
     m_model.SetMeasure([this](const QString& text) { return MeasureLine(text); });
     m_blinkTimer.setInterval(kBlinkTickMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, &TMessageListView::BlinkTick);
@@ -229,6 +233,32 @@ void TMessageListView::ShowHint(const QPoint& point)
     if (!m_hint)
         m_hint = new THtmlHintPopup;
     m_hint->ShowText(text, viewport()->mapToGlobal(at), m_images);
+}
+
+bool TMessageListView::AcceptsDrop(const QMimeData* data, Qt::DropActions actions)
+{
+    return data != nullptr && data->hasText() && actions.testFlag(Qt::CopyAction);
+}
+
+void TMessageListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void TMessageListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!AcceptsDrop(event->mimeData(), event->possibleActions())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TMessageListView::dropEvent(QDropEvent* event)
+{
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void TMessageListView::focusInEvent(QFocusEvent* event)

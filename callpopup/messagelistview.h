@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+class QMimeData;
+
 namespace qn {
 
 class TImageList;
@@ -55,6 +57,9 @@ public:
     int MeasureLine(const QString& text) const;
     // The anchor under a point of the viewport, and its line; empty when none.
     QString AnchorAt(const QPoint& point, int* row = nullptr) const;
+    // Text dragged over the list that may be copied: the drag shows the copy cursor, and a
+    // drop does nothing.
+    static bool AcceptsDrop(const QMimeData* data, Qt::DropActions actions);
     // Runs one step of the blink timer (tests drive it directly).
     void BlinkTick();
 
@@ -70,6 +75,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ShowHint(const QPoint& viewportPoint);

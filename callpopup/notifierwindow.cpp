@@ -1,5 +1,6 @@
 #include "callpopup/notifierwindow.h"
 
+#include "callpopup/linedrag.h"
 #include "callpopup/messagelistview.h"
 #include "callpopup/notifiermenu.h"
 #include "callpopup/notifierpictures.h"
@@ -14,8 +15,11 @@
 #include "uikit/windows/windowdrag.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCursor>
+#include <QDrag>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +63,7 @@ TQNNotifier::TQNNotifier(QWidget* parent)
               .hideAndClear = [this] { HideAndClear(); }},
           [this] { return m_cursor(); })
     , m_geometryFolder(GetClientRoot())
+    , m_dragStarter([](QDrag& drag) { drag.exec(Qt::CopyAction); })
 {
     setObjectName(QStringLiteral("QNNotifier"));
     setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
@@ -206,14 +211,29 @@ void TQNNotifier::hideEvent(QHideEvent* event)
 
 bool TQNNotifier::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool list = watched == m_list->viewport();
     switch (event->type()) {
-    case QEvent::MouseMove:
-        if (watched == m_list->viewport())
-            m_autoHide.MouseMovedOverList();
+    case QEvent::MouseMove: {
+        if (!list)
+            break;
+        m_autoHide.MouseMovedOverList();
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_pressPoint && (mouse->buttons() & Qt::LeftButton)
+            && (mouse->position().toPoint() - *m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressPoint.reset();
+            StartItemDrag();
+            return true;
+        }
         break;
+    }
     case QEvent::MouseButtonPress:
         // Only a click takes the focus: the window never steals it from a passing mouse.
         activateWindow();
+        if (list && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_pressPoint = static_cast<QMouseEvent*>(event)->position().toPoint();
+        break;
+    case QEvent::MouseButtonRelease:
+        m_pressPoint.reset();
         break;
     default:
         break;
@@ -231,6 +251,16 @@ QMenu* TQNNotifier::PopupMenu(const QPoint& listPoint)
             AskHideTime();
     });
     return m_menu;
+}
+
+void TQNNotifier::StartItemDrag()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid())
+        return;
+    QDrag* drag = MakeLineDrag(this, m_lines.Item(current.row()), &m_pictures, m_list->font());
+    m_dragStarter(*drag);
+    drag->deleteLater();
 }
 
 void TQNNotifier::AskHideTime()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QDrag;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -46,6 +47,8 @@ public:
     // it cannot be read.
     void SetCursorReader(std::function<std::optional<QPoint>()> reader) { m_cursor = std::move(reader); }
     TNotifierAutoHide& AutoHide() { return m_autoHide; }
+    // Runs a line's drag (default: the window system's drag, copy only).
+    void SetDragStarter(std::function<void(QDrag& drag)> starter) { m_dragStarter = std::move(starter); }
     // Where the window keeps its size and position ("QNNotifier.*"; default the client root).
     void SetGeometryFolder(const QString& folder) { m_geometryFolder = folder; }
 
@@ -58,6 +61,8 @@ public:
     QMenu* PopupMenu(const QPoint& listPoint);
     // The menu item: asks for the hide time, stores it and starts the countdown again.
     void AskHideTime();
+    // Drags the selected line out: its sender's address as text, its card as the picture.
+    void StartItemDrag();
 
     int LineCount() const override;
     const TNItem& LineItem(int index) const override;
@@ -88,6 +93,8 @@ private:
     std::function<std::optional<QPoint>()> m_cursor;
     TNotifierAutoHide m_autoHide;
     QString m_geometryFolder;
+    std::function<void(QDrag&)> m_dragStarter;
+    std::optional<QPoint> m_pressPoint;
     QPointer<QMenu> m_menu;
     QPointer<THtmlMessageBox> m_prompt;
 };

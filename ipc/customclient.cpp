@@ -141,12 +141,12 @@ void TCustomClient::StampMessage(IMessageData& message, qint32 command) const
     message.Data().WriteInteger(hub::value::Command, command);
 }
 
-void TCustomClient::SendCommand(IMessageData& request, IMessageData& reply, qint32 requestNumber, qint32 command)
+bool TCustomClient::SendCommand(IMessageData& request, IMessageData& reply, qint32 requestNumber, qint32 command)
 {
     if (m_closing)
-        return;
+        return false;
     if (m_clientId == 0 && !Register())
-        return;
+        return false;
     StampMessage(request, command);
     request.SetID(QString::number(requestNumber));
     TIPCClient client(hub::kServerPipe);
@@ -154,19 +154,22 @@ void TCustomClient::SendCommand(IMessageData& request, IMessageData& reply, qint
     if (!client.AnswerValid()) {
         // Lost hub: the next command registers afresh.
         m_clientId = 0;
-        return;
+        return false;
     }
     const qint32 newId = reply.Data().ReadInteger(hub::value::Client);
     if (newId == 0)
-        return;
+        return true;
     // The hub had forgotten us and registered us anew: serve under the new number and
     // send the request once more under it.
     m_clientId = newId;
     ServeAs(newId);
     request.Data().WriteInteger(hub::value::Client, newId);
     reply = client.ExecuteRequest(request, m_options.sendTimeoutMs);
-    if (!client.AnswerValid())
+    if (!client.AnswerValid()) {
         m_clientId = 0;
+        return false;
+    }
+    return true;
 }
 
 void TCustomClient::Unregister()

@@ -57,8 +57,9 @@ public:
     IMessageData NewMessage() const { return {}; }
     void StampMessage(IMessageData& message, qint32 command) const;
     // Sends a command to the hub. A hub that no longer knew this client answers with a new
-    // number: the client takes it and sends the request once more.
-    void SendCommand(IMessageData& request, IMessageData& reply, qint32 requestNumber, qint32 command);
+    // number: the client takes it and sends the request once more. True when the hub gave a
+    // valid reply (to the last send).
+    bool SendCommand(IMessageData& request, IMessageData& reply, qint32 requestNumber, qint32 command);
     void Unregister();
 
     // Raised on the creating thread for every delivered message, unless closing.

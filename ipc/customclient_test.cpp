@@ -213,7 +213,7 @@ TEST(HubClient, CommandToARestartedHubIsSentAgainUnderTheNewNumber)
     IMessageData request = client.NewMessage();
     request.Data().WriteString(hub::value::Number, QStringLiteral("0221 99"));
     IMessageData reply;
-    client.SendCommand(request, reply, 0, hub::command::Dial);
+    EXPECT_TRUE(client.SendCommand(request, reply, 0, hub::command::Dial));
 
     const QList<IMessageData> seen = hub.requests();
     ASSERT_EQ(seen.size(), 3);
@@ -238,12 +238,12 @@ TEST(HubClient, LostHubMeansTheNextCommandRegistersFirstAndUnregisterRemoves)
     ASSERT_EQ(client.ClientId(), 5);
     hub.reset();
     IMessageData request, reply;
-    client.SendCommand(request, reply, 0, hub::command::HangUp);
+    EXPECT_FALSE(client.SendCommand(request, reply, 0, hub::command::HangUp));
     EXPECT_FALSE(client.IsRegistered());
 
     hub = std::make_unique<FakeHub>(registering({6}));
     IMessageData again;
-    client.SendCommand(again, reply, 0, hub::command::HangUp);
+    EXPECT_TRUE(client.SendCommand(again, reply, 0, hub::command::HangUp));
     client.Unregister();
     EXPECT_FALSE(client.IsRegistered());
 

@@ -102,7 +102,6 @@ bool TServer::Start()
             m_refreshCallerIndex();
     });
     m_setup.Load();
-    // Taken only here: a mask changed later is saved and used from the next start on.
     m_cronJob->SetCronMask(m_setup.CronMask);
 
     m_monitor = std::make_unique<TCallMonitor>();
@@ -321,6 +320,7 @@ void TServer::ApplySetup(const TStreamStorage& values)
     rules.SetText(values.ReadString(value::ExtraSet));
     m_setup.ExtraSet = rules.List();
     m_setup.Save();
+    m_cronJob->SetCronMask(m_setup.CronMask);
     ChooseInboundSource();
 
     const QByteArray accounts = values.ReadStream(value::Accounts);

@@ -104,6 +104,7 @@ public:
     TLocalSetup& Setup() { return m_setup; }
     TTelephoneLines& Lines() { return *m_lines; }
     TCallMonitor& Monitor() { return *m_monitor; }
+    const TacCronJob& CronJob() const { return *m_cronJob; }
     const std::optional<TACC>& CurrentAccount() const { return m_currentAccount; }
     // The datagate connection, when one was opened.
     TIO* DataConnection() { return m_io.get(); }

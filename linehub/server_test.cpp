@@ -1,5 +1,6 @@
 #include "linehub/server.h"
 
+#include "foundation/accronjob.h"
 #include "linehub/eventmessage.h"
 #include "linehub/queuedexjob.h"
 #include "linehub/queuethread.h"
@@ -187,6 +188,7 @@ TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)
     values.WriteInteger(value::Command, command::Settings);
     values.WriteInteger(value::FritzPort, 0);
     values.WriteString(value::FritzHost, u"router"_qs);
+    values.WriteString(value::CronMask, u"0 30 7 * * 1-5"_qs);
     values.WriteStream(value::Accounts, QByteArray(99, 'x'));
     server.ApplySetup(values);
 
@@ -197,6 +199,9 @@ TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)
     TLocalSetup saved(options.clientRoot);
     saved.Load();
     EXPECT_EQ(saved.FritzHost, u"router"_qs);
+    // The new rebuild hours hold at once, not only from the next start.
+    EXPECT_EQ(saved.CronMask, u"0 30 7 * * 1-5"_qs);
+    EXPECT_EQ(server.CronJob().CronMask(), u"0 30 7 * * 1-5"_qs);
     EXPECT_EQ(server.Lines().OutgoingLine(), outgoing);
     EXPECT_EQ(provider.LineCount(), linesBefore);
     EXPECT_FALSE(QFile::exists(server.Accounts().FilePath()));

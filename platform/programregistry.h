@@ -33,6 +33,12 @@ bool requestClose(const TProgramEntry& entry, int timeoutMs);
 // "Send WM_CLOSE to the first window of class X": false when there is none or it did not
 // take the request.
 bool closeFirst(const QString& windowClass, int timeoutMs);
+// Asks that program to bring its window to the front: true when its control socket took
+// the request.
+bool requestActivate(const TProgramEntry& entry, int timeoutMs);
+// The same for the first program of a window class; false when there is none or it did not
+// take the request.
+bool activateFirst(const QString& windowClass, int timeoutMs);
 bool isRegisteredPid(qint64 pid);
 // Stands in for waiting until a started program is idle for input: true once that process
 // has published its marker, false after timeoutMs.
@@ -41,7 +47,8 @@ bool waitForProgram(qint64 pid, int timeoutMs);
 } // namespace ProgramRegistry
 
 // A program's marker: while published, its entry stands in the registry and its control
-// socket takes close requests, which arrive as closeRequested() on the marker's thread.
+// socket takes close and activate requests, which arrive as closeRequested() and
+// activateRequested() on the marker's thread.
 class TProgramMarker : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +61,7 @@ public:
 
 Q_SIGNALS:
     void closeRequested();
+    void activateRequested();
 
 private:
     QString m_windowClass;

@@ -25,6 +25,7 @@ namespace qn {
 namespace {
 
 const QByteArray kCloseRequest = QByteArrayLiteral("WM_CLOSE");
+const QByteArray kActivateRequest = QByteArrayLiteral("ACTIVATE");
 const QByteArray kAccepted = QByteArrayLiteral("OK");
 constexpr auto kEntrySuffix = ".program";
 
@@ -142,19 +143,39 @@ std::optional<TProgramEntry> findFirst(const QString& windowClass)
     return std::nullopt;
 }
 
-bool requestClose(const TProgramEntry& entry, int timeoutMs)
+namespace {
+
+bool sendRequest(const TProgramEntry& entry, const QByteArray& request, int timeoutMs)
 {
     auto connection = TLocalConnection::connectTo(entry.controlPipe, timeoutMs);
-    if (!connection || !connection->writeFrame(kCloseRequest, timeoutMs))
+    if (!connection || !connection->writeFrame(request, timeoutMs))
         return false;
     const std::optional<QByteArray> reply = connection->readFrame(timeoutMs);
     return reply && *reply == kAccepted;
+}
+
+} // namespace
+
+bool requestClose(const TProgramEntry& entry, int timeoutMs)
+{
+    return sendRequest(entry, kCloseRequest, timeoutMs);
 }
 
 bool closeFirst(const QString& windowClass, int timeoutMs)
 {
     const std::optional<TProgramEntry> entry = findFirst(windowClass);
     return entry && requestClose(*entry, timeoutMs);
+}
+
+bool requestActivate(const TProgramEntry& entry, int timeoutMs)
+{
+    return sendRequest(entry, kActivateRequest, timeoutMs);
+}
+
+bool activateFirst(const QString& windowClass, int timeoutMs)
+{
+    const std::optional<TProgramEntry> entry = findFirst(windowClass);
+    return entry && requestActivate(*entry, timeoutMs);
 }
 
 bool isRegisteredPid(qint64 pid)
@@ -204,12 +225,15 @@ bool TProgramMarker::publish(QString* errorText)
     const QString controlPipe = QStringLiteral("qn-control-") + tag;
 
     // The control socket only posts the request to this object's thread and answers at once,
-    // like a posted WM_CLOSE.
+    // like a posted window message.
     m_control = std::make_unique<TLocalServer>(controlPipe, [this](TLocalConnection& connection) {
         const std::optional<QByteArray> request = connection.readFrame(1000);
-        if (!request || *request != kCloseRequest)
+        if (request == kCloseRequest)
+            QMetaObject::invokeMethod(this, &TProgramMarker::closeRequested, Qt::QueuedConnection);
+        else if (request == kActivateRequest)
+            QMetaObject::invokeMethod(this, &TProgramMarker::activateRequested, Qt::QueuedConnection);
+        else
             return;
-        QMetaObject::invokeMethod(this, &TProgramMarker::closeRequested, Qt::QueuedConnection);
         connection.writeFrame(kAccepted, 1000);
     }, 2);
     if (!m_control->listen(errorText)) {

@@ -4,6 +4,7 @@
 #include "platform/systemfolders.h"
 #include "tests/support/tempenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -47,6 +48,27 @@ TEST(ProgramRegistry, CloseRequestReachesTheFirstMarkerOfAClassOnly)
     ASSERT_TRUE(qn::ProgramRegistry::closeFirst(kMarkerClass, 2000));
     EXPECT_TRUE(secondClosed.wait(2000));
     EXPECT_FALSE(qn::ProgramRegistry::closeFirst(QStringLiteral("TNoSuchWindow"), 200));
+}
+
+TEST(ProgramRegistry, ActivateRequestReachesTheFirstMarkerOfItsClassAndClosesNothing)
+{
+    qn::test::TempEnv env;
+    qn::TProgramMarker suite(kMarkerClass);
+    qn::TProgramMarker setup(QStringLiteral("TSetupFrm"));
+    for (qn::TProgramMarker* marker : {&suite, &setup})
+        ASSERT_TRUE(marker->publish());
+    QSignalSpy suiteActivated(&suite, &qn::TProgramMarker::activateRequested);
+    QSignalSpy setupActivated(&setup, &qn::TProgramMarker::activateRequested);
+    QSignalSpy setupClosed(&setup, &qn::TProgramMarker::closeRequested);
+
+    ASSERT_TRUE(qn::ProgramRegistry::activateFirst(QStringLiteral("TSetupFrm"), 2000));
+    ASSERT_TRUE(setupActivated.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(setupClosed.size(), 0);
+    EXPECT_EQ(suiteActivated.size(), 0);
+    EXPECT_FALSE(qn::ProgramRegistry::activateFirst(QStringLiteral("TNoSuchWindow"), 200));
+    setup.withdraw();
+    EXPECT_FALSE(qn::ProgramRegistry::activateFirst(QStringLiteral("TSetupFrm"), 200));
 }
 
 TEST(ProgramRegistry, EntriesOfDeadProcessesAreIgnoredAndRemoved)

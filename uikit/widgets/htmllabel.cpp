@@ -210,7 +210,11 @@ void THtmlLabel::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
     const THtmlDrawResult hit = HitTest(event->position().toPoint());
-    if (hit.overAnchor && IsWebOrMailTarget(hit.hitHref))
+    if (!hit.overAnchor)
+        return;
+    if (OnAnchorTarget)
+        OnAnchorTarget(hit.hitHref);
+    else if (IsWebOrMailTarget(hit.hitHref))
         OpenAnchor(hit.hitHref);
 }
 

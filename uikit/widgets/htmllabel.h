@@ -45,6 +45,9 @@ public:
     void SetBeep(std::function<void()> beep) { m_beep = std::move(beep); }
     // Called after an anchor's target was handed to the shell.
     std::function<void()> OnAnchorClick;
+    // When set, a clicked anchor's target goes here instead of to the shell: the form's own
+    // anchors ("Info", "Jetzt aktualisieren").
+    std::function<void(const QString& target)> OnAnchorTarget;
 
     // The anchor under the mouse: its number (-1 when none), target and text rectangle.
     int AnchorIndex() const { return m_anchorIndex; }

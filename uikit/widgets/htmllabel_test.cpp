@@ -204,6 +204,18 @@ TEST(HtmlLabel, ClickedAnchorsOpenWebMailAndFileTargetsOnly)
     EXPECT_EQ(f.anchorClicks, 3);
 }
 
+TEST(HtmlLabel, AnAnchorHandlerTakesEveryTargetInsteadOfTheShell)
+{
+    ClickFixture f;
+    QStringList targets;
+    f.label.OnAnchorTarget = [&targets](const QString& target) { targets.append(target); };
+    for (const QString& target : {QStringLiteral("y"), QStringLiteral("https://example.com/")})
+        f.click(target);
+    EXPECT_EQ(targets, (QStringList{QStringLiteral("y"), QStringLiteral("https://example.com/")}));
+    EXPECT_TRUE(f.launcher->Calls().empty());
+    EXPECT_EQ(f.beeps, 0);
+}
+
 TEST(HtmlLabel, HandCursorOverAnchorsOnly)
 {
     ClickFixture f;

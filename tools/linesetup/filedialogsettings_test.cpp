@@ -1,0 +1,109 @@
+#include "tools/linesetup/filedialogsettings.h"
+
+#include "foundation/usermode.h"
+#include "tests/support/tempenv.h"
+#include "tools/linesetup/opensavedialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+TEST(FileDialogSettings, StoredValuesAreReadWithinTheirLimits)
+{
+    test::TempEnv env;
+    const QString name = u"TAccountSetup.Media"_qs;
+    const QString wav = u"WAV Dateien|*.WAV"_qs;
+    const QString two = u"WAV Dateien|*.WAV|Alle|*.*"_qs;
+    EXPECT_EQ(FileDialogKey({}, u".FI"_qs), u"OSOpenSaveFile.Default.FI"_qs);
+    EXPECT_EQ(ReadFileDialogSize(name), QSize(0, 0));
+    EXPECT_EQ(ReadFilterIndex(name, wav), 1);
+
+    const struct {
+        int width, height, filterIndex;
+        QString filter;
+        QSize size;
+        int index;
+    } cases[] = {
+        {5000, 300, 5, wav, {1000, 300}, 1},
+        {640, -2, 2, two, {640, 0}, 2},
+        {0, 480, 0, two, {0, 480}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        WriteUserModeInteger(u"OSOpenSaveFile.TAccountSetup.Media.SWidth"_qs, c.width);
+        WriteUserModeInteger(u"OSOpenSaveFile.TAccountSetup.Media.SHeigth"_qs, c.height);
+        WriteUserModeInteger(u"OSOpenSaveFile.TAccountSetup.Media.FI"_qs, c.filterIndex);
+        EXPECT_EQ(ReadFileDialogSize(name), c.size);
+        EXPECT_EQ(ReadFilterIndex(name, c.filter), c.index);
+        EXPECT_EQ(ReadFilterIndex({}, c.filter), 1);
+    }
+    EXPECT_EQ(ReadStartFolder({}, u"/home"_qs), u"/home"_qs);
+    EXPECT_EQ(ReadStartFolder(u"Klang.Ordner"_qs, u"/home"_qs), u"/home"_qs);
+    StoreStartFolder(u"Klang.Ordner"_qs, u"/srv/klang/"_qs);
+    EXPECT_EQ(ReadUserModeString(u"OSOpenSaveFile.Klang.Ordner"_qs, {}), u"/srv/klang/"_qs);
+    EXPECT_EQ(NameFiltersOf(u"Bilder|*.png;*.JPG|Alle|*.*"_qs),
+              (QStringList {u"Bilder (*.png *.JPG)"_qs, u"Alle (*.*)"_qs}));
+}
+
+struct FileDialog : ::testing::Test {
+    test::TempEnv env;
+    QString folder = env.path(u"klang/"_qs);
+    TFileDialogRequest request {u"Test"_qs, u"Test.Folder"_qs, u"WAV Dateien|*.WAV|Text|*.txt"_qs, {}, folder,
+                                u"*.WAV"_qs, false, false};
+
+    FileDialog()
+    {
+        QDir().mkpath(folder);
+        for (const char* name : {"a.wav", "B.WAV", "c.txt"}) {
+            QFile file(folder + QLatin1String(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+    }
+};
+
+TEST_F(FileDialog, PatternsMatchRegardlessOfCaseAndAChoiceIsRemembered)
+{
+    QStringList chosen {u"-"_qs};
+    QPointer<TDDFileDialog> dialog = OpenSaveFileDialog(request, nullptr, [&](const QStringList& files) { chosen = files; });
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex root = model->index(QDir(folder).absolutePath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 2; }, 5000)) << model->rowCount(root);
+    QStringList listed;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        listed.append(model->index(row, 0, root).data().toString());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList {u"B.WAV"_qs, u"a.wav"_qs}));
+
+    dialog->resize(700, 500);
+    dialog->selectNameFilter(u"Text (*.txt)"_qs);
+    dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->setText(u"c.txt"_qs);
+    QMetaObject::invokeMethod(dialog.data(), "accept");
+    EXPECT_EQ(chosen, QStringList {folder + u"c.txt"_qs});
+    EXPECT_EQ(ReadFilterIndex(u"Test"_qs, request.filter), 2);
+    EXPECT_EQ(ReadStartFolder(u"Test.Folder"_qs, {}), folder);
+    EXPECT_EQ(ReadFileDialogSize(u"Test"_qs), QSize(700, 500));
+}
+
+TEST_F(FileDialog, CancellingStoresNoFolderNorFilter)
+{
+    QStringList chosen {u"-"_qs};
+    QPointer<TDDFileDialog> dialog = OpenSaveFileDialog(request, nullptr, [&](const QStringList& files) { chosen = files; });
+    ASSERT_TRUE(dialog);
+    dialog->selectNameFilter(u"Text (*.txt)"_qs);
+    dialog->reject();
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(ReadFilterIndex(u"Test"_qs, request.filter), 1);
+    EXPECT_EQ(ReadStartFolder(u"Test.Folder"_qs, u"-"_qs), u"-"_qs);
+}
+
+} // namespace

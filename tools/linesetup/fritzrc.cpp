@@ -1,0 +1,12 @@
+#include "tools/linesetup/fritzrc.h"
+
+#include "foundation/numbertext.h"
+
+namespace qn {
+
+qint32 PortFromText(const QString& text)
+{
+    return TLocalSetup::PortOrDefault(StrToIntDef(text.trimmed(), TLocalSetup::kDefaultFritzPort));
+}
+
+} // namespace qn

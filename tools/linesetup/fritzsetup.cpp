@@ -1,0 +1,192 @@
+#include "tools/linesetup/fritzsetup.h"
+
+#include "foundation/busycursor.h"
+#include "linehub/callmonitor.h"
+#include "uikit/dialogs/messageboxes.h"
+#include "uikit/forms/formsetup.h"
+#include "uikit/overlay/blendwait.h"
+#include "uikit/widgets/htmllabel.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qn {
+
+namespace {
+
+const QString kReady = QStringLiteral("Die Fritz!Box scheint bereit zu sein.");
+const QString kNotReachable = QStringLiteral("Die Fritz!Box kann nicht angesprochen werden.");
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+} // namespace
+
+TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
+    : QDialog(parent)
+    , m_record(record)
+{
+    setObjectName(QStringLiteral("FritzSetup"));
+    setWindowTitle(QStringLiteral("Accounts"));
+
+    m_main = new QWidget(this);
+    m_main->setObjectName(QStringLiteral("Pmain"));
+    auto* header = new THtmlLabel(m_main);
+    header->setObjectName(QStringLiteral("HTMLabel1"));
+    header->SetAutoSizing(true);
+    header->SetHTMLText(QStringLiteral("<B>Fritz!Box:</B><br>Für diese Funktion benötigen Sie eine Fritz!Box mit "
+                                       "freigeschalteten <B>Port 1012</B> <A href=\"xxx\">Info</A>"));
+    header->OnAnchorTarget = [this](const QString&) {
+        OpenMessageBox(QStringLiteral(
+                           "Für diese Funktion muss an der Fritz!Box der Anrufmonitor (Port 1012) freigeschaltet sein."
+                           "\r\nDazu wählen Sie an einem Telefon, das an der Fritz!Box angeschlossen ist, <b>#96*5*</b>."
+                           "\r\nMit <b>#96*4*</b> wird der Anrufmonitor wieder abgeschaltet."),
+                       {}, {}, {}, this);
+    };
+
+    m_port = new QLineEdit(m_main);
+    m_port->setObjectName(QStringLiteral("DC_PORT"));
+    m_host = new QLineEdit(m_main);
+    m_host->setObjectName(QStringLiteral("DC_HOST"));
+    m_msn = new QLineEdit(m_main);
+    m_msn->setObjectName(QStringLiteral("DC_MSN"));
+    m_msn->setPlaceholderText(QStringLiteral("Eine Liste von Nummern (MSN) mit Komma getrennt"));
+    auto* msnLabel = new THtmlLabel(m_main);
+    msnLabel->setObjectName(QStringLiteral("LB_DC_ACCPOPPASS"));
+    msnLabel->SetAutoSizing(true);
+    msnLabel->SetHTMLText(QStringLiteral("Nummern: <A href=\"msn\">MSN</A>"));
+    msnLabel->OnAnchorTarget = [this](const QString&) {
+        OpenMessageBox(QStringLiteral("MSN: Das sind Ihre eigenen Telefonnummern.\r\nGeben Sie eine Liste der Nummern, "
+                                      "die signalisiert werden sollen, mit Komma getrennt ein.\r\nWenn Sie die Nummern "
+                                      "nicht wissen, schauen Sie in die Einstellungen der Fritz!Box unter "
+                                      "\"Eigene Rufnummern\"."),
+                       {}, {}, {}, this);
+    };
+    m_enabled = new QCheckBox(QStringLiteral("Aktivieren"), m_main);
+    m_enabled->setObjectName(QStringLiteral("SC_FRITZON"));
+
+    auto* defaults = Button(m_main, "FlatSpeedButton1", QStringLiteral("Standardwerte"));
+    auto* test = Button(m_main, "FlatSpeedButton2", QStringLiteral("Testen"));
+    auto* cancel = Button(m_main, "FlatButton1", QStringLiteral("Abbruch"));
+    auto* ok = Button(m_main, "FOK", QStringLiteral("&Weiter"));
+    ok->setDefault(true);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Port:"), m_main), 0, 0);
+    fields->addWidget(m_port, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Host:"), m_main), 1, 0);
+    fields->addWidget(m_host, 1, 1);
+    fields->addWidget(msnLabel, 2, 0);
+    fields->addWidget(m_msn, 2, 1);
+    fields->addWidget(m_enabled, 3, 1);
+    fields->setColumnStretch(1, 1);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(defaults);
+    tools->addWidget(test);
+    tools->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    auto* mainLayout = new QVBoxLayout(m_main);
+    mainLayout->addWidget(header);
+    mainLayout->addLayout(fields);
+    mainLayout->addLayout(tools);
+    mainLayout->addStretch();
+    mainLayout->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_main);
+    setMinimumWidth(420);
+
+    connect(defaults, &QPushButton::clicked, this, &TFritzSetup::SetDefaults);
+    connect(test, &QPushButton::clicked, this, &TFritzSetup::StartTest);
+    connect(cancel, &QPushButton::clicked, this, &TFritzSetup::reject);
+    connect(ok, &QPushButton::clicked, this, &TFritzSetup::accept);
+    ApplyFormSetup(this, 1);
+
+    m_port->setText(QString::number(m_record.Port));
+    m_host->setText(m_record.Host);
+    m_msn->setText(m_record.MSN);
+    m_enabled->setChecked(m_record.Enabled);
+}
+
+void TFritzSetup::SetDefaults()
+{
+    m_port->setText(QString::number(TLocalSetup::kDefaultFritzPort));
+    m_host->setText(TLocalSetup::DefaultFritzHost());
+}
+
+void TFritzSetup::StartTest()
+{
+    if (m_testing)
+        return;
+    m_testing = true;
+    // Nothing may close or test again until the test is over.
+    m_main->setEnabled(false);
+    m_cover = new TBlendWait(this, m_main, true, 20);
+    m_cover->show();
+    m_cover->raise();
+    QTimer::singleShot(0, this, &TFritzSetup::RunTest);
+}
+
+void TFritzSetup::RunTest()
+{
+    bool ready = false;
+    {
+        TBusyCursorScope busy;
+        TCallMonitor monitor;
+        TCallMonitor::TRetryDelays delays;
+        delays.connectTimeout = m_testTimeout;
+        monitor.SetRetryDelays(delays);
+        monitor.SetPort(PortFromText(m_port->text()));
+        monitor.SetHost(m_host->text().trimmed());
+        monitor.SetActive(true);
+        ready = monitor.WaitForActive(m_testTimeout);
+    }
+    delete m_cover;
+    m_main->setEnabled(true);
+    raise();
+    activateWindow();
+    m_testing = false;
+    OpenMessageBox(ready ? kReady : kNotReachable, {}, {}, {}, this);
+    Q_EMIT TestFinished(ready);
+}
+
+void TFritzSetup::accept()
+{
+    if (m_testing)
+        return;
+    m_record.Port = PortFromText(m_port->text());
+    m_port->setText(QString::number(m_record.Port));
+    m_record.Host = m_host->text().trimmed();
+    m_record.MSN = m_msn->text().trimmed();
+    m_record.Enabled = m_enabled->isChecked();
+    QDialog::accept();
+}
+
+void TFritzSetup::reject()
+{
+    if (!m_testing)
+        QDialog::reject();
+}
+
+void TFritzSetup::closeEvent(QCloseEvent* event)
+{
+    if (m_testing)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+} // namespace qn

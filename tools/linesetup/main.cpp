@@ -1,0 +1,6 @@
+#include "tools/linesetup/linesetupstart.h"
+
+int main(int argc, char** argv)
+{
+    return qn::RunLinesetup(argc, argv);
+}

@@ -1,0 +1,79 @@
+#include "tools/linesetup/opensavedialog.h"
+
+#include "foundation/folders.h"
+#include "tools/linesetup/filedialogsettings.h"
+#include "uikit/screens/formplacement.h"
+
+#include <QFileInfo>
+
+namespace qn {
+
+TDDFileDialog::TDDFileDialog(const QString& name, QWidget* parent)
+    : QFileDialog(parent)
+    , m_name(name)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setViewMode(QFileDialog::Detail);
+}
+
+void TDDFileDialog::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    if (m_sized)
+        return;
+    m_sized = true;
+    const QSize size = ReadFileDialogSize(m_name);
+    if (size.width() > 0 && size.height() > 0)
+        KeepWindowRectOnMonitor(this, QRect(frameGeometry().topLeft(), size));
+}
+
+void TDDFileDialog::done(int result)
+{
+    StoreFileDialogSize(m_name, size());
+    QFileDialog::done(result);
+}
+
+QPointer<TDDFileDialog> OpenSaveFileDialog(const TFileDialogRequest& request, QWidget* parent, TFileDialogDone done)
+{
+    auto* dialog = new TDDFileDialog(request.name, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save ? QFileDialog::AnyFile
+                                     : (request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    const QStringList filters = NameFiltersOf(request.filter);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    QString extension = request.defaultExt;
+    extension.remove(QStringLiteral("*.")).remove(u'.');
+    dialog->setDefaultSuffix(extension.toLower());
+
+    const QString folder = ReadStartFolder(request.folderKey, request.defaultFolder);
+    if (!folder.isEmpty()) {
+        if (request.save)
+            ForceFolder(folder);
+        dialog->setDirectory(folder);
+    }
+    if (!request.initialFile.isEmpty())
+        dialog->selectFile(request.initialFile);
+    const int filterIndex = ReadFilterIndex(request.name, request.filter);
+    // Qt's dialog matches the patterns regardless of letter case.
+    if (filterIndex <= filters.size())
+        dialog->selectNameFilter(filters.at(filterIndex - 1));
+
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, request, filters, done](int result) {
+        QStringList files;
+        if (result == QDialog::Accepted) {
+            files = dialog->selectedFiles();
+            if (!files.isEmpty())
+                StoreStartFolder(request.folderKey, AddTrailingSeparator(QFileInfo(files.first()).absolutePath()));
+            if (!request.name.isEmpty() && !filters.isEmpty())
+                StoreFilterIndex(request.name, static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1);
+        }
+        if (done)
+            done(files);
+    });
+    dialog->open();
+    return dialog;
+}
+
+} // namespace qn

@@ -1,6 +1,6 @@
 #include "tools/linesetup/setupexchange.h"
 
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 namespace qn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tools/linesetup/fritzrc.h"
-#include "transport/streamstorage.h"
+#include "ipc/streamstorage.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "tools/linesetup/checkcombobox.h"
 #include "tools/linesetup/mandantlist.h"
 #include "tools/linesetup/testing/recordinghub.h"
-#include "transport/hubprotocol.h"
+#include "ipc/hubprotocol.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

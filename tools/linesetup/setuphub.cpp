@@ -1,6 +1,6 @@
 #include "tools/linesetup/setuphub.h"
 
-#include "transport/messageclient.h"
+#include "ipc/messageclient.h"
 
 namespace qn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transport/customclient.h"
-#include "transport/streamstorage.h"
+#include "ipc/customclient.h"
+#include "ipc/streamstorage.h"
 
 #include <functional>
 #include <memory>

@@ -2,9 +2,12 @@
 
 #include "foundation/folders.h"
 #include "tools/linesetup/filedialogsettings.h"
+#include "tools/linesetup/picturepreview.h"
 #include "uikit/screens/formplacement.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
 
 namespace qn {
 
@@ -31,6 +34,27 @@ void TDDFileDialog::done(int result)
 {
     StoreFileDialogSize(m_name, size());
     QFileDialog::done(result);
+}
+
+TDDOpenPictureDialog::TDDOpenPictureDialog(const QString& name, QWidget* parent)
+    : TDDFileDialog(name, parent)
+    , m_preview(new TPicturePreview(this))
+{
+    setFileMode(QFileDialog::ExistingFile);
+    setNameFilter(PictureFilter());
+    // Qt's own dialog lays its parts out in a grid: the preview goes right of them.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(m_preview, 0, grid->columnCount(), grid->rowCount(), 1);
+    m_preview->setFixedWidth(200);
+    connect(this, &QFileDialog::currentChanged, m_preview, &TPicturePreview::ShowFile);
+}
+
+QString TDDOpenPictureDialog::PictureFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    return QStringLiteral("Alle Grafiken (") + patterns.join(u' ') + u')';
 }
 
 QPointer<TDDFileDialog> OpenSaveFileDialog(const TFileDialogRequest& request, QWidget* parent, TFileDialogDone done)

@@ -40,6 +40,22 @@ private:
     bool m_sized = false;
 };
 
+class TPicturePreview;
+
+// The open dialog for pictures: every picture format the machine reads, with a preview
+// panel beside the file list.
+class TDDOpenPictureDialog : public TDDFileDialog {
+    Q_OBJECT
+public:
+    TDDOpenPictureDialog(const QString& name, QWidget* parent = nullptr);
+    TPicturePreview* Preview() const { return m_preview; }
+    // The filter of all picture formats: "Alle Grafiken (*.bmp *.png ...)".
+    static QString PictureFilter();
+
+private:
+    TPicturePreview* m_preview;
+};
+
 // Opens the dialog window-modal and returns at once; done gets the chosen files (empty when
 // cancelled) after the folder and the filter index were stored. The dialog deletes itself.
 using TFileDialogDone = std::function<void(const QStringList& files)>;

@@ -4,6 +4,7 @@
 #include "foundation/minihtmlescape.h"
 #include "foundation/stringlist.h"
 #include "linehub/server.h"
+#include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/opensavedialog.h"
 #include "tools/linesetup/textedit.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -98,11 +99,9 @@ TAccountSubSetup::TAccountSubSetup(const TACC& account, const QStringList& devic
     lookLayout->addStretch();
     pages->addTab(look, QStringLiteral("Darstellung"));
 
-    auto* ok = new QPushButton(QStringLiteral("&Weiter"), this);
-    ok->setObjectName(QStringLiteral("FOK"));
+    auto* ok = NamedButton(this, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbruch"), this);
-    cancel->setObjectName(QStringLiteral("FlatButton1"));
+    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -112,7 +111,8 @@ TAccountSubSetup::TAccountSubSetup(const TACC& account, const QStringList& devic
     layout->addWidget(header);
     layout->addWidget(pages, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(400);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    pages->setMinimumWidth(400);
 
     connect(ok, &QPushButton::clicked, this, &TAccountSubSetup::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "foundation/busycursor.h"
 #include "linehub/callmonitor.h"
+#include "tools/linesetup/namedbutton.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/overlay/blendwait.h"
@@ -22,13 +23,6 @@ namespace {
 
 const QString kReady = QStringLiteral("Die Fritz!Box scheint bereit zu sein.");
 const QString kNotReachable = QStringLiteral("Die Fritz!Box kann nicht angesprochen werden.");
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
 
 } // namespace
 
@@ -75,10 +69,10 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     m_enabled = new QCheckBox(QStringLiteral("Aktivieren"), m_main);
     m_enabled->setObjectName(QStringLiteral("SC_FRITZON"));
 
-    auto* defaults = Button(m_main, "FlatSpeedButton1", QStringLiteral("Standardwerte"));
-    auto* test = Button(m_main, "FlatSpeedButton2", QStringLiteral("Testen"));
-    auto* cancel = Button(m_main, "FlatButton1", QStringLiteral("Abbruch"));
-    auto* ok = Button(m_main, "FOK", QStringLiteral("&Weiter"));
+    auto* defaults = NamedButton(m_main, "FlatSpeedButton1", QStringLiteral("Standardwerte"));
+    auto* test = NamedButton(m_main, "FlatSpeedButton2", QStringLiteral("Testen"));
+    auto* cancel = NamedButton(m_main, "FlatButton1", QStringLiteral("Abbruch"));
+    auto* ok = NamedButton(m_main, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
 
     auto* fields = new QGridLayout;
@@ -107,7 +101,8 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_main);
-    setMinimumWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_main->setMinimumWidth(420);
 
     connect(defaults, &QPushButton::clicked, this, &TFritzSetup::SetDefaults);
     connect(test, &QPushButton::clicked, this, &TFritzSetup::StartTest);

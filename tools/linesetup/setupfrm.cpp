@@ -7,6 +7,7 @@
 #include "tools/linesetup/cronhours.h"
 #include "tools/linesetup/fritzsetup.h"
 #include "tools/linesetup/mandantlist.h"
+#include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/setuphub.h"
 #include "tools/linesetup/textedit.h"
 #include "ipc/customclient.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace qn {
@@ -32,13 +34,6 @@ QStringList HourItems()
     for (int hour = 0; hour < 24; ++hour)
         items.append(HourItemText(hour));
     return items;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 } // namespace
@@ -63,7 +58,7 @@ TSetupFrm::~TSetupFrm() = default;
 
 void TSetupFrm::BuildForm()
 {
-    m_account = Button(this, "FTAPI", QStringLiteral("TAPI einstellen"));
+    m_account = NamedButton(this, "FTAPI", QStringLiteral("TAPI einstellen"));
     m_hours = new TCheckComboBox(this);
     m_hours->setObjectName(QStringLiteral("DCListCron"));
     m_mandantLabel = new THtmlLabel(this);
@@ -73,10 +68,10 @@ void TSetupFrm::BuildForm()
                                                "<A href=\"y\">Jetzt aktualisieren</A>"));
     m_mandantList = new TCheckComboBox(this);
     m_mandantList->setObjectName(QStringLiteral("DCListMandants"));
-    m_router = Button(this, "FlatSpeedButton1", QStringLiteral("Fritz!Box einstellen"));
-    m_rules = Button(this, "FlatSpeedButton2", QStringLiteral("Sonderbehandlung"));
-    m_cancel = Button(this, "FlatButton1", QStringLiteral("Abbruch"));
-    m_ok = Button(this, "FOK", QStringLiteral("Übernehmen"));
+    m_router = NamedButton(this, "FlatSpeedButton1", QStringLiteral("Fritz!Box einstellen"));
+    m_rules = NamedButton(this, "FlatSpeedButton2", QStringLiteral("Sonderbehandlung"));
+    m_cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
+    m_ok = NamedButton(this, "FOK", QStringLiteral("Übernehmen"));
     m_ok->setDefault(true);
 
     auto* routerRow = new QHBoxLayout;
@@ -99,13 +94,12 @@ void TSetupFrm::BuildForm()
     layout->addLayout(routerRow);
     layout->addSpacing(10);
     layout->addLayout(buttons);
-    setMinimumWidth(440);
+    // A dialog border: the window keeps the size its controls need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_hours->setMinimumWidth(420);
 
     // Waiting for linehub's settings: nothing to edit yet.
-    for (QWidget* control : {static_cast<QWidget*>(m_account), static_cast<QWidget*>(m_hours),
-                             static_cast<QWidget*>(m_mandantList), static_cast<QWidget*>(m_router),
-                             static_cast<QWidget*>(m_rules), static_cast<QWidget*>(m_ok)})
-        control->setEnabled(false);
+    SetEditable(false);
 
     connect(m_account, &QPushButton::clicked, this, &TSetupFrm::EditAccount);
     connect(m_router, &QPushButton::clicked, this, &TSetupFrm::EditRouter);
@@ -129,12 +123,24 @@ void TSetupFrm::BuildForm()
     };
 }
 
+void TSetupFrm::SetEditable(bool editable)
+{
+    const QList<QWidget*> controls {m_account, m_hours, m_mandantList, m_router, m_rules, m_ok};
+    for (QWidget* control : controls)
+        control->setEnabled(editable);
+}
+
 void TSetupFrm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window shows first; joining the hub may take a while.
+    // The window shows first, centred on the screen; joining the hub may take a while.
     if (!m_requested) {
         m_requested = true;
+        if (const QScreen* screen = this->screen()) {
+            QRect placed = frameGeometry();
+            placed.moveCenter(screen->availableGeometry().center());
+            move(placed.topLeft());
+        }
         QTimer::singleShot(0, this, &TSetupFrm::RequestSettings);
     }
 }
@@ -186,10 +192,7 @@ void TSetupFrm::Fill(const TSetupSettings& settings)
     m_extraSet = settings.ExtraSet;
     m_fritz = settings.Fritz;
 
-    for (QWidget* control : {static_cast<QWidget*>(m_account), static_cast<QWidget*>(m_hours),
-                             static_cast<QWidget*>(m_mandantList), static_cast<QWidget*>(m_router),
-                             static_cast<QWidget*>(m_rules), static_cast<QWidget*>(m_ok)})
-        control->setEnabled(true);
+    SetEditable(true);
 }
 
 TSetupChanges TSetupFrm::Changes()

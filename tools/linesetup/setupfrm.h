@@ -70,6 +70,8 @@ protected:
 private:
     void BuildForm();
     void Fill(const TSetupSettings& settings);
+    // The controls that need linehub's settings (all but "Abbruch").
+    void SetEditable(bool editable);
     void Tell(const QString& text);
 
     TSetupFormOptions m_options;

@@ -1,6 +1,7 @@
 #include "tools/linesetup/textedit.h"
 
 #include "foundation/stringlist.h"
+#include "tools/linesetup/namedbutton.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -30,11 +31,9 @@ TTextEdit::TTextEdit(QWidget* parent)
     m_hint->SetAutoSizing(true);
     m_hint->SetHTMLText(QStringLiteral("Vorlage:<br>Alles löschen stellt Standard wieder her"));
 
-    auto* ok = new QPushButton(QStringLiteral("&Weiter"), this);
-    ok->setObjectName(QStringLiteral("FOK"));
+    auto* ok = NamedButton(this, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Abbruch"), this);
-    cancel->setObjectName(QStringLiteral("FlatButton1"));
+    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,6 +6,7 @@
 #include "linehub/server.h"
 #include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/opensavedialog.h"
+#include "tools/linesetup/screencentre.h"
 #include "tools/linesetup/textedit.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/forms/formsetup.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -121,6 +123,13 @@ TAccountSubSetup::TAccountSubSetup(const TACC& account, const QStringList& devic
     connect(templateButton, &QPushButton::clicked, this, &TAccountSubSetup::EditTemplate);
     ApplyFormSetup(this, 1);
     Fill();
+}
+
+void TAccountSubSetup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(this);
 }
 
 void TAccountSubSetup::Fill()

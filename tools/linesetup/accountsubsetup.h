@@ -42,6 +42,9 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Fill();
     QString SetupFolder() const;

@@ -16,6 +16,12 @@ TCheckComboBox::TCheckComboBox(QWidget* parent)
     view()->viewport()->installEventFilter(this);
 }
 
+void TCheckComboBox::showPopup()
+{
+    m_pressedInList = false;
+    QComboBox::showPopup();
+}
+
 void TCheckComboBox::SetItems(const QStringList& items, const QList<bool>& ticks)
 {
     m_model->clear();
@@ -66,13 +72,19 @@ QString TCheckComboBox::Summary() const
 
 bool TCheckComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != view()->viewport())
+        return QComboBox::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressedInList = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        // The release of the click that opened the list ticks nothing; a click in the list
+        // only ticks, and the list stays open for the next one.
         const QModelIndex index = view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (index.isValid()) {
-            // Only ticks: the list stays open for the next one.
+        const bool clicked = m_pressedInList;
+        m_pressedInList = false;
+        if (clicked && index.isValid())
             Toggle(index.row());
-            return true;
-        }
+        return true;
     }
     return QComboBox::eventFilter(watched, event);
 }

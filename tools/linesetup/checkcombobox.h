@@ -22,6 +22,7 @@ public:
     // Ticks or unticks one item as a user click does.
     void Toggle(int index);
     QString Summary() const;
+    void showPopup() override;
 
 Q_SIGNALS:
     void TicksChanged();
@@ -32,6 +33,7 @@ protected:
 
 private:
     QStandardItemModel* m_model;
+    bool m_pressedInList = false;
 };
 
 } // namespace qn

@@ -3,6 +3,7 @@
 #include "foundation/busycursor.h"
 #include "linehub/callmonitor.h"
 #include "tools/linesetup/namedbutton.h"
+#include "tools/linesetup/screencentre.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/overlay/blendwait.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 
 namespace qn {
@@ -174,6 +176,13 @@ void TFritzSetup::reject()
 {
     if (!m_testing)
         QDialog::reject();
+}
+
+void TFritzSetup::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(this);
 }
 
 void TFritzSetup::closeEvent(QCloseEvent* event)

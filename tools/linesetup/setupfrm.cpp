@@ -8,6 +8,7 @@
 #include "tools/linesetup/fritzsetup.h"
 #include "tools/linesetup/mandantlist.h"
 #include "tools/linesetup/namedbutton.h"
+#include "tools/linesetup/screencentre.h"
 #include "tools/linesetup/setuphub.h"
 #include "tools/linesetup/textedit.h"
 #include "ipc/customclient.h"
@@ -21,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace qn {
@@ -136,11 +136,7 @@ void TSetupFrm::showEvent(QShowEvent* event)
     // The window shows first, centred on the screen; joining the hub may take a while.
     if (!m_requested) {
         m_requested = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect placed = frameGeometry();
-            placed.moveCenter(screen->availableGeometry().center());
-            move(placed.topLeft());
-        }
+        CentreOnScreen(this);
         QTimer::singleShot(0, this, &TSetupFrm::RequestSettings);
     }
 }

@@ -2,12 +2,14 @@
 
 #include "foundation/stringlist.h"
 #include "tools/linesetup/namedbutton.h"
+#include "tools/linesetup/screencentre.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace qn {
 
@@ -45,6 +47,13 @@ TTextEdit::TTextEdit(QWidget* parent)
     layout->addWidget(m_memo, 1);
     layout->addLayout(buttons);
     ApplyFormSetup(this, 1);
+}
+
+void TTextEdit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        CentreOnScreen(this);
 }
 
 void TTextEdit::SetLines(const QStringList& lines)

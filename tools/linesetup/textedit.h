@@ -24,6 +24,8 @@ public:
     QPlainTextEdit* Memo() const { return m_memo; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     // The hint beside the buttons (template editor) or the header above the memo.
     THtmlLabel* m_hint = nullptr;
 

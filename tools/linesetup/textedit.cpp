@@ -41,6 +41,7 @@ TTextEdit::TTextEdit(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_hint, 1);
+    buttons->addStretch(); // keeps the buttons at their size when the hint goes above the memo
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);

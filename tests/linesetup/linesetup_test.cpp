@@ -7,6 +7,7 @@
 #include "linehub/localsetup.h"
 #include "linehub/testing/fakerouter.h"
 #include "platform/programregistry.h"
+#include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "tools/linesetup/fritzsetup.h"
 #include "tools/linesetup/linesetupstart.h"
@@ -34,31 +35,11 @@ using namespace qn;
 struct Linesetup : ::testing::Test {
     test::TempEnv env;
     QString setupFolder = env.path(u"documents/QN-ClientRoot/default/TAPI/Setup/"_qs);
-    std::vector<std::unique_ptr<QProcess>> processes;
-
-    void TearDown() override
-    {
-        for (auto& process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
+    test::ProgramProcesses programs;
 
     QProcess* Start(const QString& name)
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment processEnv = QProcessEnvironment::systemEnvironment();
-        processEnv.insert(u"QN_DATAGATE_CHECK_MS"_qs, u"1000"_qs);
-        processEnv.insert(u"QN_START_NOTIFIER"_qs, u"0"_qs);
-        processEnv.insert(u"QN_ROUTER_RETRY_MS"_qs, u"200"_qs);
-        process->setProcessEnvironment(processEnv);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QCoreApplication::applicationDirPath() + u'/' + name, {});
-        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
-        processes.push_back(std::move(process));
-        return processes.back().get();
+        return programs.Start(name, {}, {u"QN_ROUTER_RETRY_MS=200"_qs}, QProcess::ForwardedChannels);
     }
 
     static QByteArray Bytes(const QString& path)

@@ -8,7 +8,7 @@
 #include "callpopup/notifierwindow.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
-#include "linehub/localsetup.h"
+#include "linehub/calls/localsetup.h"
 #include "wire/fieldstructure.h"
 #include "wire/recordrows.h"
 

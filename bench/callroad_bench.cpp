@@ -2,7 +2,7 @@
 // lookup off): time from each RING line to the client's notification, median and 99th
 // percentile. The row is filed before the notification leaves, so the second figure is the
 // time until the filed row is announced.
-#include "linehub/localsetup.h"
+#include "linehub/calls/localsetup.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
 

@@ -2,13 +2,13 @@
 // 1 000 000 message rows: through the engine, through the service layer (the record transfer
 // writing the page) and as plain SQL on the same SQLite file.
 // The table is made once into bench-cache/ beside build/bin and reused by later runs.
-#include "datagate/adscatalog.h"
-#include "datagate/adsconnection.h"
-#include "datagate/adsstatement.h"
-#include "datagate/adstable.h"
-#include "datagate/pagequerys.h"
-#include "datagate/serviceenvironment.h"
-#include "foundation/datetime.h"
+#include "datagate/engine/adscatalog.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsstatement.h"
+#include "datagate/engine/adstable.h"
+#include "datagate/services/pagequerys.h"
+#include "datagate/services/serviceenvironment.h"
+#include "foundation/text/datetime.h"
 #include "tests/support/servicecall.h"
 #include "wire/internalmessage.h"
 #include "wire/servicestream.h"

@@ -1,7 +1,7 @@
 // Scrolling through all rows of a 100 000-row call journal: page by page through the paged
 // query and a real datagate, against one direct SQLite query over the same file.
-#include "datagate/adsconnection.h"
-#include "datagate/adsstatement.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsstatement.h"
 #include "tests/support/journaltable.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/initconnection.h"

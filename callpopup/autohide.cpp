@@ -1,7 +1,7 @@
 #include "callpopup/autohide.h"
 
-#include "foundation/floatformat.h"
-#include "foundation/usermode.h"
+#include "foundation/text/floatformat.h"
+#include "foundation/ini/usermode.h"
 
 #include <cstdlib>
 

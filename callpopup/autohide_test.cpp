@@ -1,5 +1,5 @@
 #include "callpopup/autohide.h"
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 
 #include <gtest/gtest.h>

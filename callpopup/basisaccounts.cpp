@@ -1,10 +1,10 @@
 #include "callpopup/basisaccounts.h"
 
 #include "callpopup/boundedread.h"
-#include "foundation/csvreader.h"
-#include "foundation/folders.h"
-#include "foundation/percentcodec.h"
-#include "platform/systemfolders.h"
+#include "foundation/text/csvreader.h"
+#include "foundation/files/folders.h"
+#include "foundation/text/percentcodec.h"
+#include "platform/system/systemfolders.h"
 
 #include <QFile>
 

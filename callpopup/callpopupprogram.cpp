@@ -2,8 +2,8 @@
 
 #include "callpopup/messagestructure.h"
 #include "ipc/messageclient.h"
-#include "platform/messagepump.h"
-#include "platform/programregistry.h"
+#include "platform/system/messagepump.h"
+#include "platform/processes/programregistry.h"
 #include "uikit/sound/soundoutput.h"
 #include "uikit/sound/wavedata.h"
 

@@ -1,10 +1,10 @@
 // callpopup: pops up every new call and message in a small window at the top right.
 #include "callpopup/callpopupprogram.h"
-#include "foundation/folders.h"
-#include "foundation/usermode.h"
-#include "platform/messagepump.h"
-#include "platform/namedmutex.h"
-#include "platform/terminationsignal.h"
+#include "foundation/files/folders.h"
+#include "foundation/ini/usermode.h"
+#include "platform/system/messagepump.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/processes/terminationsignal.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/editmenu/contextmenus.h"
 

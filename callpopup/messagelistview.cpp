@@ -4,7 +4,7 @@
 #include "callpopup/messagelistdelegate.h"
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/plaintext.h"
-#include "foundation/shellex.h"
+#include "foundation/shell/shellex.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

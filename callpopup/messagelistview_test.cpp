@@ -1,7 +1,7 @@
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/messagelistview.h"
 #include "callpopup/plaintext.h"
-#include "foundation/shellex.h"
+#include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
 
 #include <QAbstractItemModelTester>

@@ -1,6 +1,6 @@
 #include "callpopup/messagerows.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 #include "wire/recordstream.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "callpopup/basisaccounts.h"
 #include "callpopup/notificationprocessor.h"
 #include "callpopup/notifierview.h"
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
 #include "tests/support/tempenv.h"

@@ -7,7 +7,7 @@
 #include "callpopup/plaintext.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 #include "uikit/screens/monitorlayout.h"
 #include "uikit/windows/formgeometry.h"
 #include "uikit/windows/placeatcursor.h"

@@ -1,8 +1,8 @@
 #include "callpopup/templatefill.h"
 
 #include "callpopup/messagerows.h"
-#include "foundation/dateformat.h"
-#include "foundation/minihtmlescape.h"
+#include "foundation/text/dateformat.h"
+#include "foundation/text/minihtmlescape.h"
 
 namespace qn {
 

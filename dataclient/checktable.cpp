@@ -1,6 +1,6 @@
 #include "dataclient/checktable.h"
 
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 
 namespace qn {
 

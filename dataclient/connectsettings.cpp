@@ -1,8 +1,8 @@
 #include "dataclient/connectsettings.h"
 
-#include "foundation/rcx.h"
-#include "foundation/win1252.h"
-#include "platform/processlauncher.h"
+#include "foundation/ini/rcx.h"
+#include "foundation/text/win1252.h"
+#include "platform/processes/processlauncher.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "dataclient/connectsettings.h"
 
-#include "foundation/rcx.h"
+#include "foundation/ini/rcx.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>

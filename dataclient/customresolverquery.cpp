@@ -1,6 +1,6 @@
 #include "dataclient/customresolverquery.h"
 
-#include "foundation/guidtext.h"
+#include "foundation/text/guidtext.h"
 #include "dataclient/io.h"
 #include "dataclient/mwloader.h"
 #include "wire/recordstream.h"

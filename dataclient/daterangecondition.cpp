@@ -1,6 +1,6 @@
 #include "dataclient/daterangecondition.h"
 
-#include "foundation/dateformat.h"
+#include "foundation/text/dateformat.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "dataclient/initconnection.h"
 
-#include "foundation/cipherkeys.h"
-#include "foundation/usermode.h"
-#include "foundation/win1252.h"
-#include "platform/processlauncher.h"
+#include "foundation/ini/cipherkeys.h"
+#include "foundation/ini/usermode.h"
+#include "foundation/text/win1252.h"
+#include "platform/processes/processlauncher.h"
 #include "dataclient/connectsettings.h"
 
 namespace qn {

@@ -1,7 +1,7 @@
 #include "dataclient/io.h"
 
-#include "foundation/folders.h"
-#include "foundation/usermode.h"
+#include "foundation/files/folders.h"
+#include "foundation/ini/usermode.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/connectsettings.h"

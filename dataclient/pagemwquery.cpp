@@ -1,6 +1,6 @@
 #include "dataclient/pagemwquery.h"
 
-#include "foundation/guidtext.h"
+#include "foundation/text/guidtext.h"
 #include "dataclient/io.h"
 #include "wire/md5hex.h"
 #include "dataclient/mwloader.h"

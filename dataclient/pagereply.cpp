@@ -1,6 +1,6 @@
 #include "dataclient/pagereply.h"
 
-#include "foundation/exception.h"
+#include "foundation/base/exception.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/stringlist.h"
+#include "foundation/files/stringlist.h"
 
 namespace qn {
 

@@ -1,4 +1,4 @@
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 #include "dataclient/checktable.h"
 #include "dataclient/daterangecondition.h"
 #include "wire/md5hex.h"

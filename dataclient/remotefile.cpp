@@ -1,8 +1,8 @@
 #include "dataclient/remotefile.h"
 
-#include "foundation/atomicfile.h"
-#include "foundation/folders.h"
-#include "foundation/foldertree.h"
+#include "foundation/files/atomicfile.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/foldertree.h"
 #include "dataclient/io.h"
 #include "dataclient/loader.h"
 

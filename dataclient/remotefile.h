@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/fastmemorystream.h"
+#include "foundation/files/fastmemorystream.h"
 
 #include <QByteArrayView>
 #include <QString>

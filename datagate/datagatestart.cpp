@@ -1,12 +1,12 @@
 #include "datagate/datagatestart.h"
 
-#include "datagate/alsqueryoperation.h"
-#include "datagate/datamodul.h"
+#include "datagate/services/alsqueryoperation.h"
+#include "datagate/services/datamodul.h"
 #include "datagate/extension/extensionrunner.h"
 #include "datagate/requestdispatcher.h"
-#include "datagate/serverlog.h"
-#include "platform/namedmutex.h"
-#include "platform/processlauncher.h"
+#include "datagate/services/serverlog.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/processes/processlauncher.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/sessionid.h"
 

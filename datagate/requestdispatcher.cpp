@@ -1,6 +1,6 @@
 #include "datagate/requestdispatcher.h"
 
-#include "datagate/readserviceitem.h"
+#include "datagate/services/readserviceitem.h"
 #include "ipc/datagateprotocol.h"
 #include "wire/ebadstream.h"
 #include "wire/littleendian.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datagate/localfilelist.h"
-#include "datagate/localfiletransfer.h"
-#include "datagate/remoteconnector.h"
-#include "datagate/servicehost.h"
+#include "datagate/services/localfilelist.h"
+#include "datagate/services/localfiletransfer.h"
+#include "datagate/services/remoteconnector.h"
+#include "datagate/services/servicehost.h"
 #include "ipc/infodata.h"
 #include "ipc/messagedata.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/exception.h"
+#include "foundation/base/exception.h"
 
 #include <QString>
 

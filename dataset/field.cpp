@@ -1,9 +1,9 @@
 #include "dataset/field.h"
 
-#include "foundation/dateformat.h"
-#include "foundation/floatformat.h"
-#include "foundation/numbertext.h"
-#include "foundation/win1252.h"
+#include "foundation/text/dateformat.h"
+#include "foundation/text/floatformat.h"
+#include "foundation/text/numbertext.h"
+#include "foundation/text/win1252.h"
 #include "dataset/dataset.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/clock.h"
+#include "foundation/timers/clock.h"
 #include "dataset/customdataprovider.h"
 
 #include <functional>

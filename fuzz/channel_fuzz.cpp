@@ -1,6 +1,6 @@
 // Bytes from a peer: cut into frames, each frame read as a message and its value store.
 // Whatever loads must save back to the very same bytes.
-#include "platform/framereader.h"
+#include "platform/channel/framereader.h"
 #include "ipc/messagedata.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Cron masks come from settings files: any text must parse without harm, and a time
 // matches exactly when each of its six values is allowed.
-#include "foundation/accron.h"
+#include "foundation/timers/accron.h"
 
 #include <QLoggingCategory>
 #include <QTimeZone>

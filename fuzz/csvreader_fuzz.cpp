@@ -1,5 +1,5 @@
 // Reads every row and field of arbitrary bytes, with the first byte choosing the delimiter.
-#include "foundation/csvreader.h"
+#include "foundation/text/csvreader.h"
 
 #include <cstddef>
 #include <cstdint>

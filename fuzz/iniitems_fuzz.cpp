@@ -2,7 +2,7 @@
 // the saved text reads back with that value and the same sections. The value is written with
 // comments stripped, so a ";" comment after the old value stays behind the new one: the
 // check reads it as ReadString does.
-#include "foundation/iniitems.h"
+#include "foundation/ini/iniitems.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Decodes arbitrary bytes in both forms and checks that encoding round-trips them.
-#include "foundation/percentcodec.h"
+#include "foundation/text/percentcodec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary calls to the SQL service on a real message table: raw item bytes, rows to
 // save, page values and delete lists. Every call must end in an answer item a client can read.
-#include "datagate/pagequerys.h"
-#include "datagate/queryservice.h"
-#include "datagate/readserviceitem.h"
+#include "datagate/services/pagequerys.h"
+#include "datagate/services/queryservice.h"
+#include "datagate/services/readserviceitem.h"
 #include "tests/support/messagetable.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"

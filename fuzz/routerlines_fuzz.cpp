@@ -1,7 +1,7 @@
 // Router bytes cut at a position the first byte chooses: the two receives must give the same
 // lines as one, and every line must parse.
-#include "linehub/calleventdata.h"
-#include "linehub/linebuffer.h"
+#include "linehub/lines/calleventdata.h"
+#include "linehub/lines/linebuffer.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 // Outside text through the readers and formatters of numbers and dates: none may crash,
 // read out of bounds or hang, and the ANSI codec must give back every byte.
-#include "foundation/dateformat.h"
-#include "foundation/dateparse.h"
-#include "foundation/floatformat.h"
-#include "foundation/numbertext.h"
-#include "foundation/stringlist.h"
-#include "foundation/textutils.h"
-#include "foundation/utf8text.h"
-#include "foundation/win1252.h"
+#include "foundation/text/dateformat.h"
+#include "foundation/text/dateparse.h"
+#include "foundation/text/floatformat.h"
+#include "foundation/text/numbertext.h"
+#include "foundation/files/stringlist.h"
+#include "foundation/text/textutils.h"
+#include "foundation/text/utf8text.h"
+#include "foundation/text/win1252.h"
 
 #include <cstdint>
 #include <cstdlib>

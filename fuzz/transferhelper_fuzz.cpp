@@ -1,10 +1,10 @@
 // Reads arbitrary bytes as the rows of a save call into a table: the first byte picks the
 // write operation and whether "AutoIncList" lines come with the rows, the rest is the data
 // part. Nothing may crash; errors are raised as engine or read errors.
-#include "datagate/adsconnection.h"
-#include "datagate/adsdatabaseerror.h"
-#include "datagate/adstable.h"
-#include "datagate/transferhelper.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/adstable.h"
+#include "datagate/services/transferhelper.h"
 #include "wire/filererror.h"
 #include "wire/servicestream.h"
 

@@ -1,7 +1,7 @@
 #include "ipc/customclient.h"
 
-#include "platform/messagepump.h"
-#include "platform/postedmessage.h"
+#include "platform/system/messagepump.h"
+#include "platform/system/postedmessage.h"
 #include "wire/hashtext.h"
 #include "ipc/ipcclient.h"
 #include "ipc/utilwindow.h"

@@ -1,6 +1,6 @@
 #include "ipc/ipcclient.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 
 #include <QDeadlineTimer>
 

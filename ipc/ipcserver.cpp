@@ -1,6 +1,6 @@
 #include "ipc/ipcserver.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 
 #include <QLoggingCategory>
 

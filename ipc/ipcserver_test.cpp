@@ -1,7 +1,7 @@
 #include "ipc/ipcclient.h"
 #include "ipc/ipcserver.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 #include "tests/support/tempenv.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "ipc/pipeclient.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

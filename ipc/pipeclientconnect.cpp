@@ -1,7 +1,7 @@
 #include "ipc/pipeclientconnect.h"
 
-#include "platform/messagepump.h"
-#include "platform/processlauncher.h"
+#include "platform/system/messagepump.h"
+#include "platform/processes/processlauncher.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

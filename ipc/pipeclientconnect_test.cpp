@@ -1,6 +1,6 @@
 #include "ipc/pipeclientconnect.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 #include "tests/support/tempenv.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ipc/sessionid.h"
 
 #include "ipc/datagateprotocol.h"
-#include "platform/systemfolders.h"
+#include "platform/system/systemfolders.h"
 
 #include <QDir>
 #include <QFile>

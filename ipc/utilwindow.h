@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/postedmessage.h"
+#include "platform/system/postedmessage.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #include "linehub/accounts.h"
 
-#include "foundation/cipherkeys.h"
-#include "foundation/csvreader.h"
-#include "foundation/percentcodec.h"
-#include "foundation/rcx.h"
-#include "foundation/win1252.h"
+#include "foundation/ini/cipherkeys.h"
+#include "foundation/text/csvreader.h"
+#include "foundation/text/percentcodec.h"
+#include "foundation/ini/rcx.h"
+#include "foundation/text/win1252.h"
 #include "linehub/colortext.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "linehub/callroad.h"
 
-#include "linehub/callerdb.h"
-#include "linehub/datacallernamestore.h"
-#include "linehub/queuethread.h"
+#include "linehub/calls/callerdb.h"
+#include "linehub/calls/datacallernamestore.h"
+#include "linehub/jobs/queuethread.h"
 #include "linehub/server.h"
 #include "dataclient/customresolverquery.h"
 #include "ipc/hubprotocol.h"

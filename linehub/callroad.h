@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linehub/incomingcallhandler.h"
-#include "linehub/inetqueuedjob.h"
+#include "linehub/calls/incomingcallhandler.h"
+#include "linehub/jobs/inetqueuedjob.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "linehub/customserver.h"
 
-#include "platform/messagepump.h"
-#include "foundation/win1252.h"
+#include "platform/system/messagepump.h"
+#include "foundation/text/win1252.h"
 #include "wire/hashtext.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"

@@ -1,7 +1,7 @@
 #include "linehub/hubbroadcaster.h"
 
 #include "linehub/customserver.h"
-#include "linehub/eventmessage.h"
+#include "linehub/lines/eventmessage.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linehub/clientbroadcaster.h"
+#include "linehub/lines/clientbroadcaster.h"
 #include "ipc/messagedata.h"
 
 namespace qn {

@@ -1,18 +1,18 @@
 // linehub: the line server. Runs hidden: the hub of the suite, the telephone lines and the
 // router's call monitor.
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 #include "ipc/hubprotocol.h"
 #include "linehub/callroad.h"
-#include "linehub/queuethread.h"
+#include "linehub/jobs/queuethread.h"
 #include "linehub/server.h"
-#include "platform/messagepump.h"
-#include "platform/namedmutex.h"
-#include "platform/simulatedlinecontrol.h"
-#include "platform/simulatedlineprovider.h"
-#include "platform/suitemarker.h"
-#include "platform/systemfolders.h"
-#include "platform/systemnames.h"
-#include "platform/terminationsignal.h"
+#include "platform/system/messagepump.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/lines/simulatedlinecontrol.h"
+#include "platform/lines/simulatedlineprovider.h"
+#include "platform/processes/suitemarker.h"
+#include "platform/system/systemfolders.h"
+#include "platform/system/systemnames.h"
+#include "platform/processes/terminationsignal.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

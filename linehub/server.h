@@ -1,13 +1,13 @@
 #pragma once
 
 #include "linehub/accounts.h"
-#include "linehub/callmonitor.h"
+#include "linehub/lines/callmonitor.h"
 #include "linehub/customserver.h"
 #include "linehub/hubbroadcaster.h"
-#include "linehub/inboundsource.h"
-#include "linehub/localsetup.h"
-#include "linehub/telephonelines.h"
-#include "platform/suitecloser.h"
+#include "linehub/lines/inboundsource.h"
+#include "linehub/calls/localsetup.h"
+#include "linehub/lines/telephonelines.h"
+#include "platform/processes/suitecloser.h"
 #include "dataclient/io.h"
 
 #include <QObject>

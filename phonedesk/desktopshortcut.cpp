@@ -1,6 +1,6 @@
 #include "phonedesk/desktopshortcut.h"
 
-#include "foundation/atomicfile.h"
+#include "foundation/files/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

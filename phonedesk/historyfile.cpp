@@ -1,9 +1,9 @@
 #include "phonedesk/historyfile.h"
 
-#include "foundation/atomicfile.h"
-#include "foundation/folders.h"
-#include "foundation/minihtmlescape.h"
-#include "foundation/win1252.h"
+#include "foundation/files/atomicfile.h"
+#include "foundation/files/folders.h"
+#include "foundation/text/minihtmlescape.h"
+#include "foundation/text/win1252.h"
 
 #include <QDir>
 #include <QFile>

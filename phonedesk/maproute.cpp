@@ -1,9 +1,9 @@
 #include "phonedesk/maproute.h"
 
-#include "foundation/shelltarget.h"
-#include "foundation/usermode.h"
+#include "foundation/shell/shelltarget.h"
+#include "foundation/ini/usermode.h"
 #include "phonedesk/mapsetup.h"
-#include "platform/shelllauncher.h"
+#include "platform/processes/shelllauncher.h"
 #include "uikit/dialogs/messageboxes.h"
 
 namespace qn {

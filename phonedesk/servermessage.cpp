@@ -1,6 +1,6 @@
 #include "phonedesk/servermessage.h"
 
-#include "foundation/minihtmlescape.h"
+#include "foundation/text/minihtmlescape.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
 

@@ -1,6 +1,6 @@
 #include "phonedesk/tapiclient2.h"
 
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "phonedesk/desktopshortcut.h"
 #include "phonedesk/droptext.h"
 #include "phonedesk/historymenu.h"

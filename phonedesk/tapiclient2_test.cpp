@@ -1,6 +1,6 @@
 #include "phonedesk/tapiclient2.h"
 
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 

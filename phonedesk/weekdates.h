@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 // The caller-name table through a real datagate started by a real connection of this test.
-#include "linehub/callerdb.h"
-#include "linehub/datacallernamestore.h"
+#include "linehub/calls/callerdb.h"
+#include "linehub/calls/datacallernamestore.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/initconnection.h"
 #include "dataclient/io.h"

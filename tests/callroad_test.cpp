@@ -1,15 +1,15 @@
 // The road of one incoming call through the real line server: a fake router and the
 // simulated line on one side, a registered client, the filed note and a local directory
 // stub on the other.
-#include "datagate/adsconnection.h"
-#include "datagate/adsfield.h"
-#include "datagate/adsquery.h"
-#include "datagate/adstable.h"
-#include "linehub/localsetup.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsfield.h"
+#include "datagate/engine/adsquery.h"
+#include "datagate/engine/adstable.h"
+#include "linehub/calls/localsetup.h"
 #include "linehub/testing/directorystub.h"
 #include "linehub/testing/fakerouter.h"
 #include "linehub/testing/notificationrow.h"
-#include "platform/simulatedlinecontrol.h"
+#include "platform/lines/simulatedlinecontrol.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"

@@ -1,8 +1,8 @@
 // Real datagate processes started by real connections (TIO) of this test process.
-#include "datagate/adsconnection.h"
-#include "datagate/adstable.h"
-#include "datagate/serverfolders.h"
-#include "platform/processlauncher.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adstable.h"
+#include "datagate/services/serverfolders.h"
+#include "platform/processes/processlauncher.h"
 #include "tests/support/tempenv.h"
 #include "ipc/datagateprotocol.h"
 #include "dataclient/initconnection.h"

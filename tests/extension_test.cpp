@@ -1,10 +1,10 @@
 // Extension programs started and polled by a real datagate: the test program in
 // build/bin/Extension/ plays a normal, a silent and a stalling extension.
 #include "datagate/extension/extensionstateline.h"
-#include "platform/namedmutex.h"
-#include "platform/processlauncher.h"
-#include "platform/processstat_posix.h"
-#include "platform/systemfolders.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/processes/processlauncher.h"
+#include "platform/processes/processstat_posix.h"
+#include "platform/system/systemfolders.h"
 #include "tests/support/datagateprogram.h"
 #include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"

@@ -1,5 +1,5 @@
 // A real hub and real client processes (tests/testapp) talking over the runtime folder.
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 

@@ -1,6 +1,6 @@
 // The local services in two real datagate processes (as linehub and phonedesk each start
 // their own) working on one data folder at the same time.
-#include "datagate/serverfolders.h"
+#include "datagate/services/serverfolders.h"
 #include "tests/support/datagateprogram.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"

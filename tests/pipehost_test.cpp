@@ -1,7 +1,7 @@
 // A real pipehost process with programs connected through TPipeClientConnect (and raw
 // connections for the misbehaving ones).
-#include "platform/localchannel.h"
-#include "platform/processlauncher.h"
+#include "platform/channel/localchannel.h"
+#include "platform/processes/processlauncher.h"
 #include "tests/support/tempenv.h"
 #include "wire/littleendian.h"
 #include "ipc/pipeclientconnect.h"

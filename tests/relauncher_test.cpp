@@ -3,9 +3,9 @@
 // from the install folder and the client after it.
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
-#include "platform/processlauncher.h"
-#include "platform/programregistry.h"
-#include "platform/suitemarker.h"
+#include "platform/processes/processlauncher.h"
+#include "platform/processes/programregistry.h"
+#include "platform/processes/suitemarker.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "tools/relauncher/suiteprograms.h"

@@ -1,5 +1,5 @@
 // Uploads through TRemoteFile to a real datagate started by a real connection.
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/initconnection.h"
 #include "dataclient/io.h"

@@ -1,7 +1,7 @@
 #include "wire/baselist.h"
 
-#include "foundation/folders.h"
-#include "foundation/win1252.h"
+#include "foundation/files/folders.h"
+#include "foundation/text/win1252.h"
 #include "wire/littleendian.h"
 
 #include <QFile>

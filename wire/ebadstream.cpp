@@ -1,6 +1,6 @@
 #include "wire/ebadstream.h"
 
-#include "foundation/floatformat.h"
+#include "foundation/text/floatformat.h"
 
 namespace qn {
 

@@ -1,9 +1,9 @@
 #include "wire/fieldstructure.h"
 
-#include "foundation/csvreader.h"
-#include "foundation/numbertext.h"
-#include "foundation/percentcodec.h"
-#include "foundation/win1252.h"
+#include "foundation/text/csvreader.h"
+#include "foundation/text/numbertext.h"
+#include "foundation/text/percentcodec.h"
+#include "foundation/text/win1252.h"
 
 namespace qn {
 

@@ -1,6 +1,6 @@
 #include "wire/hashtext.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "wire/installedmandants.h"
 
-#include "platform/drivemap.h"
-#include "platform/systemfolders.h"
+#include "platform/system/drivemap.h"
+#include "platform/system/systemfolders.h"
 #include "wire/baselist.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "wire/internalmessage.h"
 
-#include "foundation/exception.h"
+#include "foundation/base/exception.h"
 #include "wire/variant2streamconverter.h"
 
 namespace qn {

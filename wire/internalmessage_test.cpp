@@ -1,7 +1,7 @@
 #include "wire/internalmessage.h"
 
-#include "foundation/econverterror.h"
-#include "foundation/exception.h"
+#include "foundation/text/econverterror.h"
+#include "foundation/base/exception.h"
 #include "wire/transportheader.h"
 #include "wire/variant2streamconverter.h"
 

@@ -1,6 +1,6 @@
 #include "wire/md5hex.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 
 #include <QCryptographicHash>
 

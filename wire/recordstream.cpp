@@ -1,6 +1,6 @@
 #include "wire/recordstream.h"
 
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 #include "wire/filererror.h"
 #include "wire/xreader.h"
 #include "wire/xwriter.h"

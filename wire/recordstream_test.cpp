@@ -1,6 +1,6 @@
 #include "wire/recordstream.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 #include "tests/support/oraclefixture.h"
 #include "wire/fieldstructure.h"
 #include "wire/filererror.h"

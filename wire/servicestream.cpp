@@ -1,6 +1,6 @@
 #include "wire/servicestream.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 #include "wire/ebadstream.h"
 #include "wire/littleendian.h"
 

@@ -3,7 +3,7 @@
 #include "wire/internalmessage.h"
 #include "wire/structlist.h"
 
-#include "foundation/stringlist.h"
+#include "foundation/files/stringlist.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #include "wire/servicestreamstorage.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 #include "wire/bytereader.h"
 #include "wire/ebadstream.h"
 #include "wire/littleendian.h"

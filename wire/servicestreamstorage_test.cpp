@@ -2,7 +2,7 @@
 
 #include "wire/ebadstream.h"
 #include "wire/serviceserverstreamstorage.h"
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "wire/utf8form.h"
 
-#include "foundation/utf8text.h"
+#include "foundation/text/utf8text.h"
 
 namespace qn {
 

@@ -1,10 +1,10 @@
 #include "wire/variant.h"
 
-#include "foundation/dateformat.h"
-#include "foundation/econverterror.h"
-#include "foundation/exception.h"
-#include "foundation/floatformat.h"
-#include "foundation/numbertext.h"
+#include "foundation/text/dateformat.h"
+#include "foundation/text/econverterror.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/floatformat.h"
+#include "foundation/text/numbertext.h"
 
 namespace qn {
 

@@ -1,10 +1,10 @@
 #include "wire/variant2streamconverter.h"
 
-#include "foundation/dateparse.h"
-#include "foundation/econverterror.h"
-#include "foundation/exception.h"
-#include "foundation/numbertext.h"
-#include "foundation/win1252.h"
+#include "foundation/text/dateparse.h"
+#include "foundation/text/econverterror.h"
+#include "foundation/base/exception.h"
+#include "foundation/text/numbertext.h"
+#include "foundation/text/win1252.h"
 #include "wire/filererror.h"
 #include "wire/littleendian.h"
 

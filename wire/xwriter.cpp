@@ -1,6 +1,6 @@
 #include "wire/xwriter.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 #include "wire/extended80.h"
 #include "wire/filererror.h"
 #include "wire/utf8form.h"

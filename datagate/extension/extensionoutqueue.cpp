@@ -1,6 +1,6 @@
 #include "datagate/extension/extensionoutqueue.h"
 
-#include "foundation/clock.h"
+#include "foundation/timers/clock.h"
 
 namespace qn {
 

@@ -1,7 +1,7 @@
 #include "datagate/extension/extensionpipe.h"
 
 #include "datagate/extension/runstop.h"
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 
 #include <QDeadlineTimer>
 #include <QUuid>

@@ -5,11 +5,11 @@
 #include "datagate/extension/extensionpipe.h"
 #include "datagate/extension/extensionstateline.h"
 #include "datagate/extension/runstop.h"
-#include "foundation/clock.h"
-#include "platform/namedmutex.h"
-#include "platform/processlauncher.h"
+#include "foundation/timers/clock.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/processes/processlauncher.h"
 
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

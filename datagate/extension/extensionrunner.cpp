@@ -1,6 +1,6 @@
 #include "datagate/extension/extensionrunner.h"
 
-#include "foundation/clock.h"
+#include "foundation/timers/clock.h"
 
 namespace qn {
 

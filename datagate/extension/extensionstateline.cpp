@@ -1,8 +1,8 @@
 #include "datagate/extension/extensionstateline.h"
 
-#include "foundation/floatformat.h"
-#include "foundation/numbertext.h"
-#include "foundation/percentcodec.h"
+#include "foundation/text/floatformat.h"
+#include "foundation/text/numbertext.h"
+#include "foundation/text/percentcodec.h"
 
 #include <QStringList>
 

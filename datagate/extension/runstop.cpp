@@ -1,6 +1,6 @@
 #include "datagate/extension/runstop.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 
 #include <chrono>
 

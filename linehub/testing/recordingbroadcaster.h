@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linehub/clientbroadcaster.h"
-#include "linehub/eventmessage.h"
+#include "linehub/lines/clientbroadcaster.h"
+#include "linehub/lines/eventmessage.h"
 
 #include <vector>
 

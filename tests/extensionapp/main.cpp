@@ -10,7 +10,7 @@
 // ends by itself after 30 s at the latest.
 #include "datagate/extension/extensionpipe.h"
 #include "datagate/extension/extensionstateline.h"
-#include "platform/systemfolders.h"
+#include "platform/system/systemfolders.h"
 #include "ipc/ipcserver.h"
 
 #include <QCoreApplication>

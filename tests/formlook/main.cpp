@@ -3,7 +3,7 @@
 //   qn_formlook        at the scale level the scale file gives the form (100 % on a new folder)
 //   qn_formlook 120    the form's scale level set to 1 (120 %) in the scale file first
 // The program ends when the form closes.
-#include "foundation/atomicfile.h"
+#include "foundation/files/atomicfile.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/widgets/flatbutton.h"

@@ -5,11 +5,11 @@
 // not link datagate). Row i (from 0) gets ID i + 1, MSGFROM "030" + (1000000 + i), MSGTYPE
 // 2 and a DATE one minute after the previous row.
 
-#include "datagate/adscatalog.h"
-#include "datagate/adsconnection.h"
-#include "datagate/adsstatement.h"
-#include "datagate/serverfolders.h"
-#include "foundation/datetime.h"
+#include "datagate/engine/adscatalog.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsstatement.h"
+#include "datagate/services/serverfolders.h"
+#include "foundation/text/datetime.h"
 #include "tests/support/messagetabledb.h"
 #include "dataclient/messagetable.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datagate/alsqueryoperation.h"
-#include "datagate/localservicehost.h"
-#include "datagate/readserviceitem.h"
-#include "datagate/serverfolders.h"
+#include "datagate/services/alsqueryoperation.h"
+#include "datagate/services/localservicehost.h"
+#include "datagate/services/readserviceitem.h"
+#include "datagate/services/serverfolders.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"
 #include "tests/support/tempenv.h"

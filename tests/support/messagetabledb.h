@@ -1,9 +1,9 @@
 #pragma once
 
-#include "datagate/adscatalog.h"
-#include "datagate/adsconnection.h"
-#include "datagate/adsfieldtype.h"
-#include "datagate/ftsrules.h"
+#include "datagate/engine/adscatalog.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsfieldtype.h"
+#include "datagate/engine/ftsrules.h"
 #include "tests/support/messagetable.h"
 
 namespace qn::test {

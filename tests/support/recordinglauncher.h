@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shelllauncher.h"
+#include "platform/processes/shelllauncher.h"
 
 #include <mutex>
 #include <vector>

@@ -7,8 +7,8 @@
 //   qn_testapp marker <class>      a suite program: carries a marker of that window class, prints
 //                                  "READY" and ends when asked to close
 #include "linehub/customserver.h"
-#include "platform/messagepump.h"
-#include "platform/programregistry.h"
+#include "platform/system/messagepump.h"
+#include "platform/processes/programregistry.h"
 #include "ipc/messageclient.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "tools/linesetup/accountsubsetup.h"
 
-#include "foundation/folders.h"
-#include "foundation/minihtmlescape.h"
-#include "foundation/stringlist.h"
+#include "foundation/files/folders.h"
+#include "foundation/text/minihtmlescape.h"
+#include "foundation/files/stringlist.h"
 #include "linehub/server.h"
 #include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/opensavedialog.h"

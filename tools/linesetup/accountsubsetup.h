@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linehub/accountrecord.h"
+#include "linehub/calls/accountrecord.h"
 #include "uikit/sound/wavedata.h"
 
 #include <QDialog>

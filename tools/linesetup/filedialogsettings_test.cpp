@@ -1,6 +1,6 @@
 #include "tools/linesetup/filedialogsettings.h"
 
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "tools/linesetup/opensavedialog.h"
 

@@ -1,6 +1,6 @@
 #include "tools/linesetup/fritzrc.h"
 
-#include "foundation/numbertext.h"
+#include "foundation/text/numbertext.h"
 
 namespace qn {
 

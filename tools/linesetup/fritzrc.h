@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linehub/localsetup.h"
+#include "linehub/calls/localsetup.h"
 
 #include <QString>
 

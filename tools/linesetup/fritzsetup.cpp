@@ -1,7 +1,7 @@
 #include "tools/linesetup/fritzsetup.h"
 
-#include "foundation/busycursor.h"
-#include "linehub/callmonitor.h"
+#include "foundation/base/busycursor.h"
+#include "linehub/lines/callmonitor.h"
 #include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/screencentre.h"
 #include "uikit/dialogs/messageboxes.h"

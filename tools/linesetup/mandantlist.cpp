@@ -1,6 +1,6 @@
 #include "tools/linesetup/mandantlist.h"
 
-#include "foundation/minihtmlescape.h"
+#include "foundation/text/minihtmlescape.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "tools/linesetup/opensavedialog.h"
 
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 #include "tools/linesetup/filedialogsettings.h"
 #include "tools/linesetup/picturepreview.h"
 #include "uikit/screens/formplacement.h"

@@ -1,6 +1,6 @@
 #include "tools/linesetup/setupfrm.h"
 
-#include "foundation/stringlist.h"
+#include "foundation/files/stringlist.h"
 #include "linehub/server.h"
 #include "tools/linesetup/accountsubsetup.h"
 #include "tools/linesetup/checkcombobox.h"

@@ -1,6 +1,6 @@
 #include "tools/linesetup/textedit.h"
 
-#include "foundation/stringlist.h"
+#include "foundation/files/stringlist.h"
 #include "tools/linesetup/namedbutton.h"
 #include "tools/linesetup/screencentre.h"
 #include "uikit/forms/formsetup.h"

@@ -1,6 +1,6 @@
 // pipehost: stand-in for the pipe host of the other suite. Relays every pipe-host message
 // to the other connected programs until the system asks it to end.
-#include "platform/terminationsignal.h"
+#include "platform/processes/terminationsignal.h"
 #include "tools/pipehost/pipehostrelay.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tools/pipehost/pipehostrelay.h"
 
-#include "platform/localchannel.h"
+#include "platform/channel/localchannel.h"
 #include "tests/support/tempenv.h"
 #include "wire/transportheader.h"
 

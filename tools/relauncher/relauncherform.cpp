@@ -1,6 +1,6 @@
 #include "tools/relauncher/relauncherform.h"
 
-#include "foundation/minihtmlescape.h"
+#include "foundation/text/minihtmlescape.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/widgets/flatbutton.h"

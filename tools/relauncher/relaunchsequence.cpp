@@ -1,9 +1,9 @@
 #include "tools/relauncher/relaunchsequence.h"
 
-#include "foundation/busycursor.h"
+#include "foundation/base/busycursor.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
-#include "platform/processlauncher.h"
+#include "platform/processes/processlauncher.h"
 #include "tools/relauncher/suiteprograms.h"
 
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/suitecloser.h"
+#include "platform/processes/suitecloser.h"
 #include "tools/relauncher/suitedownwait.h"
 
 #include <QObject>

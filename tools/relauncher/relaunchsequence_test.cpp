@@ -1,7 +1,7 @@
 #include "tools/relauncher/relaunchsequence.h"
 
-#include "platform/programregistry.h"
-#include "platform/suitemarker.h"
+#include "platform/processes/programregistry.h"
+#include "platform/processes/suitemarker.h"
 #include "tests/support/tempenv.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "tools/relauncher/suitedownwait.h"
 
 #include "ipc/hubprotocol.h"
-#include "platform/namedmutex.h"
-#include "platform/programregistry.h"
-#include "platform/suitemarker.h"
+#include "platform/processes/namedmutex.h"
+#include "platform/processes/programregistry.h"
+#include "platform/processes/suitemarker.h"
 
 namespace qn {
 

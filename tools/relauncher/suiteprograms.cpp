@@ -1,6 +1,6 @@
 #include "tools/relauncher/suiteprograms.h"
 
-#include "platform/systemfolders.h"
+#include "platform/system/systemfolders.h"
 
 #include <QDir>
 #include <QFileInfo>

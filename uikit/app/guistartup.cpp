@@ -1,7 +1,7 @@
 #include "uikit/app/guistartup.h"
 
-#include "foundation/paintpump.h"
-#include "platform/suitemarker.h"
+#include "foundation/base/paintpump.h"
+#include "platform/processes/suitemarker.h"
 #include "ipc/customclient.h"
 #include "uikit/app/germantranslation.h"
 #include "uikit/app/screenbusycursor.h"

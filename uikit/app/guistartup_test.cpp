@@ -1,8 +1,8 @@
 #include "uikit/app/guistartup.h"
 
-#include "foundation/busycursor.h"
-#include "platform/programregistry.h"
-#include "platform/suitemarker.h"
+#include "foundation/base/busycursor.h"
+#include "platform/processes/programregistry.h"
+#include "platform/processes/suitemarker.h"
 #include "tests/support/tempenv.h"
 #include "ipc/customclient.h"
 #include "uikit/look/lookfiles.h"

@@ -1,6 +1,6 @@
 #include "uikit/app/screenbusycursor.h"
 
-#include "foundation/busycursor.h"
+#include "foundation/base/busycursor.h"
 
 #include <QGuiApplication>
 #include <QPointer>

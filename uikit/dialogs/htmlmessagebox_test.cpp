@@ -1,6 +1,6 @@
 #include "uikit/dialogs/htmlmessagebox.h"
 
-#include "foundation/shellex.h"
+#include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 #include "uikit/app/formsetuphook.h"

@@ -1,4 +1,4 @@
-#include "foundation/datetime.h"
+#include "foundation/text/datetime.h"
 #include "uikit/dragimage/dragpicture.h"
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/dragimage/formatfunctions.h"

@@ -1,6 +1,6 @@
 #include "uikit/dragimage/dragrecord.h"
 
-#include "foundation/win1252.h"
+#include "foundation/text/win1252.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
 #include "uikit/dragimage/formatfunctions.h"
 
-#include "foundation/dateformat.h"
-#include "foundation/datetime.h"
+#include "foundation/text/dateformat.h"
+#include "foundation/text/datetime.h"
 
 #include <QDateTime>
 #include <QList>

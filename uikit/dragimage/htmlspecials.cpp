@@ -1,6 +1,6 @@
 #include "uikit/dragimage/htmlspecials.h"
 
-#include "foundation/textutils.h"
+#include "foundation/text/textutils.h"
 
 #include <QRegularExpression>
 

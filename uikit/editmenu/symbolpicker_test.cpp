@@ -1,8 +1,8 @@
 #include "uikit/editmenu/symbolcelldelegate.h"
 #include "uikit/editmenu/symboldialog.h"
 #include "uikit/editmenu/symboltext.h"
-#include "foundation/usermode.h"
-#include "foundation/win1252.h"
+#include "foundation/ini/usermode.h"
+#include "foundation/text/win1252.h"
 #include "tests/support/tempenv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "uikit/editmenu/symboltext.h"
 
-#include "foundation/usermode.h"
-#include "foundation/win1252.h"
+#include "foundation/ini/usermode.h"
+#include "foundation/text/win1252.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "uikit/forms/formhook.h"
 
-#include "foundation/atomicfile.h"
+#include "foundation/files/atomicfile.h"
 #include "uikit/forms/formscaling.h"
 #include "uikit/look/lookclass.h"
 #include "uikit/look/lookfiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/stringlist.h"
+#include "foundation/files/stringlist.h"
 #include "uikit/forms/scalelevels.h"
 
 #include <QHash>

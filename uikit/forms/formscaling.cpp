@@ -1,6 +1,6 @@
 #include "uikit/forms/formscaling.h"
 
-#include "foundation/formatsettings.h"
+#include "foundation/text/formatsettings.h"
 #include "uikit/forms/scalelevels.h"
 #include "uikit/look/lookclass.h"
 #include "uikit/look/propertyrule.h"

@@ -1,9 +1,9 @@
 #include "uikit/look/lookfiles.h"
 
-#include "foundation/atomicfile.h"
-#include "foundation/fileutil.h"
-#include "foundation/folders.h"
-#include "foundation/stringlist.h"
+#include "foundation/files/atomicfile.h"
+#include "foundation/files/fileutil.h"
+#include "foundation/files/folders.h"
+#include "foundation/files/stringlist.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "uikit/look/lookfiles.h"
 
-#include "foundation/folders.h"
+#include "foundation/files/folders.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "uikit/screens/monitornumber.h"
 
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "uikit/screens/monitorplacement.h"
 
 namespace qn {

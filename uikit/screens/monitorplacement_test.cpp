@@ -1,6 +1,6 @@
 #include "uikit/screens/monitorplacement.h"
 
-#include "foundation/usermode.h"
+#include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "uikit/screens/monitornumber.h"
 

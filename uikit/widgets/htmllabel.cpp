@@ -1,6 +1,6 @@
 #include "uikit/widgets/htmllabel.h"
 
-#include "foundation/shellex.h"
+#include "foundation/shell/shellex.h"
 
 #include <QApplication>
 #include <QMouseEvent>

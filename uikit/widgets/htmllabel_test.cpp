@@ -1,6 +1,6 @@
 #include "uikit/widgets/htmllabel.h"
 
-#include "foundation/shellex.h"
+#include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 

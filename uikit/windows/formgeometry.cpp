@@ -1,7 +1,7 @@
 #include "uikit/windows/formgeometry.h"
 
-#include "foundation/folders.h"
-#include "foundation/usermode.h"
+#include "foundation/files/folders.h"
+#include "foundation/ini/usermode.h"
 #include "uikit/screens/formplacement.h"
 #include "uikit/screens/monitorplacement.h"
 #include "uikit/screens/preferredmonitor.h"

@@ -1,5 +1,5 @@
 #include "uikit/windows/formgeometry.h"
-#include "foundation/fastinifile.h"
+#include "foundation/ini/fastinifile.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>

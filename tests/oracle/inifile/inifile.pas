@@ -3,7 +3,7 @@
   or "value", TAB, section, TAB, key, TAB, ReadString, TAB, ReadInteger (default -999), TAB,
   ReadBool (default false, as 1/0), TAB, ReadFloat (default -1). Bytes outside printable
   ASCII are written \xHH; "\" is doubled.
-  written.ini itself comes from the engine: QN_ORACLE_UPDATE=1 build/bin/foundation_tests
+  written.ini itself comes from the engine: QN_ORACLE_UPDATE=1 build/bin/foundation_ini_tests
   --gtest_filter='FastIniFileOracle.*', then ../regenerate.sh inifile. }
 program inifile;
 

@@ -1,0 +1,289 @@
+#include "datagate/engine/adsconnection.h"
+
+#include "datagate/engine/adscatalog.h"
+#include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/adsstatement.h"
+#include "datagate/engine/ftstokenizer.h"
+#include "datagate/engine/processalive.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QDir>
+
+#include <atomic>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+std::atomic<int> g_connectionNumber{0};
+
+qint64 OwnerPid(const QString& owner)
+{
+    return owner.section(u':', 0, 0).toLongLong();
+}
+
+} // namespace
+
+QString TAdsConnection::DatabaseFileName()
+{
+    return u"qntables.sqlite"_s;
+}
+
+TAdsConnection::TAdsConnection()
+    : m_lockOwner(QString::number(QCoreApplication::applicationPid()) + u':'
+                  + QString::number(++g_connectionNumber))
+{
+}
+
+TAdsConnection::~TAdsConnection()
+{
+    Disconnect();
+}
+
+void TAdsConnection::SetConnectPath(const QString& folder)
+{
+    if (folder == m_path)
+        return;
+    Disconnect();
+    m_path = folder;
+}
+
+void TAdsConnection::SetBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+void TAdsConnection::Connect()
+{
+    if (m_db)
+        return;
+    QString folder = m_path;
+    folder.replace(u'\\', u'/');
+    if (folder.isEmpty() || !QDir(folder).exists())
+        throw EADSDatabaseError(u"Datenordner nicht gefunden: "_s + m_path, SQLITE_CANTOPEN);
+    const QByteArray file = QDir(folder).filePath(DatabaseFileName()).toUtf8();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EADSDatabaseError(text, rc);
+    }
+    m_db = db;
+    try {
+        Prepare();
+    } catch (...) {
+        m_catalogCache.Release(m_db);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+void TAdsConnection::Prepare()
+{
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+    // No statement may write SQLite's schema or the full-text index's own tables directly.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+    m_clientAuthorizer.Install(m_db);
+    QueryValue(u"PRAGMA journal_mode=WAL"_s);
+    Execute(u"PRAGMA synchronous=NORMAL"_s);
+    TFtsTokenizer::Register(m_db);
+    m_catalogCache.Attach(m_db);
+    TAdsCatalog::EnsureSchema(*this);
+}
+
+void TAdsConnection::Disconnect()
+{
+    if (!m_db)
+        return;
+    try {
+        EndSession();
+    } catch (const EADSDatabaseError&) {
+        // A lock left behind is taken over once this process has ended.
+    }
+    m_catalogCache.Release(m_db);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void TAdsConnection::EndSession()
+{
+    if (InTransaction())
+        Rollback();
+    ReleaseLocks();
+}
+
+sqlite3* TAdsConnection::Handle() const
+{
+    if (!m_db)
+        throw EADSDatabaseError(u"Keine Verbindung zur Datenbank"_s);
+    return m_db;
+}
+
+int TAdsConnection::Execute(const QString& sql, const QVariantList& values)
+{
+    TAdsStatement statement(Handle(), sql);
+    statement.BindAll(values);
+    return statement.Exec();
+}
+
+QVariant TAdsConnection::QueryValue(const QString& sql, const QVariantList& values)
+{
+    TAdsStatement statement(Handle(), sql);
+    statement.BindAll(values);
+    QVariant value;
+    if (statement.Step())
+        value = statement.Column(0);
+    statement.Reset();
+    return value;
+}
+
+QVector<QVariantList> TAdsConnection::QueryRows(const QString& sql, const QVariantList& values)
+{
+    TAdsStatement statement(Handle(), sql);
+    statement.BindAll(values);
+    QVector<QVariantList> rows;
+    while (statement.Step()) {
+        QVariantList row;
+        for (int i = 0; i < statement.ColumnCount(); ++i)
+            row << statement.Column(i);
+        rows << row;
+    }
+    statement.Reset();
+    return rows;
+}
+
+void TAdsConnection::BeginTransaction()
+{
+    Execute(u"BEGIN IMMEDIATE"_s);
+}
+
+void TAdsConnection::Commit()
+{
+    Execute(u"COMMIT"_s);
+}
+
+void TAdsConnection::Rollback()
+{
+    if (InTransaction())
+        Execute(u"ROLLBACK"_s);
+}
+
+bool TAdsConnection::InTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void TAdsConnection::FlushFileBuffers()
+{
+    // A checkpoint syncs the log and copies it into the database file. While another
+    // connection (of this or another program) runs one, ours is refused at once without the
+    // busy handler: it is tried again until that one is done, within the busy time-out, so
+    // that a row already stored is never reported as failed.
+    QDeadlineTimer deadline(m_busyTimeoutMs);
+    for (;;) {
+        int logFrames = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (rc != SQLITE_BUSY || deadline.hasExpired()) {
+            CheckSqlite(m_db, rc);
+            return;
+        }
+        QThread::msleep(2);
+    }
+}
+
+bool TAdsConnection::LockRecord(const QString& table, qint64 rowId)
+{
+    m_mayHoldLocks = true;
+    Execute(u"INSERT INTO qn_locks(tbl, rid, owner) VALUES(?, ?, ?) ON CONFLICT DO NOTHING"_s,
+            {table, rowId, m_lockOwner});
+    const QString owner =
+        QueryValue(u"SELECT owner FROM qn_locks WHERE tbl = ? AND rid = ?"_s, {table, rowId}).toString();
+    if (owner == m_lockOwner)
+        return true;
+    if (!owner.isEmpty() && !ProcessAlive(OwnerPid(owner))) {
+        // The holder has ended without unlocking: take the lock over.
+        const int taken = Execute(u"UPDATE qn_locks SET owner = ? WHERE tbl = ? AND rid = ? AND owner = ?"_s,
+                                  {m_lockOwner, table, rowId, owner});
+        return taken == 1;
+    }
+    return false;
+}
+
+void TAdsConnection::UnlockRecord(const QString& table, qint64 rowId)
+{
+    Execute(u"DELETE FROM qn_locks WHERE tbl = ? AND rid = ? AND owner = ?"_s, {table, rowId, m_lockOwner});
+}
+
+bool TAdsConnection::LockedByOther(const QString& table, qint64 rowId)
+{
+    const QString owner =
+        QueryValue(u"SELECT owner FROM qn_locks WHERE tbl = ? AND rid = ?"_s, {table, rowId}).toString();
+    return !owner.isEmpty() && owner != m_lockOwner && ProcessAlive(OwnerPid(owner));
+}
+
+void TAdsConnection::ReleaseLocks()
+{
+    if (!m_mayHoldLocks)
+        return;
+    Execute(u"DELETE FROM qn_locks WHERE owner = ?"_s, {m_lockOwner});
+    m_mayHoldLocks = false;
+}
+
+TAdsTransaction::TAdsTransaction(TAdsConnection& connection) : m_connection(connection)
+{
+    m_connection.BeginTransaction();
+}
+
+TAdsTransaction::~TAdsTransaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_connection.Rollback();
+    } catch (const EADSDatabaseError&) {
+    }
+}
+
+void TAdsTransaction::Commit()
+{
+    m_connection.Commit();
+    m_open = false;
+}
+
+TAdsReadScope::TAdsReadScope(TAdsConnection& connection) : m_connection(connection)
+{
+    if (m_connection.InTransaction())
+        return;
+    m_connection.Execute(u"BEGIN"_s);
+    m_began = true;
+}
+
+TAdsReadScope::~TAdsReadScope()
+{
+    if (!m_began)
+        return;
+    try {
+        if (m_connection.InTransaction())
+            m_connection.Commit();
+    } catch (const EADSDatabaseError&) {
+        try {
+            m_connection.Rollback();
+        } catch (const EADSDatabaseError&) {
+        }
+    }
+}
+
+} // namespace qn

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "datagate/engine/adsfield.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace qn {
+
+class TAdsConnection;
+
+// Row navigation, field access and editing shared by tables and queries. Rows are reached
+// by their number in the data set; a row's values are read only when a field asks for
+// them, so walking over rows costs nothing. No SQLite read stays open between calls.
+class TAdsDataSet {
+public:
+    enum class TState { Inactive, Browse, Edit, Insert };
+
+    explicit TAdsDataSet(TAdsConnection* connection = nullptr);
+    virtual ~TAdsDataSet();
+    TAdsDataSet(const TAdsDataSet&) = delete;
+    TAdsDataSet& operator=(const TAdsDataSet&) = delete;
+
+    void SetConnection(TAdsConnection* connection);
+    TAdsConnection* Connection() const { return m_connection; }
+
+    void Open();
+    void Close();
+    bool Active() const { return m_state != TState::Inactive; }
+    TState State() const { return m_state; }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    // Moves by a number of rows; running over either end sets Eof or Bof there.
+    void MoveBy(int distance);
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    int RecordCount() const;
+    int RecNo() const; // 1-based; 0 when empty
+    // Exact, case-sensitive search in data set order; false leaves the position.
+    bool Locate(const QString& field, const QVariant& value);
+    void Refresh();
+
+    int FieldCount() const { return int(m_fields.size()); }
+    TAdsField& Fields(int index) const { return *m_fields.at(size_t(index)); }
+    TAdsField* FindField(const QString& name) const;
+    TAdsField& FieldByName(const QString& name) const; // raises when missing
+
+    void Edit();
+    void Insert();
+    void Append() { Insert(); }
+    void Post();
+    void Cancel();
+    void Delete();
+
+protected:
+    virtual QVector<TAdsFieldDef> DoOpen() = 0;
+    virtual void DoClose() = 0;
+    virtual int DoRowCount() const = 0;
+    virtual QVector<QVariant> DoLoadRow(int row) = 0;
+    virtual int DoLocate(int field, const QVariant& value) = 0; // row or -1
+    // Re-reads the rows; returns the row to stand on (the current one when still there).
+    virtual int DoRefresh(int row) = 0;
+    virtual void DoEdit(int row);
+    virtual int DoPostInsert(const QVector<QVariant>& values, const QVector<bool>& changed);
+    virtual void DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed);
+    virtual void DoDelete(int row);
+
+    void CheckActive() const;
+    int CurrentRow() const { return m_row; }
+    const QVector<TAdsFieldDef>& FieldDefsOfRows() const { return m_defs; }
+
+private:
+    friend class TAdsField;
+    QVariant BufferValue(int field) const;
+    void SetBufferValue(int field, const QVariant& value);
+    void EnsureLoaded() const;
+    void CheckBrowseMode();
+    void MoveTo(int row);
+
+    TAdsConnection* m_connection = nullptr;
+    TState m_state = TState::Inactive;
+    QVector<TAdsFieldDef> m_defs;
+    std::vector<std::unique_ptr<TAdsField>> m_fields;
+    int m_row = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    mutable int m_loadedRow = -1;
+    mutable QVector<QVariant> m_buffer;
+    QVector<bool> m_changed;
+};
+
+} // namespace qn

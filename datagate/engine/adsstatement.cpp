@@ -1,0 +1,192 @@
+#include "datagate/engine/adsstatement.h"
+
+#include "datagate/engine/adsdatabaseerror.h"
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+
+void CheckSqlite(sqlite3* db, int rc, const QString& what)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!what.isEmpty())
+        text = what + u": "_s + text;
+    throw EADSDatabaseError(text, rc);
+}
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString inner = name;
+    inner.replace(u'"', u"\"\""_s);
+    return u'"' + inner + u'"';
+}
+
+TAdsStatement::TAdsStatement(sqlite3* db, const QString& sql) : m_db(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    CheckSqlite(db, sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail));
+    if (!m_stmt)
+        throw EADSDatabaseError(u"Leere SQL-Anweisung"_s);
+    // Only blanks and comments may follow the statement.
+    if (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, -1, &next, &rest);
+        const bool more = rc != SQLITE_OK || next != nullptr;
+        sqlite3_finalize(next);
+        if (more) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw EADSDatabaseError(u"Nur eine SQL-Anweisung je Aufruf erlaubt"_s);
+        }
+    }
+}
+
+TAdsStatement::~TAdsStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+TAdsStatement::TAdsStatement(TAdsStatement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt)
+{
+    other.m_stmt = nullptr;
+}
+
+TAdsStatement& TAdsStatement::operator=(TAdsStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = other.m_stmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void TAdsStatement::Bind(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    CheckSqlite(m_db, rc);
+}
+
+void TAdsStatement::BindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        Bind(i + 1, values.at(i));
+}
+
+bool TAdsStatement::Step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_stmt);
+    throw EADSDatabaseError(text, rc);
+}
+
+int TAdsStatement::Exec()
+{
+    while (Step()) {
+    }
+    const int changes = sqlite3_changes(m_db);
+    Reset();
+    return changes;
+}
+
+void TAdsStatement::Reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+bool TAdsStatement::ReadOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
+int TAdsStatement::ColumnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QVariant TAdsStatement::Column(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+qint64 TAdsStatement::ColumnInt64(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+QString TAdsStatement::ColumnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+QString TAdsStatement::ColumnOriginTable(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_stmt, index));
+}
+
+QString TAdsStatement::ColumnOriginName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, index));
+}
+
+} // namespace qn

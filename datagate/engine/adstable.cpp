@@ -1,0 +1,369 @@
+#include "datagate/engine/adstable.h"
+
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/sqltranslator.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+constexpr int kRecordLocked = 5035;
+
+// Up to this many full-text matches the view's rows are looked up from the matches and
+// sorted; beyond it walking the view's index and testing each row is cheaper.
+constexpr qint64 kFewMatches = 50000;
+
+qint64 CountMatches(sqlite3* db, const QVector<TFullTextMatch>& matches)
+{
+    qint64 total = 0;
+    for (const TFullTextMatch& match : matches) {
+        const QString fts = QuoteIdentifier(match.ftsTable);
+        TAdsStatement count(db, u"SELECT COUNT(*) FROM "_s + fts + u" WHERE "_s + fts + u" MATCH ?"_s);
+        count.Bind(1, match.expression);
+        count.Step();
+        total += count.ColumnInt64(0);
+    }
+    return total;
+}
+
+// True when the plan of sql reaches the table's rows by row id only, never by a scan.
+bool ReachesRowsById(sqlite3* db, const QString& sql, const QString& table)
+{
+    TAdsStatement plan(db, u"EXPLAIN QUERY PLAN "_s + sql);
+    const QString scan = u"SCAN "_s + table;
+    while (plan.Step()) {
+        const QString detail = plan.Column(3).toString();
+        if (detail == scan || detail.startsWith(scan + u' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TAdsTable::TAdsTable(TAdsConnection* connection) : TAdsDataSet(connection) {}
+
+TAdsTable::~TAdsTable()
+{
+    Close();
+}
+
+void TAdsTable::SetTableName(const QString& name)
+{
+    if (name == m_tableName)
+        return;
+    Close();
+    m_tableName = name;
+}
+
+bool TAdsTable::Exists() const
+{
+    if (!Connection())
+        throw EADSDatabaseError(u"Keine Verbindung zugewiesen"_s);
+    return TAdsCatalog::TableExists(*Connection(), m_tableName);
+}
+
+void TAdsTable::CreateTable()
+{
+    if (!Connection())
+        throw EADSDatabaseError(u"Keine Verbindung zugewiesen"_s);
+    TAdsCatalog::CreateTable(*Connection(), m_tableName, m_fieldDefs);
+}
+
+void TAdsTable::AddIndex(const QString& name, const QString& fields, int options)
+{
+    TAdsCatalog::AddIndex(*Connection(), m_tableName, name, fields, options);
+}
+
+void TAdsTable::CreateFTSIndex(const QString& field, const TFtsRules& rules)
+{
+    TAdsCatalog::CreateFtsIndex(*Connection(), m_tableName, field, rules);
+}
+
+QString TAdsTable::Quoted() const
+{
+    return QuoteIdentifier(m_storedName);
+}
+
+QVector<TAdsFieldDef> TAdsTable::DoOpen()
+{
+    TAdsConnection& connection = *Connection();
+    connection.Connect();
+    const QVector<TAdsFieldDef> fields = TAdsCatalog::Fields(connection, m_tableName);
+    if (fields.isEmpty())
+        throw EADSDatabaseError(u"Tabelle nicht gefunden: "_s + m_tableName, SQLITE_ERROR);
+    m_storedName = TAdsCatalog::StoredName(connection, m_tableName);
+    QStringList columns;
+    for (const TAdsFieldDef& field : fields)
+        columns << QuoteIdentifier(field.name);
+    m_readRow = std::make_unique<TAdsStatement>(
+        connection.Handle(), u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s);
+    m_readAhead = std::make_unique<TAdsStatement>(
+        connection.Handle(), u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
+                                 + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')');
+    ReadRowIds();
+    return fields;
+}
+
+void TAdsTable::DoClose()
+{
+    m_readRow.reset();
+    m_readAhead.reset();
+    ForgetReadAhead();
+    m_rows.Clear();
+}
+
+QVector<TAdsOrderTerm> TAdsTable::OrderTerms()
+{
+    QVector<TAdsOrderTerm> terms;
+    if (!m_indexName.isEmpty()) {
+        const std::optional<TAdsIndexDef> index = TAdsCatalog::FindIndex(*Connection(), m_tableName, m_indexName);
+        if (!index)
+            throw EADSDatabaseError(u"Index nicht gefunden: "_s + m_indexName);
+        const QVector<TAdsFieldDef> fields = TAdsCatalog::Fields(*Connection(), m_tableName);
+        for (const QString& name : index->fields) {
+            QString expression = QuoteIdentifier(name);
+            for (const TAdsFieldDef& field : fields) {
+                if (field.name.compare(name, Qt::CaseInsensitive) == 0 && (index->options & ixCaseInsensitive)
+                    && StorageOf(field.type) == TAdsStorage::Text)
+                    expression += u" COLLATE NOCASE"_s;
+            }
+            terms.push_back({expression, (index->options & ixDescending) != 0});
+        }
+    }
+    terms.push_back({u"rowid"_s, false});
+    return terms;
+}
+
+void TAdsTable::ReadRowIds()
+{
+    TAdsConnection& connection = *Connection();
+    QString where;
+    TTranslatedSql condition;
+    if (m_filtered && !m_filter.trimmed().isEmpty()) {
+        condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
+        where = u" WHERE ("_s + condition.sql + u')';
+    }
+    const QVector<TAdsOrderTerm> order = OrderTerms();
+    QString from = Quoted();
+    // SQLite may walk an index in view order and run the full-text test on every row even
+    // when the search matches a handful; counting the matches first tells the cheaper way.
+    if (!condition.fullText.isEmpty() && CountMatches(connection.Handle(), condition.fullText) <= kFewMatches) {
+        const QString byMatches = Quoted() + u" NOT INDEXED"_s;
+        const QString sql = u"SELECT rowid FROM "_s + byMatches + where;
+        TAdsCatalogCache& cache = connection.CatalogCache();
+        std::optional<bool> byId = cache.PlanFact(connection.Handle(), sql);
+        if (!byId) {
+            byId = ReachesRowsById(connection.Handle(), sql, m_storedName);
+            cache.SetPlanFact(sql, *byId);
+        }
+        if (*byId)
+            from = byMatches;
+    }
+    m_rows.Read(connection.Handle(), from, where, condition.values, order, m_blockRows);
+}
+
+void TAdsTable::Reorder()
+{
+    if (Active())
+        Refresh();
+}
+
+void TAdsTable::SetIndexName(const QString& name)
+{
+    if (name == m_indexName)
+        return;
+    m_indexName = name;
+    Reorder();
+}
+
+void TAdsTable::SetFilter(const QString& filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    if (m_filtered)
+        Reorder();
+}
+
+void TAdsTable::SetFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    m_filtered = filtered;
+    Reorder();
+}
+
+int TAdsTable::DoRefresh(int row)
+{
+    ForgetReadAhead();
+    const qint64 current = m_rows.At(row);
+    ReadRowIds();
+    const int position = current != 0 ? m_rows.PositionOf(current) : -1;
+    return position >= 0 ? position : qMax(row, 0);
+}
+
+void TAdsTable::ForgetReadAhead()
+{
+    m_readAheadRows.clear();
+    m_lastLoadedRow = -2;
+}
+
+void TAdsTable::ReadAhead(int row)
+{
+    m_readAheadRows.clear();
+    for (int i = 0; i < kReadAheadRows; ++i) {
+        const qint64 rowId = m_rows.At(row + i);
+        m_readAhead->Bind(i + 1, rowId != 0 ? QVariant(rowId) : QVariant());
+    }
+    const int fields = int(FieldDefsOfRows().size());
+    while (m_readAhead->Step()) {
+        QVector<QVariant> values(fields);
+        for (int i = 0; i < fields; ++i)
+            values[i] = m_readAhead->Column(i + 1);
+        m_readAheadRows.insert(m_readAhead->ColumnInt64(0), std::move(values));
+    }
+    m_readAhead->Reset();
+}
+
+QVector<QVariant> TAdsTable::DoLoadRow(int row)
+{
+    // Walking forward row by row reads the next rows in one go; each is used once, so a
+    // row reached again, or by a jump, is read afresh.
+    const qint64 rowId = m_rows.At(row);
+    if (row == m_lastLoadedRow + 1 && !m_readAheadRows.contains(rowId))
+        ReadAhead(row);
+    m_lastLoadedRow = row;
+    if (const auto found = m_readAheadRows.find(rowId); found != m_readAheadRows.end()) {
+        QVector<QVariant> values = std::move(found.value());
+        m_readAheadRows.erase(found);
+        return values;
+    }
+    QVector<QVariant> values(FieldDefsOfRows().size());
+    m_readRow->Bind(1, rowId);
+    if (m_readRow->Step()) {
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = m_readRow->Column(i);
+    }
+    m_readRow->Reset();
+    return values;
+}
+
+int TAdsTable::DoLocate(int field, const QVariant& value)
+{
+    ForgetReadAhead();
+    if (value.isNull())
+        return -1;
+    const qint64 rowId = m_rows.FirstWhere(QuoteIdentifier(FieldDefsOfRows().at(field).name), value);
+    if (rowId == 0)
+        return -1;
+    int position = m_rows.PositionOf(rowId);
+    // A row another connection added since the view was read is found after reading it
+    // again (the position of the current row is lost then).
+    if (position < 0 || position >= m_rows.Count()) {
+        ReadRowIds();
+        position = m_rows.PositionOf(rowId);
+    }
+    return position;
+}
+
+qint64 TAdsTable::RowId() const
+{
+    return m_rows.At(CurrentRow());
+}
+
+void TAdsTable::DoEdit(int row)
+{
+    ForgetReadAhead();
+    if (row >= 0 && Connection()->LockedByOther(m_storedName, m_rows.At(row)))
+        throw EADSDatabaseError(u"Datensatz ist von einem anderen Benutzer gesperrt"_s, kRecordLocked);
+}
+
+int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>& changed)
+{
+    ForgetReadAhead();
+    const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
+    QStringList columns;
+    QStringList marks;
+    QVariantList bound;
+    for (int i = 0; i < defs.size(); ++i) {
+        if (defs.at(i).type == TAdsFieldType::AutoInc || !changed.at(i))
+            continue;
+        columns << QuoteIdentifier(defs.at(i).name);
+        marks << u"?"_s;
+        bound << values.at(i);
+    }
+    QString sql = u"INSERT INTO "_s + Quoted();
+    if (columns.isEmpty())
+        sql += u" DEFAULT VALUES"_s;
+    else
+        sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
+    // Posted rows join the view's rows as they were read, at the end.
+    std::vector<qint64>& rowIds = m_rows.Snapshot();
+    Connection()->Execute(sql, bound);
+    rowIds.push_back(sqlite3_last_insert_rowid(Connection()->Handle()));
+    return int(rowIds.size()) - 1;
+}
+
+void TAdsTable::DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed)
+{
+    ForgetReadAhead();
+    const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
+    QStringList assignments;
+    QVariantList bound;
+    for (int i = 0; i < defs.size(); ++i) {
+        if (defs.at(i).type == TAdsFieldType::AutoInc || !changed.at(i))
+            continue;
+        assignments << QuoteIdentifier(defs.at(i).name) + u" = ?"_s;
+        bound << values.at(i);
+    }
+    if (assignments.isEmpty())
+        return;
+    bound << m_rows.At(row);
+    const int changedRows = Connection()->Execute(
+        u"UPDATE "_s + Quoted() + u" SET "_s + assignments.join(u", "_s) + u" WHERE rowid = ?"_s, bound);
+    if (changedRows == 0)
+        throw EADSDatabaseError(u"Datensatz nicht gefunden"_s);
+}
+
+void TAdsTable::DoDelete(int row)
+{
+    ForgetReadAhead();
+    std::vector<qint64>& rowIds = m_rows.Snapshot();
+    const qint64 rowId = rowIds.at(size_t(row));
+    if (Connection()->LockedByOther(m_storedName, rowId))
+        throw EADSDatabaseError(u"Datensatz ist von einem anderen Benutzer gesperrt"_s, kRecordLocked);
+    Connection()->Execute(u"DELETE FROM "_s + Quoted() + u" WHERE rowid = ?"_s, {rowId});
+    Connection()->UnlockRecord(m_storedName, rowId);
+    rowIds.erase(rowIds.begin() + row);
+}
+
+void TAdsTable::FlushFileBuffers()
+{
+    CheckActive();
+    Connection()->FlushFileBuffers();
+}
+
+void TAdsTable::LockRecord()
+{
+    CheckActive();
+    if (RowId() == 0)
+        throw EADSDatabaseError(u"Kein Datensatz zum Sperren"_s);
+    if (!Connection()->LockRecord(m_storedName, RowId()))
+        throw EADSDatabaseError(u"Datensatz ist von einem anderen Benutzer gesperrt"_s, kRecordLocked);
+}
+
+void TAdsTable::UnlockRecord()
+{
+    CheckActive();
+    if (RowId() != 0)
+        Connection()->UnlockRecord(m_storedName, RowId());
+}
+
+} // namespace qn

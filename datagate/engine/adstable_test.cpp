@@ -1,0 +1,326 @@
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/adsquery.h"
+#include "datagate/engine/adstable.h"
+#include "foundation/text/datetime.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace qn {
+namespace {
+
+class AdsTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        connection.SetConnectPath(dir.path());
+        connection.Connect();
+    }
+
+    void CreatePeople()
+    {
+        TAdsTable table(&connection);
+        table.SetTableName(u"People"_s);
+        table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},
+                             {u"NAME"_s, TAdsFieldType::String, 10},
+                             {u"AGE"_s, TAdsFieldType::Integer, 0}};
+        table.CreateTable();
+        table.AddIndex(u"NAME"_s, u"NAME"_s, ixCaseInsensitive);
+        table.AddIndex(u"AGE"_s, u"AGE"_s, ixDescending);
+        table.Open();
+        const QList<std::pair<QString, int>> rows{{u"bert"_s, 40}, {u"Anna"_s, 30}, {u"carl"_s, 50}, {u"Dora"_s, 20}};
+        for (const auto& [name, age] : rows) {
+            table.Insert();
+            table.FieldByName(u"NAME"_s).SetAsString(name);
+            table.FieldByName(u"AGE"_s).SetAsInteger(age);
+            table.Post();
+        }
+    }
+
+    static QStringList Names(TAdsTable& table)
+    {
+        QStringList names;
+        for (table.First(); !table.Eof(); table.Next())
+            names << table.FieldByName(u"NAME"_s).AsString();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    TAdsConnection connection;
+};
+
+TEST_F(AdsTableTest, EveryFieldTypeSurvivesAnotherConnection)
+{
+    TAdsTable table(&connection);
+    table.SetTableName(u"AllTypes"_s);
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},      {u"S"_s, TAdsFieldType::String, 5},
+                         {u"I"_s, TAdsFieldType::Integer, 0},       {u"B"_s, TAdsFieldType::Boolean, 0},
+                         {u"F"_s, TAdsFieldType::Float, 0},         {u"C"_s, TAdsFieldType::Currency, 0},
+                         {u"DT"_s, TAdsFieldType::DateTime, 0},     {u"M"_s, TAdsFieldType::Memo, 1},
+                         {u"BL"_s, TAdsFieldType::Blob, 1},         {u"L"_s, TAdsFieldType::Largeint, 0}};
+    table.CreateTable();
+    EXPECT_TRUE(table.Exists());
+    table.Open();
+    const double when = EncodeDateTime(2026, 12, 13, 14, 30, 15, 0);
+    table.Insert();
+    table.FieldByName(u"S"_s).SetAsString(u"Müller-Lüdenscheidt"_s);
+    table.FieldByName(u"I"_s).SetAsString(u"-42"_s);
+    table.FieldByName(u"B"_s).SetAsBoolean(true);
+    table.FieldByName(u"F"_s).SetAsFloat(3.25);
+    table.FieldByName(u"C"_s).SetAsCurrency(12.345678);
+    table.FieldByName(u"DT"_s).SetAsDateTime(when);
+    table.FieldByName(u"M"_s).SetAsLines({u"erste Zeile"_s, u"zweite"_s});
+    table.FieldByName(u"BL"_s).SetValue(QByteArray("\x00\x01\xff", 3));
+    table.FieldByName(u"L"_s).SetAsInteger(Q_INT64_C(9000000000));
+    table.Post();
+    EXPECT_EQ(table.FieldByName(u"ID"_s).AsInteger(), 1);
+    EXPECT_THROW(table.FieldByName(u"I"_s).SetAsString(u"x"_s), EADSDatabaseError); // not in edit mode
+
+    TAdsConnection other;
+    other.SetConnectPath(dir.path());
+    TAdsTable reread(&other);
+    reread.SetTableName(u"alltypes"_s); // names are case-insensitive
+    reread.Open();
+    ASSERT_EQ(reread.RecordCount(), 1);
+    EXPECT_EQ(reread.FieldByName(u"s"_s).AsString(), u"Mülle"_s); // cut to the field size
+    EXPECT_EQ(reread.FieldByName(u"I"_s).AsInteger(), -42);
+    EXPECT_TRUE(reread.FieldByName(u"B"_s).AsBoolean());
+    EXPECT_DOUBLE_EQ(reread.FieldByName(u"F"_s).AsFloat(), 3.25);
+    EXPECT_DOUBLE_EQ(reread.FieldByName(u"C"_s).AsCurrency(), 12.3457);
+    EXPECT_DOUBLE_EQ(reread.FieldByName(u"DT"_s).AsDateTime(), when);
+    EXPECT_EQ(reread.FieldByName(u"DT"_s).AsString(), u"13.12.2026 14:30:15"_s);
+    EXPECT_EQ(reread.FieldByName(u"M"_s).AsLines(), (QStringList{u"erste Zeile"_s, u"zweite"_s}));
+    EXPECT_EQ(reread.FieldByName(u"BL"_s).Value().toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(reread.FieldByName(u"L"_s).AsInteger(), Q_INT64_C(9000000000));
+    EXPECT_EQ(reread.FindField(u"nothing"_s), nullptr);
+    EXPECT_THROW(reread.FieldByName(u"nothing"_s), EADSDatabaseError);
+}
+
+TEST_F(AdsTableTest, IndexOrderFilterAndPosition)
+{
+    CreatePeople();
+    TAdsTable table(&connection);
+    table.SetTableName(u"People"_s);
+    table.Open();
+    EXPECT_EQ(Names(table), (QStringList{u"bert"_s, u"Anna"_s, u"carl"_s, u"Dora"_s})); // record order
+    table.SetIndexName(u"name"_s);
+    EXPECT_EQ(Names(table), (QStringList{u"Anna"_s, u"bert"_s, u"carl"_s, u"Dora"_s})); // case-insensitive
+    table.SetIndexName(u"AGE"_s);
+    EXPECT_EQ(Names(table), (QStringList{u"carl"_s, u"bert"_s, u"Anna"_s, u"Dora"_s})); // descending
+
+    table.SetFilter(u"AGE >= 30"_s);
+    table.SetFiltered(true);
+    EXPECT_EQ(table.KeyCount(), 3);
+    EXPECT_FALSE(table.Locate(u"NAME"_s, u"Dora"_s)); // filtered out
+    EXPECT_FALSE(table.Locate(u"NAME"_s, u"anna"_s)); // exact case
+    ASSERT_TRUE(table.Locate(u"NAME"_s, u"Anna"_s));
+    EXPECT_EQ(table.KeyNum(), 3);
+    EXPECT_FALSE(table.Bof());
+    EXPECT_FALSE(table.Eof());
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName(u"NAME"_s).AsString(), u"Anna"_s); // Eof stays on the last row
+    table.First();
+    table.Prior();
+    EXPECT_TRUE(table.Bof());
+    EXPECT_TRUE(table.Locate(u"ID"_s, u"3"_s)); // text compared with a number field
+    EXPECT_EQ(table.FieldByName(u"NAME"_s).AsString(), u"carl"_s);
+    EXPECT_THROW(table.SetIndexName(u"missing"_s), EADSDatabaseError);
+}
+
+TEST_F(AdsTableTest, EditCancelPostAndDelete)
+{
+    CreatePeople();
+    TAdsTable table(&connection);
+    table.SetTableName(u"People"_s);
+    table.SetIndexName(u"NAME"_s);
+    table.Open();
+    ASSERT_TRUE(table.Locate(u"NAME"_s, u"bert"_s));
+    table.Edit();
+    table.FieldByName(u"AGE"_s).SetAsInteger(99);
+    table.Cancel();
+    EXPECT_EQ(table.FieldByName(u"AGE"_s).AsInteger(), 40);
+    table.Edit();
+    table.FieldByName(u"AGE"_s).SetAsInteger(41);
+    table.Next(); // moving posts the edit
+    table.Refresh();
+    ASSERT_TRUE(table.Locate(u"NAME"_s, u"bert"_s));
+    EXPECT_EQ(table.FieldByName(u"AGE"_s).AsInteger(), 41);
+
+    table.Delete(); // the row after it becomes current
+    EXPECT_EQ(table.FieldByName(u"NAME"_s).AsString(), u"carl"_s);
+    table.Last();
+    table.Delete(); // deleting the last row steps back
+    EXPECT_EQ(table.FieldByName(u"NAME"_s).AsString(), u"carl"_s);
+    EXPECT_EQ(table.RecordCount(), 2);
+
+    TAdsQuery query(&connection);
+    query.SetSQL(u"SELECT COUNT(*) AS N FROM People"_s);
+    query.Open();
+    EXPECT_EQ(query.FieldByName(u"N"_s).AsInteger(), 2);
+}
+
+TEST_F(AdsTableTest, RecordLocksAreSharedBetweenConnections)
+{
+    CreatePeople();
+    TAdsConnection otherConnection;
+    otherConnection.SetConnectPath(dir.path());
+    TAdsTable mine(&connection);
+    TAdsTable theirs(&otherConnection);
+    for (TAdsTable* table : {&mine, &theirs}) {
+        table->SetTableName(u"People"_s);
+        table->Open();
+        ASSERT_TRUE(table->Locate(u"NAME"_s, u"Anna"_s));
+    }
+    mine.LockRecord();
+    mine.LockRecord(); // locking twice is fine
+    EXPECT_THROW(theirs.LockRecord(), EADSDatabaseError);
+    EXPECT_THROW(theirs.Edit(), EADSDatabaseError);
+    EXPECT_THROW(theirs.Delete(), EADSDatabaseError);
+    theirs.UnlockRecord(); // not theirs: no error, lock stays
+    EXPECT_THROW(theirs.LockRecord(), EADSDatabaseError);
+    mine.UnlockRecord();
+    theirs.LockRecord();
+    theirs.Edit();
+    theirs.FieldByName(u"AGE"_s).SetAsInteger(31);
+    theirs.Post();
+    otherConnection.Disconnect(); // ends every lock of the connection
+    mine.LockRecord();
+
+    // A lock left by a program that has ended is taken over.
+    connection.Execute(u"INSERT INTO qn_locks(tbl, rid, owner) VALUES('People', 3, '2147483000:1')"_s);
+    ASSERT_TRUE(mine.Locate(u"ID"_s, 3));
+    mine.LockRecord();
+}
+
+// A view larger than one block reads its row ids when reached and finds positions by
+// counting; it must show exactly what the same view read whole shows.
+TEST_F(AdsTableTest, LargeViewsReadInBlocksShowWhatWholeViewsShow)
+{
+    {
+        TAdsTable table(&connection);
+        table.SetTableName(u"Calls"_s);
+        table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},
+                             {u"NAME"_s, TAdsFieldType::String, 10},
+                             {u"DATE"_s, TAdsFieldType::DateTime, 0},
+                             {u"TYPE"_s, TAdsFieldType::Integer, 0}};
+        table.CreateTable();
+        table.AddIndex(u"DATE"_s, u"DATE"_s, ixDescending);
+        table.AddIndex(u"NAME"_s, u"NAME"_s, ixCaseInsensitive);
+        table.AddIndex(u"TYPEDATE"_s, u"TYPE;DATE"_s, ixDescending);
+        table.AddIndex(u"NAMEUP"_s, u"NAME;ID"_s, 0);
+        table.Open();
+        const QStringList names{u"anna"_s, u"Anna"_s, u"bert"_s, QString(), u"Carl"_s};
+        for (int i = 0; i < 37; ++i) {
+            table.Insert();
+            if (!names.at(i % 5).isNull())
+                table.FieldByName(u"NAME"_s).SetAsString(names.at(i % 5));
+            if (i % 7 != 3) // some dates are missing, many are equal
+                table.FieldByName(u"DATE"_s).SetAsFloat(46000 + (i * 5) % 11);
+            table.FieldByName(u"TYPE"_s).SetAsInteger(i % 3);
+            table.Post();
+        }
+    }
+    struct Case {
+        QString index;
+        QString filter;
+    };
+    const Case cases[] = {
+        {QString(), QString()},           {u"DATE"_s, QString()},         {u"NAME"_s, QString()},
+        {u"NAMEUP"_s, QString()},         {u"DATE"_s, u"TYPE=2"_s},       {u"TYPEDATE"_s, u"TYPE<>1"_s},
+        {u"NAME"_s, u"ID > 9"_s},
+    };
+    const auto ids = [](TAdsTable& table, bool backwards) {
+        QList<qint64> seen;
+        if (backwards) {
+            for (table.Last(); !table.Bof(); table.Prior())
+                seen.prepend(table.FieldByName(u"ID"_s).AsInteger());
+        } else {
+            for (table.First(); !table.Eof(); table.Next())
+                seen << table.FieldByName(u"ID"_s).AsInteger();
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        const std::string name = QString(c.index + u" / "_s + c.filter).toStdString();
+        TAdsTable whole(&connection);
+        TAdsTable blocks(&connection);
+        for (TAdsTable* table : {&whole, &blocks}) {
+            table->SetTableName(u"Calls"_s);
+            table->SetIndexName(c.index);
+            table->SetFilter(c.filter);
+            table->SetFiltered(!c.filter.isEmpty());
+        }
+        blocks.SetBlockRows(4);
+        whole.Open();
+        blocks.Open();
+        const QList<qint64> expected = ids(whole, false);
+        ASSERT_GT(expected.size(), 4) << name;
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount()) << name;
+        EXPECT_EQ(ids(blocks, false), expected) << name;
+        blocks.Close();
+        blocks.Open();
+        EXPECT_EQ(ids(blocks, true), expected) << name;
+        for (int i = 0; i < expected.size(); ++i) {
+            blocks.Close();
+            blocks.Open();
+            ASSERT_TRUE(blocks.Locate(u"ID"_s, expected.at(i))) << name << " id " << expected.at(i);
+            EXPECT_EQ(blocks.RecNo(), i + 1) << name << " id " << expected.at(i);
+            // The located row's block is read by key around it, its neighbours from its edges.
+            QList<qint64> following;
+            for (int step = 0; step < 6 && !blocks.Eof(); ++step, blocks.Next())
+                following << blocks.FieldByName(u"ID"_s).AsInteger();
+            EXPECT_EQ(following, expected.mid(i, 6)) << name << " id " << expected.at(i);
+            blocks.Close();
+            blocks.Open();
+            ASSERT_TRUE(blocks.Locate(u"ID"_s, expected.at(i))) << name << " id " << expected.at(i);
+            blocks.MoveBy(-2);
+            EXPECT_EQ(blocks.FieldByName(u"ID"_s).AsInteger(), expected.at(qMax(0, i - 2))) << name;
+        }
+        EXPECT_FALSE(blocks.Locate(u"ID"_s, 999)) << name;
+        // Writing through the view reads it whole: the posted row joins at the end.
+        blocks.Insert();
+        blocks.FieldByName(u"TYPE"_s).SetAsInteger(2);
+        blocks.Post();
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount() + 1) << name;
+        EXPECT_EQ(blocks.RecNo(), blocks.RecordCount()) << name;
+        blocks.Delete();
+        EXPECT_EQ(blocks.RecordCount(), whole.RecordCount()) << name;
+    }
+}
+
+TEST_F(AdsTableTest, DateRangeFiltersCountMidnightOnce)
+{
+    TAdsTable table(&connection);
+    table.SetTableName(u"Calls"_s);
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0}, {u"DATE"_s, TAdsFieldType::DateTime, 0}};
+    table.CreateTable();
+    table.Open();
+    for (const double when : {EncodeDateTime(2026, 12, 12, 10, 0, 0, 0), EncodeDate(2026, 12, 13),
+                              EncodeDateTime(2026, 12, 13, 23, 59, 59, 0)}) {
+        table.Insert();
+        table.FieldByName(u"DATE"_s).SetAsDateTime(when);
+        table.Post();
+    }
+    const struct {
+        QString filter;
+        int rows;
+    } cases[] = {
+        {u"(Date<='13.12.2026 00:00:00') and (Date>='12.12.2026 00:00:00')"_s, 1},
+        {u"(Date<='14.12.2026 00:00:00') and (Date>='13.12.2026 00:00:00')"_s, 2},
+        {u"Date <= '13.12.2026 00:00:00'"_s, 2}, // a lone bound keeps its meaning
+        {u"DATE > '13.12.2026'"_s, 1},
+        {u"DATE = '13.12.2026 00:00'"_s, 1},
+    };
+    table.SetFiltered(true);
+    for (const auto& c : cases) {
+        table.SetFilter(c.filter);
+        EXPECT_EQ(table.RecordCount(), c.rows) << c.filter.toStdString();
+    }
+}
+
+} // namespace
+} // namespace qn

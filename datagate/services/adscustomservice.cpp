@@ -1,0 +1,27 @@
+#include "datagate/services/adscustomservice.h"
+
+namespace qn {
+
+TADSCustomService::TADSCustomService(const TServiceEnvironment& environment)
+    : m_environment(environment), m_query(&m_connection), m_table(&m_connection)
+{
+}
+
+TADSCustomService::~TADSCustomService()
+{
+    m_query.Close();
+    m_table.Close();
+}
+
+void TADSCustomService::ConnectTo(const QString& folder)
+{
+    if (m_connection.IsConnected() && m_connection.ConnectPath() == folder)
+        return;
+    m_query.Close();
+    m_table.Close();
+    m_connection.Disconnect();
+    m_connection.SetConnectPath(folder);
+    m_connection.Connect();
+}
+
+} // namespace qn

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "datagate/services/adscustomservice.h"
+
+namespace qn {
+
+// "KBMMW_CREATETABLESERVICE": makes sure a table exists in the structure the caller sends
+// in part 3; the function name carries the caller's rights. Errors end up in element 20.
+class TCreateTableService : public TADSCustomService {
+public:
+    static QString ServiceName() { return QStringLiteral("KBMMW_CREATETABLESERVICE"); }
+
+    using TADSCustomService::TADSCustomService;
+
+    QString GetServiceName() const override { return ServiceName(); }
+    void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
+                        const QList<TVariant>& values, QList<TVariant>& result) override;
+};
+
+} // namespace qn

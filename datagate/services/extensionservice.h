@@ -1,0 +1,21 @@
+#pragma once
+
+#include "datagate/services/adscustomservice.h"
+
+namespace qn {
+
+// "KBMMW_EXTENSIONSERVICE": "START" queues an extension program with the item's values
+// "UID", "AppName", "Parameter", "Caption" and "Mutex" and answers the values as sent;
+// "STATE" answers the state lines queued for "UID", one per value line, oldest first.
+class TExtensionService : public TADSCustomService {
+public:
+    static QString ServiceName() { return QStringLiteral("KBMMW_EXTENSIONSERVICE"); }
+
+    using TADSCustomService::TADSCustomService;
+
+    QString GetServiceName() const override { return ServiceName(); }
+    void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
+                        const QList<TVariant>& values, QList<TVariant>& result) override;
+};
+
+} // namespace qn

@@ -1,0 +1,56 @@
+#include "datagate/services/localfiletransfer.h"
+
+#include "foundation/files/folders.h"
+#include "foundation/files/pathtranslator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qn {
+
+namespace {
+constexpr qint64 kCopyBlock = 61440;
+} // namespace
+
+QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item) const
+{
+    try {
+        // The client's own folder: any absolute folder of this user, but no ".." tricks.
+        const QString localRoot = TPathTranslator(QStringLiteral("/")).toNative(item.Values().Values(QStringLiteral("LocalRoot")));
+        if (localRoot.isEmpty() || !item.Values().Values(QStringLiteral("LocalRoot")).startsWith(u'/'))
+            return QStringLiteral("Ungültiges lokales Verzeichnis: ") + item.Values().Values(QStringLiteral("LocalRoot"));
+        ForceFolder(localRoot);
+        const QString name = item.Values().Values(QStringLiteral("LocalFileName"));
+        const QString remoteRoot = m_folders.MapServerPath(AddTrailingBackslash(item.Values().Values(QStringLiteral("RemoteRoot"))), true);
+        const QString serverFile = TServerFolders::FileBelow(remoteRoot, name);
+        const QString clientFile = TServerFolders::FileBelow(AddTrailingSeparator(localRoot), name);
+        return direction == EDirection::Download ? CopyFileStream(serverFile, clientFile)
+                                                 : CopyFileStream(clientFile, serverFile);
+    } catch (const Exception& e) {
+        return e.message();
+    }
+}
+
+QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("Datei nicht gefunden: ") + QFileInfo(source).fileName();
+    ForceFolder(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("Datei kann nicht erstellt werden: ") + QFileInfo(target).fileName();
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(kCopyBlock);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            return QStringLiteral("Datei kann nicht gelesen werden: ") + QFileInfo(source).fileName();
+        if (out.write(block) != block.size())
+            return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
+    }
+    if (!out.commit())
+        return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
+    return {};
+}
+
+} // namespace qn

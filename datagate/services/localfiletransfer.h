@@ -1,0 +1,30 @@
+#pragma once
+
+#include "datagate/services/serverfolders.h"
+#include "wire/servicestream.h"
+
+#include <QString>
+
+namespace qn {
+
+// The file download and upload of direct file mode: a copy between the client's folder
+// ("LocalRoot", an absolute native folder) and a folder under the server root ("RemoteRoot",
+// a protocol path), both under the name "LocalFileName", which must stay inside both folders.
+class TLocalFileTransfer {
+public:
+    enum class EDirection { Download, Upload };
+
+    explicit TLocalFileTransfer(const TServerFolders& folders) : m_folders(folders) {}
+
+    // Empty on success, else the reason.
+    QString Run(EDirection direction, const TServiceStream& item) const;
+
+    // Copies in blocks of at most 61440 bytes into a file written beside the target and then
+    // renamed over it; the target's folder is created. Empty on success, else the reason.
+    static QString CopyFileStream(const QString& source, const QString& target);
+
+private:
+    const TServerFolders& m_folders;
+};
+
+} // namespace qn

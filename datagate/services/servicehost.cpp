@@ -1,0 +1,17 @@
+#include "datagate/services/servicehost.h"
+
+namespace qn {
+
+QString UnknownServiceText(const QString& serviceName)
+{
+    return QStringLiteral("Unbekannter Dienst: \"") + serviceName + u'"';
+}
+
+TServiceCallResult TNoServiceHost::Execute(const TServiceStream& item, const QByteArray&)
+{
+    TServiceCallResult result;
+    result.Error = UnknownServiceText(item.Message().ServiceName);
+    return result;
+}
+
+} // namespace qn

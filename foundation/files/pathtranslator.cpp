@@ -1,0 +1,72 @@
+#include "foundation/files/pathtranslator.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qn {
+
+namespace {
+
+bool isInside(const QString& path, const QString& root)
+{
+    if (root == u"/")
+        return path.startsWith(u'/');
+    return path == root || path.startsWith(root + u'/');
+}
+
+// The canonical form of the longest part of the path that exists, followed by the rest.
+// Links in the existing part are resolved; the rest does not exist, so it holds none.
+QString resolveExisting(const QString& path)
+{
+    QString head = path;
+    QString tail;
+    while (!head.isEmpty() && head != u"/") {
+        const QFileInfo info(head);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty())
+                return {}; // a dangling link: its target is unknown
+            return canonical + tail;
+        }
+        const qsizetype slash = head.lastIndexOf(u'/');
+        tail.prepend(head.mid(slash));
+        head.truncate(slash);
+    }
+    return (head.isEmpty() ? QString() : head) + tail;
+}
+
+} // namespace
+
+TPathTranslator::TPathTranslator(const QString& root)
+    : m_root(QDir::cleanPath(QDir(root).absolutePath()))
+{
+}
+
+bool TPathTranslator::HasDrive(const QString& path)
+{
+    return path.startsWith(u'/') || (path.size() >= 2 && path.at(1) == u':' && path.at(0).isLetter());
+}
+
+QString TPathTranslator::toNative(const QString& protocolPath) const
+{
+    if (m_root.isEmpty() || protocolPath.contains(QChar(0)))
+        return {};
+    QString path = protocolPath;
+    path.replace(u'\\', u'/');
+    if (HasDrive(path) && !path.startsWith(u'/'))
+        return {}; // drive letters name nothing here
+    const QStringList parts = path.split(u'/');
+    if (parts.contains(QStringLiteral("..")))
+        return {};
+    const bool trailing = path.endsWith(u'/') && path.size() > 1;
+    const QString joined = QDir::cleanPath(path.startsWith(u'/') ? path : m_root + u'/' + path);
+    if (!isInside(joined, m_root))
+        return {};
+    const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
+    const QString resolved = resolveExisting(joined);
+    if (resolved.isEmpty() || !isInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
+        return {};
+    return trailing && joined != u"/" ? joined + u'/' : joined;
+}
+
+} // namespace qn

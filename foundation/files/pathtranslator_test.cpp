@@ -1,0 +1,52 @@
+#include "foundation/files/pathtranslator.h"
+#include "tests/support/tempenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
+{
+    test::TempEnv env;
+    const QString root = env.path(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/inbox/files"));
+    QDir().mkpath(env.path(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/inbox"), root + QStringLiteral("/in")));
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("nowhere")), root + QStringLiteral("/dangling")));
+    const TPathTranslator translator(root);
+
+    const struct {
+        const char* protocol;
+        QString native; // empty: refused
+    } cases[] = {
+        {"inbox\\files\\", root + QStringLiteral("/inbox/files/")},
+        {"inbox\\files\\note.eml", root + QStringLiteral("/inbox/files/note.eml")},
+        {"new\\folder\\x.txt", root + QStringLiteral("/new/folder/x.txt")},
+        {"in\\files\\a", root + QStringLiteral("/in/files/a")},
+        {"a\\.\\b", root + QStringLiteral("/a/b")},
+        {"", root},
+        {"..\\secret", {}},
+        {"inbox\\..\\..\\x", {}},
+        {"inbox/../x", {}},
+        {"C:\\Windows\\x", {}},
+        {"/etc/passwd", {}},
+        {"out\\x", {}},
+        {"out", {}},
+        {"dangling\\x", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
+
+    // An absolute path has a drive and is taken when it lies inside the root.
+    EXPECT_EQ(translator.toNative(root + QStringLiteral("/inbox/x")), root + QStringLiteral("/inbox/x"));
+    EXPECT_TRUE(TPathTranslator::HasDrive(QStringLiteral("/x")));
+    EXPECT_TRUE(TPathTranslator::HasDrive(QStringLiteral("d:\\x")));
+    EXPECT_FALSE(TPathTranslator::HasDrive(QStringLiteral("x\\y")));
+}
+
+} // namespace

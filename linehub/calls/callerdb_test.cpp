@@ -1,0 +1,315 @@
+#include "linehub/calls/callerdb.h"
+
+#include "foundation/text/win1252.h"
+#include "linehub/calls/localsetup.h"
+#include "tests/support/tempenv.h"
+#include "wire/hashtext.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+using namespace qn;
+
+namespace {
+
+// A store in memory: address tables by folder, the caller-name rows with their ids, scripted
+// failures and a page limit standing in for the container limit.
+class TFakeCallerNameStore : public ICallerNameStore {
+public:
+    qint64 LastRowId() override
+    {
+        if (failLastRowId > 0) {
+            --failLastRowId;
+            throw std::runtime_error("keine Antwort");
+        }
+        return rows.empty() ? 0 : rows.back().first;
+    }
+    QString RecreateTable() override
+    {
+        ++recreates;
+        rows.clear();
+        nextId = 1;
+        return {};
+    }
+    std::vector<TAddressRow> ReadAddresses(const QString& folder, qint32 afterId, int count) override
+    {
+        pages.push_back({afterId, count});
+        if (!addresses.count(folder))
+            throw std::runtime_error("no address table");
+        if (count > pageLimit)
+            throw std::runtime_error("Container zu groß");
+        if (readsBeforeFailure == 0)
+            throw std::runtime_error("Lesefehler");
+        if (readsBeforeFailure > 0)
+            --readsBeforeFailure;
+        std::vector<TAddressRow> page;
+        for (const TAddressRow& row : addresses.at(folder)) {
+            if (row.id > afterId && int(page.size()) < count)
+                page.push_back(row);
+        }
+        return page;
+    }
+    QString AppendRows(const std::vector<TCallerNameRow>& batch) override
+    {
+        batchSizes.push_back(int(batch.size()));
+        if (onAppend)
+            onAppend();
+        if (failAppends > 0) {
+            --failAppends;
+            return QStringLiteral("Schreibfehler");
+        }
+        for (const TCallerNameRow& row : batch)
+            rows.emplace_back(nextId++, row);
+        return {};
+    }
+    QString DeleteRowsUpTo(qint64 id) override
+    {
+        std::erase_if(rows, [id](const auto& row) { return row.first <= id; });
+        return {};
+    }
+    QString DeleteRowsAbove(qint64 id) override
+    {
+        std::erase_if(rows, [id](const auto& row) { return row.first > id; });
+        return {};
+    }
+    std::optional<TCallerHit> Lookup(const QString& digits) override
+    {
+        searched.append(digits);
+        for (const auto& [id, row] : rows) {
+            if (row.ix.split(QLatin1Char(' ')).contains(digits))
+                return TCallerHit{row.name, row.adressId, row.mandant};
+        }
+        return std::nullopt;
+    }
+    std::vector<TCallerNameRow> Rows() const
+    {
+        std::vector<TCallerNameRow> plain;
+        for (const auto& [id, row] : rows)
+            plain.push_back(row);
+        return plain;
+    }
+
+    std::map<QString, std::vector<TAddressRow>> addresses;
+    std::vector<std::pair<qint64, TCallerNameRow>> rows;
+    qint64 nextId = 1;
+    std::vector<int> batchSizes;
+    std::vector<std::pair<qint32, int>> pages;
+    std::function<void()> onAppend;
+    QStringList searched;
+    int recreates = 0;
+    int failLastRowId = 0;
+    int failAppends = 0;
+    int readsBeforeFailure = -1; // pages read well before every further read fails (-1: never)
+    int pageLimit = TCallerDB::kPageRows;
+};
+
+class CallerDBTest : public ::testing::Test {
+protected:
+    QString Mandant(const QString& name, const QByteArray& uid, std::vector<TAddressRow> rows)
+    {
+        const QString folder = env.path(name);
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/SYS.UID"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(uid);
+        store->addresses[folder] = std::move(rows);
+        return folder;
+    }
+
+    std::unique_ptr<TCallerDB> Job()
+    {
+        auto job = std::make_unique<TCallerDB>(nullptr, store);
+        job->SetRetryDelay([this] { ++waits; });
+        return job;
+    }
+
+    test::TempEnv env;
+    std::shared_ptr<TFakeCallerNameStore> store = std::make_shared<TFakeCallerNameStore>();
+    int waits = 0;
+};
+
+TEST(CallerDBRules, DisplayNameJoinsTheAddressAndTidiesBlanks)
+{
+    struct Case {
+        TAddressRow row;
+        QString name;
+    } cases[] = {
+        {{1, u"Müller"_qs, u"Anna"_qs, u"Einkauf"_qs, {}, u"12345"_qs, u"Berlin"_qs, u"Hauptstr. 1"_qs},
+         u"Einkauf Anna Müller\r\nHauptstr. 1\r\n12345 Berlin"_qs},
+        // no leading blanks when department and first name are empty
+        {{2, u"Schulz"_qs, {}, {}, {}, {}, {}, {}}, u"Schulz"_qs},
+        {{3, u"Schulz"_qs, {}, {}, {}, {}, u"Ulm"_qs, {}}, u"Schulz\r\n\r\n Ulm"_qs},
+        // the old line-break sign becomes a blank, and double blanks one
+        {{4, u"A\u00ACB"_qs, u"X  Y"_qs, {}, {}, {}, {}, {}}, u"X Y A B"_qs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCallerDB::DisplayName(c.row), c.name) << c.row.id;
+}
+
+TEST(CallerDBRules, IndexKeepsOnlyLongDigitWords)
+{
+    const struct {
+        QString ix;
+        QString words;
+    } cases[] = {
+        {u"030 1234567 a1234@b.de 030-123456"_qs, u"1234567"_qs},
+        {u"  0301234  07311234 "_qs, u"0301234 07311234"_qs},
+        {u"1234 123 +4930123 12345678@"_qs, u"1234"_qs},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TCallerDB::IndexWords(c.ix), c.words) << c.ix.toStdString();
+}
+
+TEST(CallerDBRules, LookupSearchesDigitsOnly)
+{
+    TFakeCallerNameStore store;
+    store.rows.push_back({1, {7, 11, u"Anna"_qs, u"0301234567"_qs}});
+    EXPECT_EQ(TCallerDB::Lookup(store, u"  030 1234567"_qs)->name, u"Anna"_qs);
+    // quotes, operators and statements in a number cannot reach the query
+    EXPECT_FALSE(TCallerDB::Lookup(store, u"'); DROP TABLE CallerNames; --"_qs));
+    EXPECT_FALSE(TCallerDB::Lookup(store, QString()));
+    EXPECT_EQ(store.searched, QStringList{u"0301234567"_qs});
+    EXPECT_EQ(TCallerDB::LookupSql(u"0'30) OR 1=1"_qs),
+              u"Select Mandant,Name,AdressID from CallerNames\r\nwhere CONTAINS(IX,'03011')"_qs);
+}
+
+TEST_F(CallerDBTest, RebuildReadsEveryMandantInPagesAndStoresInBatches)
+{
+    std::vector<TAddressRow> many;
+    for (int i = 1; i <= 1001; ++i)
+        many.push_back({i, u"N"_qs + QString::number(i), {}, {}, u"0731"_qs + QString::number(100000 + i), {}, {}, {}});
+    const QString first = Mandant(u"m1"_qs, " Kanzlei \r\n", many);
+    const QString zero = Mandant(u"m0"_qs, "", {{1, u"Nie"_qs, {}, {}, u"99999999"_qs, {}, {}, {}}});
+    const QString last = Mandant(u"m3"_qs, "Praxis", {{5, u"Roth"_qs, u"Eva"_qs, {}, u"0897654321 12"_qs, {}, {}, {}}});
+    // Pages of more than 300 rows are too large for one reply: they are read in halves.
+    store->pageLimit = 300;
+
+    auto job = Job();
+    job->RebuildIndex({first, zero, last});
+
+    EXPECT_EQ(job->AttemptsMade(), 1);
+    const qint32 start = std::numeric_limits<qint32>::min();
+    EXPECT_EQ(store->pages, (std::vector<std::pair<qint32, int>>{{start, 2000}, {start, 1000}, {start, 500}, {start, 250},
+                                                                 {250, 250}, {500, 250}, {750, 250}, {1000, 250},
+                                                                 {start, 2000}, {start, 1000}, {start, 500}, {start, 250}}));
+    EXPECT_EQ(store->batchSizes, (std::vector<int>{500, 500, 1, 1}));
+    const std::vector<TCallerNameRow> rows = store->Rows();
+    ASSERT_EQ(rows.size(), 1002u);
+    EXPECT_EQ(rows.front().mandant, HashText(u"Kanzlei"_qs));
+    EXPECT_EQ(rows.back().mandant, HashText(u"Praxis"_qs));
+    EXPECT_EQ(rows.back().adressId, 5);
+    EXPECT_EQ(rows.back().ix, u"0897654321"_qs);
+    EXPECT_EQ(TCallerDB::Lookup(*store, u"0897654321"_qs)->name, u"Eva Roth"_qs);
+    EXPECT_FALSE(TCallerDB::Lookup(*store, u"99999999"_qs)); // the mandant hashing to 0
+}
+
+TEST_F(CallerDBTest, OldNamesStayUntilTheNewOnesAreCompleteAndAfterAFailedRebuild)
+{
+    const QString folder = Mandant(u"m1"_qs, "K", {{1, u"Alt"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});
+    Job()->RebuildIndex({folder});
+    ASSERT_EQ(store->Rows().size(), 1u);
+    const qint64 oldId = store->rows.front().first;
+
+    std::vector<TAddressRow> renamed;
+    for (int i = 1; i <= 1200; ++i)
+        renamed.push_back({i, u"Neu"_qs, {}, {}, QString::number(20000 + i), {}, {}, {}});
+    renamed.front().ix = u"12345"_qs;
+    store->addresses[folder] = renamed;
+    // While the new rows are stored, the old name is still found.
+    QStringList foundMeanwhile;
+    store->onAppend = [&] { foundMeanwhile.append(TCallerDB::Lookup(*store, u"12345"_qs)->name); };
+    store->pageLimit = 500;
+
+    struct {
+        const char* what;
+        int failLastRowId, failAppends, readsBeforeFailure;
+    } failures[] = {
+        {"no last id", TCallerDB::kAttempts, 0, -1},
+        {"a batch not stored", 0, TCallerDB::kAttempts, -1},
+        {"the second page not read", 0, 0, 1},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        store->failLastRowId = f.failLastRowId;
+        store->failAppends = f.failAppends;
+        store->readsBeforeFailure = f.readsBeforeFailure;
+        auto job = Job();
+        job->RebuildIndex({folder});
+        EXPECT_EQ(job->AttemptsMade(), TCallerDB::kAttempts);
+        ASSERT_EQ(store->rows.size(), 1u);
+        EXPECT_EQ(store->rows.front().first, oldId);
+        EXPECT_EQ(store->rows.front().second.name, u"Alt"_qs);
+        store->readsBeforeFailure = -1;
+    }
+
+    foundMeanwhile.clear();
+    auto job = Job();
+    job->RebuildIndex({folder});
+    EXPECT_EQ(job->AttemptsMade(), 1);
+    EXPECT_EQ(foundMeanwhile, QStringList(3, u"Alt"_qs));
+    ASSERT_EQ(store->rows.size(), 1200u);
+    EXPECT_GT(store->rows.front().first, oldId);
+    EXPECT_EQ(TCallerDB::Lookup(*store, u"12345"_qs)->name, u"Neu"_qs);
+    EXPECT_EQ(store->recreates, 0);
+}
+
+TEST_F(CallerDBTest, FailedAttemptsAreRetriedWithinTheBound)
+{
+    const QString folder = Mandant(u"m1"_qs, "K", {{1, u"A"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});
+    struct {
+        int failLastRowId;
+        int failAppends;
+        int attempts;
+    } cases[] = {{0, 0, 1}, {2, 0, 3}, {0, 1, 2}, {50, 0, TCallerDB::kAttempts}};
+    for (const auto& c : cases) {
+        store->failLastRowId = c.failLastRowId;
+        store->failAppends = c.failAppends;
+        store->rows.clear();
+        waits = 0;
+        auto job = Job();
+        job->RebuildIndex({folder});
+        EXPECT_EQ(job->AttemptsMade(), c.attempts) << c.failLastRowId << c.failAppends;
+        EXPECT_EQ(waits, c.attempts - 1);
+        EXPECT_EQ(store->rows.size(), c.attempts < TCallerDB::kAttempts ? 1u : 0u);
+    }
+}
+
+TEST_F(CallerDBTest, IdsStartAfreshPastTheirLimit)
+{
+    const QString folder = Mandant(u"m1"_qs, "K", {{1, u"A"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});
+    store->nextId = TCallerDB::kRowIdLimit + 1;
+    Job()->RebuildIndex({folder});
+    EXPECT_EQ(store->recreates, 0);
+    Job()->RebuildIndex({folder});
+    EXPECT_EQ(store->recreates, 1);
+    ASSERT_EQ(store->rows.size(), 1u);
+    EXPECT_EQ(store->rows.front().first, 1);
+}
+
+TEST_F(CallerDBTest, RefreshQueuesTheChosenMandantsAndNotesTheTime)
+{
+    TLocalSetup setup(env.path(u"client/"_qs));
+    QStringList queued;
+    const auto queue = [&](const QString& mandants) { queued.append(mandants); };
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7));
+
+    EXPECT_FALSE(RefreshCallerIndex(setup, queue, now));
+    EXPECT_TRUE(queued.isEmpty());
+    EXPECT_TRUE(setup.LastUpdate.isEmpty());
+
+    setup.RespectedMandants = u"/m/a\r\n/m/b"_qs;
+    ASSERT_TRUE(setup.Save());
+    EXPECT_TRUE(RefreshCallerIndex(setup, queue, now));
+    EXPECT_EQ(queued.last(), u"/m/a\r\n/m/b"_qs);
+    EXPECT_EQ(setup.LastUpdate, u"04.03.2026 05:06:07<br>/m/a<br>/m/b"_qs);
+}
+
+} // namespace

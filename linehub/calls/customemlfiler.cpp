@@ -1,0 +1,97 @@
+#include "linehub/calls/customemlfiler.h"
+
+#include "foundation/text/datetime.h"
+#include "foundation/files/fileretry.h"
+#include "foundation/text/guidtext.h"
+#include "foundation/text/textutils.h"
+#include "linehub/calls/callnotecomposer.h"
+#include "dataset/dataset.h"
+#include "dataset/field.h"
+
+#include <QDir>
+
+namespace qn {
+
+namespace {
+
+QString TwoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+void SetValue(TDataSet& dataSet, const QString& field, const QVariant& value)
+{
+    dataSet.FieldByName(field).SetValue(value);
+}
+
+} // namespace
+
+TCustomEMLFiler::TCustomEMLFiler(QString rootFolder, TDataSet& dataSet, const IClock& clock)
+    : m_rootFolder(std::move(rootFolder))
+    , m_dataSet(dataSet)
+    , m_clock(clock)
+{
+}
+
+TDateTime TCustomEMLFiler::Now() const
+{
+    return DateTimeFromQDateTime(m_clock.LocalTime());
+}
+
+TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)
+{
+    // The uid names a file: only letters and digits may pass.
+    QString uid = FilterChars(header.own.uid, ccDigits | ccLower | ccUpper, {}, QChar());
+    if (uid.isEmpty() || uid != header.own.uid)
+        uid = NewGUIDHex().toUpper();
+    const TDateTime created = header.own.fileCreation != 0 ? header.own.fileCreation : Now();
+    const TDateParts day = DecodeDate(created);
+    const QStringList parts {QString::number(day.year).rightJustified(4, QLatin1Char('0')), TwoDigits(day.month),
+                             TwoDigits(day.day)};
+    TFilePath path;
+    path.FileName = uid + QStringLiteral(".EML");
+    path.FILEDATAPATH = parts.join(QLatin1Char('\\')) + QLatin1Char('\\');
+    const QString target = QDir(m_rootFolder).filePath(parts.join(QLatin1Char('/')) + QLatin1Char('/') + path.FileName);
+    CopyFileRetry(m_emlFile, target);
+    return path;
+}
+
+void TCustomEMLFiler::FileMessage(const TSmartEmailheader& header, const TRowCallback& onRow,
+                                  const TAddressCallback& onAddress)
+{
+    m_filePath = MakeFilePath(header);
+    TSenderInfo sender;
+    if (onAddress)
+        sender = onAddress(ExtractMailAddress(header.sender));
+    if (IsEdit())
+        m_dataSet.Edit();
+    else
+        m_dataSet.Append();
+    if (onRow)
+        onRow(m_dataSet);
+
+    const QString subject = header.subject.isEmpty() ? QStringLiteral("Der Absender hat keinen Betreff angegeben")
+                                                     : header.subject;
+    const QString from = header.sender.trimmed();
+    SetValue(m_dataSet, QStringLiteral("MSGSUBJECT"), subject);
+    SetValue(m_dataSet, QStringLiteral("MSGFROMDATE"), header.date != 0 ? QVariant(header.date) : QVariant());
+    SetValue(m_dataSet, QStringLiteral("DATE"), header.own.fileCreation != 0 ? header.own.fileCreation : Now());
+    SetValue(m_dataSet, QStringLiteral("MSGFROM"), from.isEmpty() ? QStringLiteral("Unbekannt") : from);
+    SetValue(m_dataSet, QStringLiteral("MSGACCOUNT"), header.own.accountName);
+    SetValue(m_dataSet, QStringLiteral("MSGSTATUS"), 0);
+    SetValue(m_dataSet, QStringLiteral("MSGTYPE"), MessageTypeIndex(header.own.messageTyp));
+    SetValue(m_dataSet, QStringLiteral("MSGUID"), header.own.uid);
+    SetValue(m_dataSet, QStringLiteral("ADRESSID"), sender.adressId);
+    SetValue(m_dataSet, QStringLiteral("COMPUTER"), header.own.computer);
+    SetValue(m_dataSet, QStringLiteral("TOADRESS"), header.recipients.trimmed());
+    SetValue(m_dataSet, QStringLiteral("FILENAME"), m_filePath.FileName);
+    SetValue(m_dataSet, QStringLiteral("FILEDATAPATH"), m_filePath.FILEDATAPATH);
+    SetValue(m_dataSet, QStringLiteral("MANDANT"), sender.mandant);
+    SetValue(m_dataSet, QStringLiteral("PRIO"), 0);
+    SetValue(m_dataSet, QStringLiteral("REPLY"), 0);
+    SetValue(m_dataSet, QStringLiteral("ANAME"), sender.name);
+    SetValue(m_dataSet, QStringLiteral("attachments"), sender.attachments);
+    m_dataSet.Post();
+}
+
+} // namespace qn

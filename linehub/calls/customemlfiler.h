@@ -1,0 +1,66 @@
+#pragma once
+
+#include "foundation/timers/clock.h"
+#include "linehub/calls/emlheader.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qn {
+
+class TDataSet;
+
+// Where a filed message lies: its folder below the root ("2026\03\14\", protocol form with
+// a trailing backslash) and its file name.
+struct TFilePath {
+    QString FILEDATAPATH;
+    QString FileName;
+};
+
+// What the address callback knows about a sender.
+struct TSenderInfo {
+    QString name;
+    QString attachments;
+    qint32 mandant = 0;
+    QString adressId;
+};
+
+// Files a message file into a dated folder below a root and describes it by a row of the
+// message table in the data set.
+class TCustomEMLFiler {
+public:
+    using TRowCallback = std::function<void(TDataSet&)>;
+    using TAddressCallback = std::function<TSenderInfo(const QString& address)>;
+
+    TCustomEMLFiler(QString rootFolder, TDataSet& dataSet, const IClock& clock = SystemClock());
+    virtual ~TCustomEMLFiler() = default;
+    TCustomEMLFiler(const TCustomEMLFiler&) = delete;
+    TCustomEMLFiler& operator=(const TCustomEMLFiler&) = delete;
+
+    // False: a new row is appended.
+    virtual bool IsEdit() const { return false; }
+    // Copies the file into place and fills the row; a failed copy raises and adds no row.
+    virtual void FileMessage(const TSmartEmailheader& header, const TRowCallback& onRow,
+                             const TAddressCallback& onAddress);
+
+    // The folder comes from the note's own creation time (the filing time when it has none),
+    // the name from its uid (a fresh one when it has none fit for a file name).
+    TFilePath MakeFilePath(const TSmartEmailheader& header);
+
+    void SetEmlFile(const QString& path) { m_emlFile = path; }
+    const TFilePath& FilePath() const { return m_filePath; }
+    TDataSet& DataSet() { return m_dataSet; }
+
+protected:
+    TDateTime Now() const;
+
+private:
+    QString m_rootFolder;
+    TDataSet& m_dataSet;
+    const IClock& m_clock;
+    QString m_emlFile;
+    TFilePath m_filePath;
+};
+
+} // namespace qn

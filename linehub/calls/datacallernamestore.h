@@ -1,0 +1,43 @@
+#pragma once
+
+#include "linehub/calls/callernamestore.h"
+#include "dataclient/mwquerydef.h"
+
+#include <QList>
+
+#include <memory>
+
+namespace qn {
+
+class TIO;
+class TSeekMWQuery;
+
+// The caller-name table and the mandants' address tables through linehub's datagate
+// connection: the table in its local folder, the addresses in each mandant's folder.
+class TDataCallerNameStore : public ICallerNameStore {
+public:
+    // The caller-name table's fields in their order.
+    static const QList<TMWQueryDef>& CallerNameDefinitions();
+    // The fields the rebuild reads of an address table.
+    static const QList<TMWQueryDef>& AddressDefinitions();
+
+    TDataCallerNameStore(TIO* io, QString tableFolder);
+
+    qint64 LastRowId() override;
+    QString RecreateTable() override;
+    std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder, qint32 afterId, int count) override;
+    QString AppendRows(const std::vector<TCallerNameRow>& rows) override;
+    QString DeleteRowsUpTo(qint64 id) override;
+    QString DeleteRowsAbove(qint64 id) override;
+    std::optional<TCallerHit> Lookup(const QString& digits) override;
+
+private:
+    // A query on the caller-name table, checked (and created) by datagate as it opens.
+    std::unique_ptr<TSeekMWQuery> OpenCallerNames() const;
+    QString DeleteRows(const QString& condition);
+
+    TIO* m_io;
+    QString m_folder;
+};
+
+} // namespace qn

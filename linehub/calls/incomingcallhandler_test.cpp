@@ -1,0 +1,403 @@
+#include "linehub/calls/incomingcallhandler.h"
+
+#include "foundation/text/datetime.h"
+#include "linehub/calls/emlheader.h"
+#include "linehub/lines/eventmessage.h"
+#include "linehub/testing/notificationrow.h"
+#include "linehub/testing/recordingbroadcaster.h"
+#include "tests/support/fakeclock.h"
+#include "tests/support/tempenv.h"
+#include "ipc/hubprotocol.h"
+#include "ipc/streamstorage.h"
+#include "wire/transportheader.h"
+#include "dataset/virtualdataset.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace qn;
+
+namespace {
+
+namespace value = hub::value;
+
+class IncomingCallTest : public ::testing::Test {
+protected:
+    IncomingCallTest()
+    {
+        account.SetText(accountcol::kAccountName, u"Zentrale"_qs);
+        account.SetText(accountcol::kSmallTemplate, u"<b>[CALLFROM]</b>"_qs);
+        account.SetText(accountcol::kSoundFile, u"ring.wav"_qs);
+        account.SetFlag(accountcol::kSignal, true);
+        ports.lookupCaller = [this](const QString& number) -> std::optional<TCallerHit> {
+            searched.append(number);
+            if (tableFails)
+                throw std::runtime_error("Verbindung nicht geöffnet");
+            if (table.contains(number))
+                return TCallerHit {table.value(number), 42, 7};
+            return std::nullopt;
+        };
+        ports.queueOnlineLookup = [this](const QString& number, qint32 uid) {
+            online.append(number);
+            if (onlineAnswerMs >= 0) {
+                QTimer::singleShot(onlineAnswerMs, [this, uid] { Answer(uid, onlineName); });
+            }
+            lastUid = uid;
+            return true;
+        };
+        ports.upload = [this](const QByteArray& eml, const QString& fileName, const QString& root) {
+            steps.append(u"upload "_qs + root + fileName);
+            uploaded = eml;
+            return uploadError;
+        };
+        ports.storeRow = [this](TVirtualDataset&) {
+            steps.append(u"store"_qs);
+            return storeError;
+        };
+        ports.sendToPipeHost = [this](const QByteArray& message, const QList<qint32>& destinations) {
+            steps.append(u"pipe"_qs);
+            pipeMessage = message;
+            pipeDestinations = destinations;
+            return true;
+        };
+    }
+
+    TIncomingCallHandler& Handler()
+    {
+        if (!handler) {
+            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20};
+            handler = std::make_unique<TIncomingCallHandler>(
+                clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
+        }
+        return *handler;
+    }
+
+    void Answer(qint32 uid, const QString& name)
+    {
+        TStreamStorage result;
+        result.WriteInteger(value::Command, hub::command::LookupResult);
+        result.WriteString(u"UID"_qs, QString::number(uid));
+        result.WriteString(u"CallerName"_qs, name);
+        Handler().TakeLookupResult(result);
+    }
+
+    void Call(const QString& number, const QString& areaCode = {})
+    {
+        Handler().HandleIncomingCall(areaCode, number, account, u"0711 5555"_qs);
+    }
+
+    // The row the last notification carried.
+    QVariantMap NotifiedRow() const
+    {
+        const TEventMessage& message = clients.messages.back();
+        const QList<QVariantMap> rows =
+            test::DecodeRows(message.Value(value::DataSet).toByteArray(), message.Value(value::Struct).toByteArray());
+        return rows.size() == 1 ? rows.front() : QVariantMap();
+    }
+
+    QStringList FiledNotes() const
+    {
+        QStringList files;
+        QDirIterator it(env.path(u"client/inbox/files"_qs), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+
+    test::TempEnv env;
+    test::TFakeClock clock {QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11))};
+    test::TRecordingBroadcaster clients;
+    TCallRoadPorts ports;
+    TACC account;
+    std::optional<TACC> currentAccount;
+    QStringList rules;
+    QHash<QString, QString> table;
+    bool tableFails = false;
+    QStringList searched;
+    QStringList online;
+    int onlineAnswerMs = -1;
+    QString onlineName;
+    qint32 lastUid = 0;
+    int nameWaitMs = 100;
+    QString uploadError;
+    QString storeError;
+    QByteArray uploaded;
+    QStringList steps;
+    QByteArray pipeMessage;
+    QList<qint32> pipeDestinations;
+    std::unique_ptr<TIncomingCallHandler> handler;
+};
+
+TEST_F(IncomingCallTest, CallerRulesNameOrDropWithoutLookups)
+{
+    rules = {u"0301*=Kanzlei<br>Nord%Ost="_qs, u"0302*=Werbung=n"_qs, u"0303*=Werbung=N"_qs, u"0304*=Werbung=nN"_qs,
+             u"0305*=Nn bleibt=Nn"_qs, u"0306*=x bleibt=x"_qs, u"1*=Eins="_qs, u"0307*=a=b=c"_qs, u"0308*=a"_qs,
+             u"0309=Genau="_qs};
+    const struct {
+        QString number;
+        std::optional<QString> name; // none: dropped
+    } cases[] = {
+        {u"030112"_qs, u"Kanzlei\r\nNord\r\nOst"_qs},
+        {u"030299"_qs, std::nullopt},
+        {u"030399"_qs, std::nullopt},
+        {u"030499"_qs, std::nullopt},
+        {u"030599"_qs, u"Nn bleibt"_qs},
+        {u"030699"_qs, u"x bleibt"_qs},
+        {u"1*"_qs, u"Eins"_qs},
+        {u"0309"_qs, u"Genau"_qs},
+    };
+    for (const auto& c : cases) {
+        const size_t before = clients.messages.size();
+        Call(u"  "_qs + c.number + u" "_qs);
+        if (!c.name) {
+            EXPECT_EQ(clients.messages.size(), before) << c.number.toStdString();
+            continue;
+        }
+        ASSERT_EQ(clients.messages.size(), before + 1) << c.number.toStdString();
+        EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), *c.name);
+    }
+    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_TRUE(online.isEmpty());
+    EXPECT_EQ(FiledNotes().size(), 5);
+
+    // a two-character pattern with "*", and lines of two or four parts, name nobody
+    for (const QString& number : {u"123"_qs, u"030799"_qs, u"030899"_qs}) {
+        Call(number);
+        EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), QString()) << number.toStdString();
+    }
+    EXPECT_EQ(searched, (QStringList{u"123"_qs, u"030799"_qs, u"030899"_qs}));
+}
+
+TEST_F(IncomingCallTest, TableNamesAtOnceAndLineCallsRetryWithTheAreaCode)
+{
+    nameWaitMs = 10000;
+    table.insert(u"0301234"_qs, u"Anna Nord"_qs);
+    table.insert(u"07115678"_qs, u"Büro Süd"_qs);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Call(u"0301234"_qs);
+    Call(u"5678"_qs, u"711"_qs);
+    EXPECT_LT(elapsed.elapsed(), 5000); // nobody waited for the online name
+    EXPECT_EQ(searched, (QStringList{u"0301234"_qs, u"5678"_qs, u"07115678"_qs}));
+    EXPECT_EQ(online, (QStringList{u"0301234"_qs, u"5678"_qs}));
+    ASSERT_EQ(clients.messages.size(), 2u);
+    const QVariantMap row = NotifiedRow();
+    EXPECT_EQ(row.value(u"ANAME"_qs).toString(), u"Büro Süd"_qs);
+    EXPECT_EQ(row.value(u"MANDANT"_qs).toInt(), 7);
+    EXPECT_EQ(row.value(u"ADRESSID"_qs).toString(), u"42"_qs);
+    // the online answers that come now find nobody waiting
+    Answer(lastUid, u"zu spät"_qs);
+    EXPECT_EQ(Handler().PendingNames(), 0);
+}
+
+TEST_F(IncomingCallTest, OnlineNameIsWaitedForWithinTheBound)
+{
+    const struct {
+        int answerMs;
+        QString answer;
+        QString name;
+    } cases[] = {
+        {20, u"Max Muster\r\nWeg 1"_qs, u"Max Muster\r\nWeg 1"_qs},
+        {20, QString(), u"Unbekannt"_qs}, // a lookup that found nothing
+        {-1, QString(), QString()},       // no answer: the wait ends, the call is filed
+    };
+    nameWaitMs = 300;
+    for (const auto& c : cases) {
+        onlineAnswerMs = c.answerMs;
+        onlineName = c.answer;
+        Call(u"0401"_qs);
+        EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), c.name) << c.name.toStdString();
+        EXPECT_EQ(Handler().PendingNames(), 0);
+    }
+    EXPECT_EQ(clients.messages.size(), 3u);
+}
+
+TEST_F(IncomingCallTest, FileAndRowGoBeforeTheNotificationAndFailuresLoseNothing)
+{
+    tableFails = true;
+    uploadError = u"Verbindung nicht geöffnet"_qs;
+    storeError = u"Schreibfehler"_qs;
+    ports.sendToPipeHost = [this](const QByteArray& message, const QList<qint32>& destinations) {
+        steps.append(u"pipe"_qs);
+        pipeMessage = message;
+        pipeDestinations = destinations;
+        EXPECT_EQ(clients.messages.size(), 1u); // the clients heard first
+        return false;
+    };
+    Call(u"0301"_qs);
+
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps.at(0), u"upload ALL:\\email\\inbox\\files\\2026\\07\\08\\"_qs + NotifiedRow().value(u"FileName"_qs).toString());
+    EXPECT_EQ(steps.at(1), u"store"_qs);
+    EXPECT_EQ(steps.at(2), u"pipe"_qs);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    ASSERT_EQ(FiledNotes().size(), 1);
+    QFile filed(FiledNotes().front());
+    ASSERT_TRUE(filed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(filed.readAll(), uploaded);
+
+    TTransportHeader header;
+    ASSERT_TRUE(ReadTransportHeader(pipeMessage, header));
+    EXPECT_EQ(header, FillTransportHeader(-1, 9000, 0, 0, TTransportHeader::kKindRecordStream));
+    EXPECT_EQ(pipeDestinations, QList<qint32> {7000});
+    const TEventMessage& message = clients.messages.back();
+    const QList<QVariantMap> piped =
+        test::DecodeRows(pipeMessage.mid(TTransportHeader::kSize), message.Value(value::Struct).toByteArray());
+    ASSERT_EQ(piped.size(), 1);
+    EXPECT_EQ(piped.front(), NotifiedRow());
+}
+
+TEST_F(IncomingCallTest, NotificationCarriesTheCallAndItsRow)
+{
+    Call(u"0301"_qs);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    const TEventMessage& message = clients.messages.front();
+    QStringList names;
+    for (const auto& [name, v] : message.Values())
+        names.append(name);
+    EXPECT_EQ(names, (QStringList{value::NoName, value::CallTo, value::CallFrom, value::MessageTyp, value::DataSet,
+                                  value::Struct, value::Source, value::Signal, value::VoiceNotifier,
+                                  value::HTMLNotifier, value::AccountName, value::Dest}));
+    EXPECT_EQ(message.Id(), QString());
+    EXPECT_EQ(message.Value(value::NoName), QVariant(false));
+    EXPECT_EQ(message.Value(value::CallTo), QVariant(u"0711 5555"_qs));
+    EXPECT_EQ(message.Value(value::CallFrom), QVariant(u"0301"_qs));
+    EXPECT_EQ(message.Value(value::MessageTyp), QVariant(u"mt_Voice"_qs));
+    EXPECT_EQ(message.Value(value::Source), QVariant(9000));
+    EXPECT_EQ(message.Value(value::Signal), QVariant(true));
+    EXPECT_EQ(message.Value(value::VoiceNotifier), QVariant(u"ring.wav"_qs));
+    EXPECT_EQ(message.Value(value::HTMLNotifier), QVariant(u"<b>[CALLFROM]</b>"_qs));
+    EXPECT_EQ(message.Value(value::AccountName), QVariant(u"Zentrale"_qs));
+    EXPECT_EQ(message.Value(value::Dest), QVariant(8000));
+    const QVariantMap row = NotifiedRow();
+    EXPECT_EQ(row.value(u"MSGTYPE"_qs).toInt(), 2);
+    EXPECT_EQ(row.value(u"MSGFROM"_qs).toString(), u"0301"_qs);
+    EXPECT_EQ(row.value(u"MSGSUBJECT"_qs).toString(), u"Anruf"_qs);
+    EXPECT_EQ(row.value(u"MSGACCOUNT"_qs).toString(), u"ZENTRALE"_qs);
+    EXPECT_DOUBLE_EQ(row.value(u"DATE"_qs).toDouble(), EncodeDateTime(2026, 7, 8, 9, 10, 11, 0));
+}
+
+TEST_F(IncomingCallTest, HostileCallerAndNameStayPlainText)
+{
+    const QString number = u"0301\"'); DROP TABLE msgsys_g001;--<b>x</b>\r\nBcc: a@b.de"_qs;
+    const QString name = u"<script>alert(1)</script>\r\n'; DELETE FROM x;--"_qs;
+    table.insert(number, name);
+    Call(number);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    EXPECT_EQ(clients.messages.back().Value(value::CallFrom).toString(), number);
+    const QVariantMap row = NotifiedRow();
+    EXPECT_EQ(row.value(u"ANAME"_qs).toString(), name);
+    const QString oneLine = QString(number).remove(u'\r').remove(u'\n');
+    EXPECT_EQ(row.value(u"MSGFROM"_qs).toString(), oneLine);
+    const TSmartEmailheader header = ParseEmlHeader(uploaded, 0);
+    EXPECT_EQ(header.sender, oneLine);
+    EXPECT_EQ(header.recipients, u"0711 5555"_qs);
+    EXPECT_FALSE(uploaded.contains("\nBcc:"));
+}
+
+TEST_F(IncomingCallTest, UnknownCallerAndMissingAccount)
+{
+    Call(u"   "_qs);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    EXPECT_EQ(clients.messages.back().Value(value::NoName), QVariant(true));
+    EXPECT_EQ(NotifiedRow().value(u"MSGFROM"_qs).toString(), u"Unbekannt"_qs);
+    EXPECT_TRUE(searched.isEmpty());
+    EXPECT_TRUE(online.isEmpty());
+
+    Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs); // no account at all
+    EXPECT_EQ(clients.messages.size(), 1u);
+    currentAccount = account; // the current account files line calls
+    Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs);
+    EXPECT_EQ(clients.messages.size(), 2u);
+}
+
+// A message table of the data connector that is gone until the test brings it back.
+struct KeptRowsTest : IncomingCallTest {
+    KeptRowsTest()
+    {
+        ports.queueOnlineLookup = nullptr; // no waits: every step happens where the test says
+        ports.openMessageTable = [] {
+            auto table = std::make_unique<TVirtualDataset>();
+            table->SetFieldDefs(TIncomingCallHandler::MessageFieldDefs());
+            table->Open();
+            return table;
+        };
+        ports.storeRow = [this](TVirtualDataset& row) {
+            if (!storeError.isEmpty())
+                return storeError;
+            stored.append(row.FieldByName(u"MSGFROM"_qs).AsString());
+            if (onStore)
+                std::exchange(onStore, {})();
+            return QString();
+        };
+        ports.upload = [this](const QByteArray&, const QString& fileName, const QString&) {
+            if (uploadError.isEmpty())
+                uploads.append(fileName);
+            return uploadError;
+        };
+    }
+    void ConnectorGone(bool gone)
+    {
+        storeError = uploadError = gone ? u"Verbindung unterbrochen"_qs : QString();
+    }
+
+    QStringList stored;
+    QStringList uploads;
+    std::function<void()> onStore;
+};
+
+TEST_F(KeptRowsTest, RowsOfCallsWhileTheConnectorIsGoneAreStoredInOrderOnce)
+{
+    ConnectorGone(true);
+    Call(u"0301"_qs);
+    Call(u"0302"_qs);
+    EXPECT_EQ(clients.messages.size(), 2u); // announced at once all the same
+    EXPECT_EQ(Handler().KeptRows(), 2);
+    EXPECT_FALSE(Handler().StoreKeptRows());
+
+    // Back: the next call's row waits behind the kept ones; a call that arrives while a
+    // row is being stored goes after it.
+    ConnectorGone(false);
+    onStore = [this] { Call(u"0304"_qs); };
+    Call(u"0303"_qs);
+    EXPECT_EQ(stored, (QStringList {u"0301"_qs, u"0302"_qs, u"0303"_qs, u"0304"_qs}));
+    EXPECT_EQ(uploads.size(), 4);
+    EXPECT_EQ(uploads.removeDuplicates(), 0);
+    EXPECT_EQ(Handler().KeptRows(), 0);
+    EXPECT_TRUE(Handler().StoreKeptRows());
+    EXPECT_EQ(stored.size(), 4);
+}
+
+TEST_F(KeptRowsTest, KeptRowsAreTriedAgainWithoutANewCallAndNeverDroppedSilently)
+{
+    ConnectorGone(true);
+    Call(u"0301"_qs);
+    QTest::qWait(60); // tries while still gone change nothing
+    EXPECT_EQ(Handler().KeptRows(), 1);
+    ConnectorGone(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored.size() == 1; }, 2000));
+    QTest::qWait(60);
+    EXPECT_EQ(stored, QStringList {u"0301"_qs});
+
+    // Still kept when linehub ends: the log names the call and its note.
+    ConnectorGone(true);
+    Call(u"0302"_qs);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+    handler.reset();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.front().contains(u"0302"_qs)) << logged.front().toStdString();
+    EXPECT_TRUE(logged.front().contains(u".EML"_qs)) << logged.front().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,498 @@
+#include "platform/channel/localchannel.h"
+
+#include "platform/channel/handlerpool.h"
+#include "platform/channel/localsocket_posix.h"
+#include "platform/system/systemfolders.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcChannel, "qn.platform.channel")
+
+namespace qn {
+
+namespace {
+
+constexpr int kListenBacklog = 64;
+constexpr int kAcceptsPerRound = 64;  // then the waiting connections get their turn
+constexpr int kAcceptPauseMs = 100;   // no descriptor left even to refuse a connection
+constexpr int kBudgetRetryMs = 20;    // a frame waiting for room in the budget looks again
+constexpr qint64 kWarnEveryMs = 5000; // dropped connections are logged at most this often
+
+int earlier(int a, int b)
+{
+    if (a < 0)
+        return b;
+    return b < 0 ? a : qMin(a, b);
+}
+
+} // namespace
+
+struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
+    // A connection whose first frame is still coming in (listener thread only).
+    struct TWaiting {
+        std::unique_ptr<TLocalConnection> connection;
+        QDeadlineTimer firstBytes;
+        QDeadlineTimer frame;
+        qsizetype reserved = 0; // bytes of the frame budget held for it
+    };
+    enum class EIntake { Keep, Dispatch, Drop };
+
+    Impl(QString name, Handler h, int workers, EServing mode, const TLimits& l)
+        : pipeName(std::move(name)), handler(std::move(h)), limits(l), workerCount(workers), serving(mode)
+        , pool(4 * workers)
+    {
+    }
+    ~Impl();
+
+    QString pipeName;
+    Handler handler;
+    TLimits limits;
+    int workerCount;
+    EServing serving;
+    THandlerPool pool; // up to four times the base count while all are busy
+    std::thread listener;
+    std::atomic<bool> listening {false};
+    bool used = false;
+    std::atomic<quint32> trustedUid {CurrentUserId()};
+    std::atomic<int> refused {0};
+    std::atomic<int> dropped {0};
+    std::atomic<int> served {0}; // connections handed to handlers and not yet done
+    std::atomic<qsizetype> budgetUsed {0};
+    int listenFd = -1;
+    int lockFd = -1;
+    int spareFd = -1;         // given up to take one connection off the queue when none is left
+    int stop[2] = {-1, -1};   // readable once the server stops; closed with the last job
+    QString socketPath;
+    QString lockPath;
+    std::mutex openMutex;
+    std::set<int> open; // connections being served
+    std::vector<TWaiting> waiting;
+    QDeadlineTimer acceptPause;
+    bool descriptorShortage = false;
+    QElapsedTimer lastDropWarning;
+
+    bool acquireLock(QString* errorText);
+    void releaseLock();
+    void acceptLoop();
+    void acceptPending();
+    void refuseWithoutDescriptor();
+    void admit(int fd);
+    EIntake intake(TWaiting& entry);
+    bool reserve(qsizetype bytes);
+    void release(qsizetype bytes) { budgetUsed -= bytes; }
+    void drop(TWaiting& entry) { release(entry.reserved); }
+    void dispatch(TWaiting&& entry);
+    void serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved);
+    void warnDropped(const char* why);
+};
+
+TLocalServer::Impl::~Impl()
+{
+    for (int& fd : stop) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+TLocalServer::TLocalServer(QString pipeName, Handler handler, int workers, EServing serving)
+    : d(std::make_shared<Impl>(std::move(pipeName), std::move(handler), qMax(1, workers), serving, TLimits {}))
+{
+}
+
+TLocalServer::~TLocalServer()
+{
+    close();
+}
+
+void TLocalServer::setLimits(const TLimits& limits)
+{
+    d->limits = limits;
+}
+
+TLocalServer::TLimits TLocalServer::limits() const
+{
+    return d->limits;
+}
+
+QString TLocalServer::pipeName() const
+{
+    return d->pipeName;
+}
+
+bool TLocalServer::isListening() const
+{
+    return d->listening.load();
+}
+
+void TLocalServer::setTrustedUid(quint32 uid)
+{
+    d->trustedUid = uid;
+}
+
+int TLocalServer::refusedConnections() const
+{
+    return d->refused.load();
+}
+
+int TLocalServer::droppedConnections() const
+{
+    return d->dropped.load();
+}
+
+// The lock file proves that nobody else serves this name. The inode check covers a rival
+// that removed and re-created the lock file between our open and our flock.
+bool TLocalServer::Impl::acquireLock(QString* errorText)
+{
+    const QByteArray native = QFile::encodeName(lockPath);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *errorText = systemError("open lock file");
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            *errorText = QStringLiteral("pipe \"%1\" is already served").arg(pipeName);
+            return false;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(native.constData(), &named) == 0 && held.st_ino == named.st_ino
+            && held.st_dev == named.st_dev) {
+            lockFd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    *errorText = QStringLiteral("lock file of pipe \"%1\" keeps changing").arg(pipeName);
+    return false;
+}
+
+void TLocalServer::Impl::releaseLock()
+{
+    if (lockFd < 0)
+        return;
+    ::unlink(QFile::encodeName(lockPath).constData());
+    ::close(lockFd);
+    lockFd = -1;
+}
+
+bool TLocalServer::listen(QString* errorText)
+{
+    QString ignored;
+    QString& error = errorText ? *errorText : ignored;
+    if (d->listening)
+        return true;
+    // A server that has run keeps its stop signal raised for handlers still finishing.
+    if (d->used) {
+        auto fresh = std::make_shared<Impl>(d->pipeName, d->handler, d->workerCount, d->serving, d->limits);
+        fresh->trustedUid = d->trustedUid.load();
+        d = std::move(fresh);
+    }
+    d->socketPath = SystemFolders::runtimePath(d->pipeName);
+    sockaddr_un address {};
+    if (d->socketPath.isEmpty() || !fillAddress(d->socketPath, &address)) {
+        error = QStringLiteral("no socket path for pipe \"%1\"").arg(d->pipeName);
+        return false;
+    }
+    d->lockPath = d->socketPath + QStringLiteral(".lock");
+    if (!d->acquireLock(&error))
+        return false;
+
+    auto undo = [this, &error](const char* what) {
+        error = systemError(what);
+        if (d->listenFd >= 0)
+            ::close(d->listenFd);
+        d->listenFd = -1;
+        d->releaseLock();
+        return false;
+    };
+    // Holding the lock, any socket file left here is stale.
+    ::unlink(address.sun_path);
+    d->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (d->listenFd < 0)
+        return undo("socket");
+    if (::bind(d->listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return undo("bind");
+    ::chmod(address.sun_path, 0600);
+    if (::listen(d->listenFd, kListenBacklog) != 0)
+        return undo("listen");
+    if (::pipe2(d->stop, O_CLOEXEC) != 0)
+        return undo("pipe");
+    d->spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    d->used = true;
+    d->listening = true;
+    d->listener = std::thread([impl = d.get()] { impl->acceptLoop(); });
+    return true;
+}
+
+void TLocalServer::Impl::acceptLoop()
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        // A frame that waited for room in the budget goes on as soon as there is some.
+        bool budgetWait = false;
+        for (size_t i = waiting.size(); i-- > 0;) {
+            TWaiting& entry = waiting[i];
+            if (entry.reserved > 0 || entry.connection->announcedBytes() < 0)
+                continue;
+            const EIntake next = intake(entry);
+            if (next == EIntake::Keep && entry.reserved == 0) {
+                budgetWait = true;
+                continue;
+            }
+            if (next == EIntake::Dispatch)
+                dispatch(std::move(entry));
+            else if (next == EIntake::Drop)
+                drop(entry);
+            else
+                continue;
+            waiting[i] = std::move(waiting.back());
+            waiting.pop_back();
+        }
+
+        const bool accepting = acceptPause.hasExpired();
+        int timeoutMs = accepting ? -1 : RemainingMs(acceptPause);
+        if (budgetWait)
+            timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
+        fds.clear();
+        fds.push_back({stop[0], POLLIN, 0});
+        fds.push_back({accepting ? listenFd : -1, POLLIN, 0});
+        for (const TWaiting& entry : waiting) {
+            const bool paused = entry.reserved == 0 && entry.connection->announcedBytes() >= 0;
+            fds.push_back({paused ? -1 : static_cast<int>(entry.connection->handle()), POLLIN, 0});
+            const QDeadlineTimer& deadline = entry.connection->hasReceived() ? entry.frame : entry.firstBytes;
+            timeoutMs = earlier(timeoutMs, RemainingMs(deadline));
+        }
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0) {
+            if (errno == EINTR)
+                continue;
+            qCWarning(lcChannel) << "poll failed on pipe" << pipeName << systemError("poll");
+            break;
+        }
+        if (fds[0].revents != 0)
+            break;
+
+        for (size_t i = waiting.size(); i-- > 0;) {
+            TWaiting& entry = waiting[i];
+            EIntake next = EIntake::Keep;
+            if (fds[2 + i].revents != 0)
+                next = intake(entry);
+            if (next == EIntake::Keep && (entry.connection->hasReceived() ? entry.frame : entry.firstBytes).hasExpired())
+                next = EIntake::Drop; // no request in time
+            if (next == EIntake::Keep)
+                continue;
+            if (next == EIntake::Dispatch)
+                dispatch(std::move(entry));
+            else
+                drop(entry);
+            waiting[i] = std::move(waiting.back());
+            waiting.pop_back();
+        }
+        if (accepting && (fds[1].revents & POLLIN) != 0)
+            acceptPending();
+    }
+    for (TWaiting& entry : waiting)
+        drop(entry);
+    waiting.clear();
+}
+
+void TLocalServer::Impl::acceptPending()
+{
+    for (int round = 0; round < kAcceptsPerRound; ++round) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            admit(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            refuseWithoutDescriptor();
+        return; // none left (EAGAIN), or a failure to look at next round
+    }
+}
+
+// No descriptor left: the spare one makes room to take a connection off the queue and close
+// it, so that its peer learns at once instead of waiting on a full queue.
+void TLocalServer::Impl::refuseWithoutDescriptor()
+{
+    if (spareFd >= 0) {
+        ::close(spareFd);
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            ++dropped;
+        }
+        spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    if (spareFd < 0)
+        acceptPause = QDeadlineTimer(kAcceptPauseMs);
+    // Told once descriptors are back: even a log line may need one.
+    descriptorShortage = true;
+}
+
+void TLocalServer::Impl::warnDropped(const char* why)
+{
+    if (lastDropWarning.isValid() && lastDropWarning.elapsed() < kWarnEveryMs)
+        return;
+    lastDropWarning.start();
+    qCWarning(lcChannel) << "pipe" << pipeName << "closes connections unserved:" << why << "-" << dropped.load()
+                         << "so far";
+}
+
+void TLocalServer::Impl::admit(int fd)
+{
+    if (descriptorShortage && spareFd >= 0) {
+        descriptorShortage = false;
+        warnDropped("no file descriptor left");
+    }
+    auto connection = std::make_unique<TLocalConnection>(fd);
+    const TPeerCredentials peer = connection->peer();
+    if (peer.uid != trustedUid.load()) {
+        ++refused;
+        qCWarning(lcChannel) << "refused a connection of uid" << peer.uid << "pid" << peer.pid << "on pipe" << pipeName;
+        return;
+    }
+    if (static_cast<qsizetype>(waiting.size()) + served.load() >= limits.maxConnections) {
+        ++dropped;
+        warnDropped("too many connections");
+        return;
+    }
+    TWaiting entry {std::move(connection), QDeadlineTimer(limits.firstBytesMs), QDeadlineTimer(limits.frameMs), 0};
+    if (serving == EServing::Sessions) {
+        dispatch(std::move(entry));
+        return;
+    }
+    switch (intake(entry)) {
+    case EIntake::Dispatch:
+        dispatch(std::move(entry));
+        break;
+    case EIntake::Keep:
+        waiting.push_back(std::move(entry));
+        break;
+    case EIntake::Drop:
+        drop(entry);
+        break;
+    }
+}
+
+// Reads what has arrived; the payload of a frame is read only once the budget holds room
+// for all of it.
+TLocalServer::Impl::EIntake TLocalServer::Impl::intake(TWaiting& entry)
+{
+    TLocalConnection& connection = *entry.connection;
+    for (;;) {
+        const TLocalConnection::EIntake status = connection.takeAvailable(entry.reserved > 0);
+        if (status == TLocalConnection::EIntake::Ended)
+            return EIntake::Drop;
+        const qsizetype announced = connection.announcedBytes();
+        if (announced > kMaxFrameBytes) {
+            qCWarning(lcChannel) << "refused a frame of" << announced << "bytes on pipe" << pipeName;
+            return EIntake::Drop;
+        }
+        if (entry.reserved == 0 && announced >= 0) {
+            if (!reserve(kFrameHeaderBytes + announced))
+                return EIntake::Keep;
+            entry.reserved = kFrameHeaderBytes + announced;
+            connection.reserveFrame();
+            if (status == TLocalConnection::EIntake::Waiting)
+                continue; // read on now that there is room
+        }
+        return status == TLocalConnection::EIntake::Frame ? EIntake::Dispatch : EIntake::Keep;
+    }
+}
+
+bool TLocalServer::Impl::reserve(qsizetype bytes)
+{
+    // Only the listener reserves; handlers release concurrently. A frame alone always fits.
+    const qsizetype used = budgetUsed.load();
+    if (used > 0 && used + bytes > limits.frameBudget)
+        return false;
+    budgetUsed += bytes;
+    return true;
+}
+
+void TLocalServer::Impl::dispatch(TWaiting&& entry)
+{
+    ++served;
+    {
+        std::lock_guard lock(openMutex);
+        open.insert(static_cast<int>(entry.connection->handle()));
+    }
+    std::shared_ptr<TLocalConnection> connection(std::move(entry.connection));
+    pool.start([self = shared_from_this(), connection, reserved = entry.reserved]() mutable {
+        self->serve(connection, reserved);
+    });
+}
+
+void TLocalServer::Impl::serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved)
+{
+    // A job still queued when the server stopped serves nothing.
+    if (listening.load()) {
+        SetThreadStopHandle(stop[0]);
+        try {
+            handler(*connection);
+        } catch (const std::exception& e) {
+            qCWarning(lcChannel) << "handler of pipe" << pipeName << "failed:" << e.what();
+        } catch (...) {
+            qCWarning(lcChannel) << "handler of pipe" << pipeName << "failed";
+        }
+        SetThreadStopHandle(-1);
+    }
+    {
+        std::lock_guard lock(openMutex);
+        open.erase(static_cast<int>(connection->handle()));
+    }
+    connection.reset();
+    release(reserved);
+    --served;
+}
+
+bool TLocalServer::close()
+{
+    if (!d->listening.exchange(false))
+        return true;
+    const char byte = 0;
+    while (::write(d->stop[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (d->listener.joinable())
+        d->listener.join();
+    ::close(d->listenFd);
+    d->listenFd = -1;
+    if (d->spareFd >= 0)
+        ::close(d->spareFd);
+    d->spareFd = -1;
+    ::unlink(QFile::encodeName(d->socketPath).constData());
+    d->releaseLock();
+    {
+        // Handlers waiting on their peer return at once; those at work finish first.
+        std::lock_guard lock(d->openMutex);
+        for (int fd : d->open)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    if (d->pool.waitForDone(d->limits.stopMs))
+        return true;
+    qCWarning(lcChannel) << "pipe" << d->pipeName << "stopped with" << d->pool.running()
+                         << "handlers still running; they finish on their own";
+    return false;
+}
+
+} // namespace qn

@@ -1,0 +1,103 @@
+#include "platform/system/systemfolders.h"
+#include "tests/support/tempenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qn;
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+TEST(SystemFolders, FollowTheEnvironmentAndStayPrivate)
+{
+    test::TempEnv env;
+    EXPECT_EQ(SystemFolders::commonDocuments(), env.path(QStringLiteral("documents")));
+    EXPECT_EQ(SystemFolders::configDir(), env.path(QStringLiteral("config")));
+
+    const QString fresh = env.path(QStringLiteral("fresh/runtime"));
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(fresh));
+    EXPECT_EQ(SystemFolders::runtimeDir(), fresh);
+    EXPECT_EQ(modeOf(fresh), 0700u);
+
+    // A folder opened to others is closed again before use.
+    ::chmod(QFile::encodeName(fresh).constData(), 0777);
+    EXPECT_EQ(SystemFolders::runtimeDir(), fresh);
+    EXPECT_EQ(modeOf(fresh), 0700u);
+}
+
+TEST(SystemFolders, RuntimePathRefusesNamesThatLeaveTheFolder)
+{
+    test::TempEnv env;
+    const QString dir = env.path(QStringLiteral("runtime"));
+    EXPECT_EQ(SystemFolders::runtimePath(QStringLiteral("LU-MO-GLOBALPIPESERVER")),
+              dir + QStringLiteral("/LU-MO-GLOBALPIPESERVER"));
+    for (const QString& bad : {QString(), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b")})
+        EXPECT_TRUE(SystemFolders::runtimePath(bad).isEmpty()) << bad.toStdString();
+}
+
+TEST(SystemFolders, RefusedRuntimeFolderSaysWhy)
+{
+    test::TempEnv env;
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().isEmpty());
+
+    const QString link = env.path(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("runtime")), link));
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(link));
+    EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().contains(QStringLiteral("symbolischer Verweis")));
+
+    const QString file = env.path(QStringLiteral("plain"));
+    QFile(file).open(QIODevice::WriteOnly);
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(file));
+    EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_EQ(SystemFolders::runtimeDirProblem(), file + QStringLiteral(" ist kein Ordner."));
+
+    const QString foreign = env.path(QStringLiteral("foreign"));
+    QDir().mkpath(foreign);
+    if (::chown(QFile::encodeName(foreign).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give a folder to another user here (not root)";
+    qputenv("QN_RUNTIME_DIR", QFile::encodeName(foreign));
+    EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
+    EXPECT_TRUE(SystemFolders::runtimeDirProblem().contains(QStringLiteral("gehört einem anderen Benutzer")));
+}
+
+TEST(SystemFolders, RegistryValuesComeFromTheNameValueFile)
+{
+    test::TempEnv env;
+    QFile file(qEnvironmentVariable("QN_REGISTRY"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# install folders\nInstallLocation = /opt/office\nOther=1\n");
+    file.close();
+    EXPECT_EQ(SystemFolders::registryValue(QStringLiteral("installlocation")), QStringLiteral("/opt/office"));
+    EXPECT_TRUE(SystemFolders::registryValue(QStringLiteral("Missing")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemFolders, UnsetVariablesFallBackToPerUserDefaults)
+{
+    qn::test::TempEnv env;
+    qunsetenv("QN_COMMON_DOCUMENTS");
+    qunsetenv("QN_RUNTIME_DIR");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(env.path(QStringLiteral("xdgdata"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.path(QStringLiteral("xdgrun"))));
+    EXPECT_EQ(qn::SystemFolders::commonDocuments(), env.path(QStringLiteral("xdgdata")));
+    EXPECT_EQ(qn::SystemFolders::runtimeDir(), env.path(QStringLiteral("xdgrun/qn")));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace

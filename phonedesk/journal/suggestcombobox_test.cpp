@@ -1,0 +1,197 @@
+#include "phonedesk/journal/suggestcombobox.h"
+
+#include "uikit/ownermenus/menuitem.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+// Key presses carrying the characters, umlauts included.
+void Type(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// Fields of kind 4 with a history file in a temporary folder.
+class SuggestComboBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TSuggestComboBox::SetSuggestFolder(dir.path() + u'/');
+        TSuggestComboBox::SetSuggestPrefix(u"{P}"_qs);
+    }
+    void TearDown() override
+    {
+        TSuggestComboBox::SetSuggestPrefix({});
+        TSuggestComboBox::SetSuggestFolder({});
+    }
+
+    std::unique_ptr<TSuggestComboBox> Field(const QStringList& history = {})
+    {
+        auto field = std::make_unique<TSuggestComboBox>();
+        field->SetHistoryKind(4);
+        if (!history.isEmpty())
+            field->AddSuggestions(4, history);
+        field->resize(150, 22);
+        field->show();
+        field->setFocus();
+        return field;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SuggestComboBox, TypingListsMatchesAndTheListHeightFollowsTheirCount)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << u"Anruf %1"_qs.arg(i);
+    auto field = Field(many + QStringList{ u"Müller"_qs, u"MÜLLER"_qs, u"Mayer"_qs });
+    struct Case {
+        const char* typed;
+        int items;
+        int rows;
+    } cases[] = { { "mü", 2, 3 }, { "an", 40, 15 }, { "x", 0, 1 } };
+    int oneRow = 0;
+    for (const Case& c : cases) {
+        field->clear();
+        Type(field.get(), QString::fromUtf8(c.typed));
+        ASSERT_TRUE(field->IsListOpen()) << c.typed;
+        QListWidget* list = field->List();
+        EXPECT_EQ(list->count(), c.items) << c.typed;
+        const int inner = list->height() - 2 * list->frameWidth();
+        if (c.rows == 1) {
+            oneRow = inner;
+        } else {
+            EXPECT_EQ(inner % c.rows, 0) << c.typed;
+        }
+        if (c.items > 0) {
+            EXPECT_EQ(inner / c.rows, list->sizeHintForRow(0)) << c.typed;
+        }
+    }
+    EXPECT_GT(oneRow, 0);
+}
+
+TEST_F(SuggestComboBox, KeysWalkTakeAndCloseTheList)
+{
+    auto field = Field({ u"Müller"_qs, u"Mayer"_qs, u"Maier"_qs });
+    Type(field.get(), u"ma"_qs);
+    ASSERT_EQ(field->List()->count(), 2);
+    QTest::keyClick(field.get(), Qt::Key_Down);
+    EXPECT_EQ(field->text(), u"Maier"_qs);
+    QTest::keyClick(field.get(), Qt::Key_Down);
+    EXPECT_EQ(field->text(), u"Mayer"_qs);
+    QTest::keyClick(field.get(), Qt::Key_Up);
+    EXPECT_EQ(field->text(), u"Maier"_qs);
+    EXPECT_EQ(field->List()->count(), 2); // walking does not filter again
+
+    QTest::keyClick(field.get(), Qt::Key_Escape);
+    EXPECT_FALSE(field->IsListOpen());
+    EXPECT_EQ(field->text(), u"Maier"_qs);
+
+    // Enter takes the chosen row and still reaches the field's owner.
+    field->clear();
+    Type(field.get(), u"mü"_qs);
+    QTest::keyClick(field.get(), Qt::Key_Down);
+    int entered = 0;
+    QObject::connect(field.get(), &QLineEdit::returnPressed, [&] { ++entered; });
+    QTest::keyClick(field.get(), Qt::Key_Return);
+    EXPECT_FALSE(field->IsListOpen());
+    EXPECT_EQ(field->text(), u"Müller"_qs);
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(SuggestComboBox, TypingOverASelectedTextFiltersFromTheNextKeyOn)
+{
+    auto field = Field({ u"Mayer"_qs, u"Berger"_qs });
+    Type(field.get(), u"ma"_qs);
+    ASSERT_EQ(field->List()->count(), 1);
+    field->selectAll();
+    QTest::keyClick(field.get(), Qt::Key_B);
+    EXPECT_EQ(field->text(), u"b"_qs);
+    EXPECT_EQ(field->List()->count(), 1);
+    EXPECT_EQ(field->List()->item(0)->text(), u"Mayer"_qs);
+    QTest::keyClick(field.get(), Qt::Key_E);
+    ASSERT_EQ(field->List()->count(), 1);
+    EXPECT_EQ(field->List()->item(0)->text(), u"Berger"_qs);
+}
+
+TEST_F(SuggestComboBox, WithoutAHistoryFileTheTypedTextStays)
+{
+    auto field = Field();
+    Type(field.get(), u"ab"_qs);
+    QTest::keyClick(field.get(), Qt::Key_Escape);
+    Type(field.get(), u"c"_qs);
+    EXPECT_EQ(field->text(), u"abc"_qs);
+    EXPECT_TRUE(field->IsListOpen());
+}
+
+TEST_F(SuggestComboBox, FieldsOfOneKindShareAdditionsThroughTheFile)
+{
+    auto first = Field();
+    auto second = Field();
+    first->AddSuggestions(4, { u"030 123"_qs, u" Müller "_qs });
+    first->AddSuggestions(3, { u"other kind"_qs });
+    EXPECT_EQ(second->History().Items(), (std::set<QString>{ u"030 123"_qs, u"Müller"_qs }));
+
+    QFile file(first->HistoryFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("030 123\r\nM\xfcller\r\n"));
+    EXPECT_TRUE(first->HistoryFileName().endsWith(u"/SuggestFind/{P}.SFH4.TXT"_qs));
+}
+
+TEST_F(SuggestComboBox, ContextItemClearsTheHistoryAndItsFile)
+{
+    auto field = Field({ u"Müller"_qs });
+    TSuggestPopupMenu* menu = field->PopupMenu();
+    menu->SetPopupComponent(field.get());
+    menu->Popup(QPoint(5, 5));
+    menu->hide();
+    QAction* clear = menu->actions().last();
+    EXPECT_EQ(clear->text(), u"<b>Vorschläge</b> löschen"_qs);
+    EXPECT_TRUE(clear->isEnabled());
+    clear->trigger();
+    EXPECT_EQ(field->History().Count(), 0);
+    QFile file(field->HistoryFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), 0);
+}
+
+TEST_F(SuggestComboBox, GreyPlaceholderOnlyWithoutFocusAndText)
+{
+    QWidget window;
+    auto* field = new TSuggestComboBox(&window);
+    auto* other = new QLineEdit(&window);
+    field->setGeometry(0, 0, 150, 22);
+    other->setGeometry(0, 30, 150, 22);
+    window.show();
+    other->setFocus();
+    const auto greyPixels = [&] {
+        const QImage image = field->grab().toImage();
+        int grey = 0;
+        // Inside the frame, right of where a typed "x" would stand.
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = 30; x < image.width() - 3; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                grey += c.red() == c.green() && c.green() == c.blue() && c.red() > 90 && c.red() < 180;
+            }
+        }
+        return grey;
+    };
+    EXPECT_GT(greyPixels(), 20);
+    field->setText(u"x"_qs);
+    EXPECT_LT(greyPixels(), 20);
+}
+
+} // namespace

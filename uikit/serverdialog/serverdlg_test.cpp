@@ -1,0 +1,116 @@
+#include "uikit/serverdialog/serverdlg.h"
+
+#include "foundation/ini/usermode.h"
+#include "tests/support/tempenv.h"
+#include "uikit/serverdialog/serverentrydelegate.h"
+#include "uikit/serverdialog/serverlist.h"
+
+#include <QAbstractItemView>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn;
+
+namespace {
+
+QStringList Entries(const TServerDlg& dialog)
+{
+    QStringList entries;
+    for (int row = 0; row < dialog.AddressBox()->count(); ++row)
+        entries.append(dialog.AddressBox()->itemText(row));
+    return entries;
+}
+
+QString Stored()
+{
+    return ReadUserModeString(kServerListKey.toString(), u"(none)"_qs);
+}
+
+} // namespace
+
+TEST(ServerDlg, ConfirmStoresTheListOnceAndEnterStoresNothing)
+{
+    test::TempEnv env;
+    ASSERT_TRUE(WriteUserModeString(kServerListKey.toString(), u"srv1<>localhost<>"_qs));
+    {
+        TServerDlg dialog(u"neu"_qs, 0, false);
+        EXPECT_EQ(Entries(dialog), (QStringList{u"neu"_qs, u"localhost"_qs, u"srv1"_qs}));
+        EXPECT_EQ(dialog.Address(), u"neu");
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), TServerDlg::Confirmed);
+        EXPECT_EQ(Stored(), u"neu<>localhost<>srv1<>");
+    }
+    {
+        TServerDlg dialog(u"srv1"_qs, 0, false);
+        EXPECT_EQ(Entries(dialog), (QStringList{u"localhost"_qs, u"neu"_qs, u"srv1"_qs}));
+        EXPECT_EQ(dialog.Address(), u"srv1");
+        EXPECT_TRUE(dialog.AddCustomEntry(u"  zweiter  "_qs));
+        EXPECT_FALSE(dialog.AddCustomEntry(u"SRV1"_qs)); // known, case ignored
+        EXPECT_FALSE(dialog.AddCustomEntry(u"<b>x"_qs));
+        EXPECT_EQ(dialog.Address(), u"zweiter");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), TServerDlg::Confirmed);
+        EXPECT_EQ(Stored(), u"neu<>localhost<>srv1<>");
+    }
+}
+
+TEST(ServerDlg, ResultCodesAndNoConfirmWhileEmpty)
+{
+    test::TempEnv env;
+    TServerDlg halt(u"localhost"_qs, 0, true);
+    EXPECT_EQ(halt.OkButton()->text(), u"Neu&start");
+    QTest::mouseClick(halt.findChild<QPushButton*>(u"FHALT"_qs), Qt::LeftButton);
+    EXPECT_EQ(halt.result(), TServerDlg::EndProgram);
+
+    TServerDlg closed(u"localhost"_qs, 0, false);
+    EXPECT_EQ(closed.OkButton()->text(), u"Be&stätigen");
+    closed.reject();
+    EXPECT_EQ(closed.result(), TServerDlg::Closed);
+
+    TServerDlg emptied(u"localhost"_qs, 0, false);
+    emptied.RemoveSelectedEntry();
+    ASSERT_EQ(emptied.AddressBox()->count(), 0);
+    EXPECT_FALSE(emptied.OkButton()->isEnabled());
+    QTest::keyClick(&emptied, Qt::Key_Return);
+    EXPECT_EQ(emptied.result(), 0);
+    EXPECT_EQ(Stored(), u"(none)");
+}
+
+TEST(ServerDlg, DiscoveredServerIsListedOnTopAndMarkedRed)
+{
+    test::TempEnv env;
+    TServerDlg dialog(u"srv1"_qs, 0, false);
+    dialog.TakeDiscoveryAnswer(u"49263"_qs, u"server1"_qs, u"127.0.0.1"_qs);
+    dialog.TakeDiscoveryAnswer(u"1"_qs, u"later"_qs, u"127.0.0.2"_qs); // only the first counts
+    EXPECT_EQ(Entries(dialog), (QStringList{u"server1"_qs, u"127.0.0.1"_qs, u"srv1"_qs, u"localhost"_qs}));
+    EXPECT_EQ(dialog.Address(), u"srv1");
+
+    // The discovered row drawn as the selected one: red port text on the gold background.
+    QAbstractItemView* view = dialog.AddressBox()->view();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = QRect(0, 0, 400, 22);
+    option.state |= QStyle::State_Selected;
+    QImage image(400, 22, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    {
+        QPainter painter(&image);
+        view->itemDelegate()->paint(&painter, option, dialog.AddressBox()->model()->index(0, 0));
+    }
+    int red = 0;
+    int gold = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80;
+            gold += pixel.rgb() == kServerRowSelected;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(gold, 400 * 22 / 2);
+
+    // The port is text, never markup.
+    EXPECT_TRUE(ServerEntryMarkup(u"a"_qs, u"<i>1"_qs).contains(u"&lt;i&gt;1"));
+}

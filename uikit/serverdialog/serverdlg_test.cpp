@@ -76,7 +76,7 @@ TEST(ServerDlg, ResultCodesAndNoConfirmWhileEmpty)
     EXPECT_FALSE(emptied.OkButton()->isEnabled());
     QTest::keyClick(&emptied, Qt::Key_Return);
     EXPECT_EQ(emptied.result(), 0);
-    EXPECT_EQ(Stored(), u"(none)");
+    EXPECT_EQ(Stored(), u""); // only the read-back, nothing confirmed
 }
 
 TEST(ServerDlg, DiscoveredServerIsListedOnTopAndMarkedRed)

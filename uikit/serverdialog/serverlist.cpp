@@ -15,7 +15,7 @@ bool IsServerEntryText(const QString& entry)
 QStringList SplitStoredServers(const QString& stored)
 {
     QStringList entries;
-    for (const QString& entry : stored.split(u"<>"))
+    for (const QString& entry : stored.split(QStringLiteral("<>")))
         if (IsServerEntryText(entry))
             entries.append(entry);
     return entries;

@@ -29,6 +29,7 @@ THtmlLabel* MakeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new THtmlLabel(parent);
     label->SetHTMLText(text);
+    label->setMinimumHeight(label->MeasureText(470).sizeY + 4);
     return label;
 }
 
@@ -69,6 +70,7 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     pages->addTab(helpPage, QStringLiteral("Hilfe"));
 
     auto* serverLayout = new QVBoxLayout(serverPage);
+    serverLayout->setContentsMargins(6, 4, 6, 4);
     serverLayout->addWidget(MakeLabel(QStringLiteral("Wählen Sie hier den <B>Namen</B> oder die <B>IP-Adresse</B> Ihres "
                                                      "Servers.<br>Eine Liste der verfügbaren Server finden Sie durch "
                                                      "Aufklappen der Liste."), serverPage));
@@ -108,6 +110,7 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     auto* note = MakeLabel(restartWording ? QStringLiteral("<FONT color=\"#FF0000\">Das Programm muss neu gestartet werden!</FONT>")
                                           : QStringLiteral("<FONT color=\"#FF0000\">Eine Änderung bewirkt den<br>Neustart des Programms.</FONT>"),
                            this);
+    note->setMinimumWidth(180);
     auto* halt = new QPushButton(QStringLiteral("Programm beenden"), this);
     halt->setObjectName(QStringLiteral("FHALT"));
     halt->setAutoDefault(false);

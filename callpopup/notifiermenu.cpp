@@ -1,28 +1,27 @@
 #include "callpopup/notifiermenu.h"
 
-#include "callpopup/plaintext.h"
-
-#include <QMenu>
+#include "uikit/ownermenus/menufont.h"
+#include "uikit/ownermenus/menuitem.h"
 
 namespace qn {
 
-QMenu* BuildNotifierMenu(QWidget* parent, std::function<void(TNotifierMenuTag tag)> chosen)
+TTAPIPopupMenu::TTAPIPopupMenu(std::function<void(TNotifierMenuTag tag)> chosen, QWidget* parent)
+    : TTextoxPopupMenu(parent)
+    , m_chosen(std::move(chosen))
 {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("TTAPIPopupMenu"));
-    QFont font = menu->font();
-    font.setPointSize(9);
-    menu->setFont(font);
-    QAction* banner = menu->addAction(kNotifierMenuBanner);
-    banner->setEnabled(false);
-    QAction* ask = menu->addAction(PlainText(kAskHideTimeCaption).simplified());
-    ask->setData(int(TNotifierMenuTag::AskHideTime));
-    ask->setProperty("htmlCaption", kAskHideTimeCaption);
-    QObject::connect(menu, &QMenu::triggered, menu, [chosen = std::move(chosen)](QAction* item) {
-        if (item->data().isValid())
-            chosen(TNotifierMenuTag(item->data().toInt()));
-    });
-    return menu;
+    setObjectName(QStringLiteral("TTAPIPopupMenu"));
+}
+
+void TTAPIPopupMenu::PreparePopup()
+{
+    TTextoxPopupMenu::PreparePopup();
+    ClearExtraItems();
+    ShowEditItems(false);
+    SymbolItem()->setVisible(false);
+    SetBannerCaption(kNotifierMenuBanner);
+    AddItem(kAskHideTimeCaption, int(TNotifierMenuTag::AskHideTime), {},
+        [this](ToxMenuItem& item) { m_chosen(TNotifierMenuTag(item.Tag())); });
+    Font()->SetSize(9);
 }
 
 } // namespace qn

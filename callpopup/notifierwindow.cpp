@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -114,8 +113,15 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     m_list->setFont(listFont);
     m_list->viewport()->installEventFilter(this);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menu = new TTAPIPopupMenu(
+        [this](TNotifierMenuTag tag) {
+            if (tag == TNotifierMenuTag::AskHideTime)
+                AskHideTime();
+        },
+        this);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        PopupMenu(point)->popup(m_list->viewport()->mapToGlobal(point));
+        m_menu->SetPopupComponent(m_list);
+        m_menu->Popup(m_list->viewport()->mapToGlobal(point));
     });
 
     auto* grid = new QGridLayout(this);
@@ -239,18 +245,6 @@ bool TQNNotifier::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-QMenu* TQNNotifier::PopupMenu(const QPoint& listPoint)
-{
-    Q_UNUSED(listPoint);
-    if (m_menu)
-        m_menu->deleteLater();
-    m_menu = BuildNotifierMenu(this, [this](TNotifierMenuTag tag) {
-        if (tag == TNotifierMenuTag::AskHideTime)
-            AskHideTime();
-    });
-    return m_menu;
 }
 
 void TQNNotifier::StartItemDrag()

@@ -13,13 +13,13 @@
 
 class QDrag;
 class QLabel;
-class QMenu;
 class QToolButton;
 
 namespace qn {
 
 class TMessageListView;
 class THtmlMessageBox;
+class TTAPIPopupMenu;
 
 // The "Meldungen und Nachrichten" window: borderless, on top of other windows, without a
 // task-bar entry and shown without taking the focus. A black title panel with a hide button
@@ -57,8 +57,8 @@ public:
     // Restarts the hide countdown and shows the window, or repaints the list when it is shown.
     void ShowNotifier() override;
     void ClearItems();
-    // The context menu as it pops up at the point of the list; the caller may show it.
-    QMenu* PopupMenu(const QPoint& listPoint);
+    // The list's context menu.
+    TTAPIPopupMenu& PopupMenu() const { return *m_menu; }
     // The menu item: asks for the hide time, stores it and starts the countdown again.
     void AskHideTime();
     // Drags the selected line out: its sender's address as text, its card as the picture.
@@ -95,7 +95,7 @@ private:
     QString m_geometryFolder;
     std::function<void(QDrag&)> m_dragStarter;
     std::optional<QPoint> m_pressPoint;
-    QPointer<QMenu> m_menu;
+    TTAPIPopupMenu* m_menu = nullptr;
     QPointer<THtmlMessageBox> m_prompt;
 };
 

@@ -1,7 +1,10 @@
 #include "callpopup/notifierwindow.h"
 #include "callpopup/messagelistview.h"
+#include "callpopup/notifiermenu.h"
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
+#include "uikit/ownermenus/banner.h"
+#include "uikit/ownermenus/menuitem.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -10,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -119,12 +121,21 @@ TEST_F(Notifier, MenuAsksForTheHideTimeAndAppliesTheSettingsRule)
             return kBoxYes;
         });
         const int before = window->AutoHide().Seconds();
-        QMenu* menu = window->PopupMenu({5, 5});
-        ASSERT_EQ(menu->actions().size(), 2);
-        EXPECT_EQ(menu->actions()[0]->text(), u"Aus!");
-        EXPECT_FALSE(menu->actions()[0]->isEnabled());
-        EXPECT_EQ(menu->actions()[1]->text(), u"Fenster bei Anwesenheit ausblenden");
-        menu->actions()[1]->trigger();
+        TTAPIPopupMenu& menu = window->PopupMenu();
+        menu.SetPopupComponent(&window->List());
+        menu.Popup(window->mapToGlobal(QPoint(20, 40)));
+        EXPECT_EQ(menu.Banner()->Caption(), u"Aus!");
+        QList<QAction*> shown;
+        for (QAction* item : menu.actions()) {
+            if (item->isVisible())
+                shown.append(item);
+        }
+        ASSERT_EQ(shown.size(), 1) << "the edit items are hidden";
+        auto* ask = static_cast<ToxMenuItem*>(shown.front());
+        EXPECT_EQ(ask->Tag(), 1);
+        EXPECT_EQ(ask->text(), kAskHideTimeCaption);
+        menu.close();
+        ask->trigger();
         SetBoxAnswerHook({});
         EXPECT_EQ(caption, u"Eingabe");
         EXPECT_EQ(prefill, QString::number(before));

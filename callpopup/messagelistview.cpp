@@ -17,16 +17,13 @@
 namespace qn {
 
 TMessageListView::TMessageListView(TMessageListModel& model, QWidget* parent)
-    : QListView(parent)
+    : TRowStackView(parent)
     , m_model(model)
 {
     setObjectName(QStringLiteral("TMessageHTM_ListBox"));
     setModel(&m_model);
     setItemDelegate(new TMessageListDelegate(*this));
-    setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setAcceptDrops(true);
@@ -149,7 +146,7 @@ void TMessageListView::mousePressEvent(QMouseEvent* event)
     int row = -1;
     const QString anchor = AnchorAt(event->position().toPoint(), &row);
     if (anchor.isEmpty()) {
-        QListView::mousePressEvent(event);
+        TRowStackView::mousePressEvent(event);
         return;
     }
     setCurrentIndex(m_model.index(row));
@@ -183,7 +180,7 @@ void TMessageListView::mouseMoveEvent(QMouseEvent* event)
     }
     if (row >= 0)
         viewport()->update(visualRect(m_model.index(row)));
-    QListView::mouseMoveEvent(event);
+    TRowStackView::mouseMoveEvent(event);
 }
 
 void TMessageListView::LeaveAnchor()
@@ -208,7 +205,7 @@ bool TMessageListView::viewportEvent(QEvent* event)
         if (m_hint)
             m_hint->hide();
     }
-    return QListView::viewportEvent(event);
+    return TRowStackView::viewportEvent(event);
 }
 
 void TMessageListView::ShowHint(const QPoint& point)
@@ -264,12 +261,12 @@ void TMessageListView::dropEvent(QDropEvent* event)
 void TMessageListView::focusInEvent(QFocusEvent* event)
 {
     m_searchText.clear();
-    QListView::focusInEvent(event);
+    TRowStackView::focusInEvent(event);
 }
 
 void TMessageListView::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
+    TRowStackView::resizeEvent(event);
     if (!m_remeasureTimer.isActive())
         m_remeasureTimer.start();
 }
@@ -280,7 +277,7 @@ void TMessageListView::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Escape || (key >= Qt::Key_PageUp && key <= Qt::Key_Down) || key == Qt::Key_Home
         || key == Qt::Key_End) {
         m_searchText.clear();
-        QListView::keyPressEvent(event);
+        TRowStackView::keyPressEvent(event);
         return;
     }
     if (key == Qt::Key_Backspace) {
@@ -293,7 +290,7 @@ void TMessageListView::keyPressEvent(QKeyEvent* event)
         Search(typed);
         return;
     }
-    QListView::keyPressEvent(event);
+    TRowStackView::keyPressEvent(event);
 }
 
 void TMessageListView::Search(const QString& key)

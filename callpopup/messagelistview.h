@@ -1,9 +1,9 @@
 #pragma once
 
+#include "callpopup/rowstackview.h"
 #include "uikit/colors.h"
 #include "uikit/paint/drawgradientstyle.h"
 
-#include <QListView>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,7 +20,7 @@ class THtmlHintPopup;
 // gradient selection, anchors that open web and mail targets through the shell opener (any
 // other anchor is signalled), lines with a blink tag that blink, hints painted by the
 // mini-HTML renderer and an incremental search by the typed start of a line.
-class TMessageListView : public QListView {
+class TMessageListView : public TRowStackView {
     Q_OBJECT
 public:
     static constexpr int kMaxTextHeight = 251;

@@ -5,6 +5,7 @@
 #include "tests/support/recordinglauncher.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -76,6 +77,45 @@ TEST_F(List, LineHeightsFollowTheTextUpToTheCap)
     QCoreApplication::processEvents();
     EXPECT_EQ(model.MeasureCount(), before + 1);
     EXPECT_EQ(view.visualRect(model.index(0)).height(), one);
+}
+
+TEST_F(List, RowsStayStackedThroughInsertsUpdatesAndScrolling)
+{
+    for (int i = 0; i < 40; ++i)
+        Add(i % 3 == 0 ? u"Zeile %1<BR>zweite Zeile"_qs.arg(i) : u"Zeile %1"_qs.arg(i));
+    view.show();
+    auto expectStacked = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int top = view.visualRect(model.index(0)).top();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect rect = view.visualRect(model.index(row));
+            ASSERT_EQ(rect.top(), top) << row;
+            ASSERT_EQ(rect.height(), view.MeasureLine(model.Text(row))) << row;
+            ASSERT_EQ(rect.width(), view.viewport()->width());
+            if (rect.top() >= 0 && rect.bottom() < view.viewport()->height()) {
+                ASSERT_EQ(view.indexAt(rect.center()).row(), row);
+            }
+            top += rect.height();
+        }
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), std::max(0, top - view.visualRect(model.index(0)).top() - view.viewport()->height()));
+    };
+    expectStacked("filled");
+    model.InsertLine(0, u"neu<BR>oben<BR>drei"_qs, {});
+    model.InsertLine(20, u"mitten"_qs, {});
+    expectStacked("inserted");
+    model.UpdateLine(5, u"jetzt<BR>zwei Zeilen"_qs, {});
+    expectStacked("updated");
+    view.scrollTo(model.index(10), QAbstractItemView::PositionAtTop);
+    EXPECT_EQ(view.visualRect(model.index(10)).top(), 0);
+    view.scrollTo(model.index(model.rowCount() - 1));
+    EXPECT_EQ(view.visualRect(model.index(model.rowCount() - 1)).bottom(), view.viewport()->height() - 1);
+    expectStacked("scrolled");
+    view.resize(200, 300);
+    model.RemeasureAll();
+    expectStacked("remeasured");
+    model.Clear();
+    EXPECT_FALSE(view.indexAt(QPoint(5, 5)).isValid());
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(List, StyleFiveSelectionIsTheTwoPartGradientWithSilverFrameAndBlackText)

@@ -3,11 +3,11 @@
 #include "callpopup/notifiermenu.h"
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
-#include "uikit/ownermenus/banner.h"
-#include "uikit/ownermenus/menuitem.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/ownermenus/banner.h"
+#include "uikit/ownermenus/menuitem.h"
 #include "uikit/screens/monitorlayout.h"
 
 #include <QApplication>

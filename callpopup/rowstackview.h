@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractItemView>
+
+#include <vector>
+
+namespace qn {
+
+// A list view whose rows lie one under the other, each as high as its size hint and as wide
+// as the view. Row tops are kept, so inserting or changing a row measures that row only and
+// moves the tops below it, instead of laying out every row again.
+class TRowStackView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit TRowStackView(QWidget* parent = nullptr);
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // Measures every row again.
+    void doItemsLayout() override;
+    void reset() override;
+    void setModel(QAbstractItemModel* model) override;
+    // The height of all rows.
+    int ContentHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;
+
+private:
+    int RowHeight(int row) const;
+    // Recomputes the tops from the row on, from the heights kept.
+    void RestackFrom(int row);
+    int RowAt(int contentY) const;
+
+    std::vector<int> m_heights;
+    std::vector<int> m_tops; // one more than the rows: the last is the total height
+};
+
+} // namespace qn

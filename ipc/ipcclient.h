@@ -3,8 +3,16 @@
 #include "ipc/messagedata.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QDeadlineTimer;
 
 namespace qn {
+
+class TLocalConnection;
 
 // Sends one request to a pipe name and waits for the reply; every call is one connection.
 // Nothing is raised: a missing or busy pipe, a time-out or a bad reply leave AnswerValid
@@ -27,6 +35,11 @@ public:
     QString ErrorDesc() const { return m_errorDesc; }
 
 private:
+    friend std::vector<TIPCClient> ExecuteRequestOnEach(const QStringList&, const IMessageData&, int);
+
+    // The two halves of a call; the connection is null after a failure.
+    std::unique_ptr<TLocalConnection> Send(const QByteArray& bytes, const QDeadlineTimer& deadline);
+    IMessageData Receive(TLocalConnection& connection, const QDeadlineTimer& deadline);
     IMessageData Fail(int code, const QString& text);
 
     QString m_computerName;
@@ -35,5 +48,12 @@ private:
     int m_lastError = 0;
     QString m_errorDesc;
 };
+
+// One request to several pipes at once: every request is sent before any reply is awaited,
+// and the time-out bounds the whole exchange, so a pipe that does not answer holds up the
+// others by that time at most, however many there are. One client per name, in order,
+// holding its outcome.
+std::vector<TIPCClient> ExecuteRequestOnEach(const QStringList& serverNames, const IMessageData& request,
+                                             int timeoutMs);
 
 } // namespace qn

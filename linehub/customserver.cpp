@@ -85,10 +85,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
 
     std::lock_guard lock(m_clientsLock);
-    for (const TClientItem& item : std::as_const(m_clients)) {
-        if (item.Id != id)
-            SendLocked(item.Id, request);
-    }
+    SendToEachLocked(request, id);
 }
 
 void TCustomServer::SendLocked(qint32 clientId, const IMessageData& message) const
@@ -99,6 +96,24 @@ void TCustomServer::SendLocked(qint32 clientId, const IMessageData& message) con
         qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
 }
 
+// All at once: a client that does not answer holds up the others by the send time-out at most.
+void TCustomServer::SendToEachLocked(const IMessageData& message, std::optional<qint32> except) const
+{
+    QStringList names;
+    QList<qint32> ids;
+    for (const TClientItem& item : m_clients) {
+        if (item.Id != except) {
+            names.append(hub::ClientPipeName(item.Id));
+            ids.append(item.Id);
+        }
+    }
+    const std::vector<TIPCClient> clients = ExecuteRequestOnEach(names, message, m_sendTimeoutMs);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        if (!clients[i].AnswerValid())
+            qCDebug(lcHub) << "client" << ids[qsizetype(i)] << "not reached:" << clients[i].ErrorDesc();
+    }
+}
+
 void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) const
 {
     SendLocked(clientId, message);
@@ -107,8 +122,7 @@ void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) c
 void TCustomServer::Broadcast(const IMessageData& message) const
 {
     std::lock_guard lock(m_clientsLock);
-    for (const TClientItem& item : m_clients)
-        SendLocked(item.Id, message);
+    SendToEachLocked(message, std::nullopt);
 }
 
 bool TCustomServer::IsClientRegistered(const QString& programPath) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <mutex>
+#include <optional>
 
 namespace qn {
 
@@ -58,6 +59,8 @@ protected:
 
 private:
     void SendLocked(qint32 clientId, const IMessageData& message) const;
+    // To every registered client but the one excepted.
+    void SendToEachLocked(const IMessageData& message, std::optional<qint32> except) const;
 
     mutable std::mutex m_clientsLock;
     QList<TClientItem> m_clients;

@@ -205,6 +205,27 @@ TEST_F(Hub, ClientWithoutPipeDoesNotStopTheOthers)
     server.SendToClient(gone, command(a, 1));
 }
 
+TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)
+{
+    const qint32 sender = registerAs(QStringLiteral("sender"));
+    std::vector<std::unique_ptr<FakeClient>> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(std::make_unique<FakeClient>(registerAs(QStringLiteral("silent")), 1500));
+    FakeClient quick(registerAs(QStringLiteral("quick")));
+
+    QElapsedTimer timer;
+    timer.start();
+    send(command(sender, hub::command::Dial));
+    // One after the other, the three would take three send time-outs (3 s).
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(quick.seen().size(), 1);
+    for (const auto& client : silent) {
+        for (QDeadlineTimer deadline(3000); client->seen().isEmpty() && !deadline.hasExpired();)
+            QThread::msleep(10);
+        EXPECT_EQ(client->seen().size(), 1);
+    }
+}
+
 TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
 {
     qn::test::TempEnv env;

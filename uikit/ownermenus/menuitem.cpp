@@ -11,6 +11,12 @@ ToxMenuItem::ToxMenuItem(const QString& caption, QObject* parent)
     : QAction(caption, parent), m_font(new TMenuFont(this)), m_subMenuFont(new TMenuFont(this)),
       m_subMenuBackground(new ToxMenuBack(this)), m_subMenuBanner(new ToxBanner(this))
 {
+    // "-" is a separator, also where the platform draws the menu (a separator with a text
+    // would be a section there).
+    if (caption == u"-") {
+        setSeparator(true);
+        setText(QString());
+    }
     connect(this, &QAction::triggered, this, [this] {
         if (OnClick)
             RunMenuHandler([this] { OnClick(*this); });

@@ -30,6 +30,15 @@ void Frame(QPainter& painter, const QRect& r, TColor light, TColor dark)
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), C(dark));
 }
 
+// The small right-pointing triangle of an item that opens a submenu, in the arrow column.
+void PaintSubmenuArrow(QPainter& painter, const QRect& item, const QColor& color)
+{
+    const int x = item.left() + item.width() - MenuCheckSize + (MenuCheckSize - 4) / 2;
+    const int y = item.top() + item.height() / 2;
+    for (int column = 0; column < 4; ++column)
+        painter.fillRect(QRect(x + column, y - 3 + column, 1, 7 - 2 * column), color);
+}
+
 QRect Centred(const QRect& box, const QSize& size, int offset)
 {
     return QRect(box.left() + (box.width() - size.width()) / 2 + offset,
@@ -47,7 +56,9 @@ void TOwnerDrawnMenu::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const int frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this);
     const QRect inner = rect().adjusted(frame, frame, -frame, -frame);
-    const QRect items = inner.marginsRemoved(contentsMargins());
+    // The right margin is the arrow column every item has, as the platform adds it.
+    const QMargins margins = contentsMargins();
+    const QRect items = inner.marginsRemoved(QMargins(margins.left(), margins.top(), 0, 0));
     if (BannerShown()) {
         const int width = BannerWidth();
         const QRect strip = EffectiveBanner()->Vertical() ? QRect(inner.left(), inner.top(), width, inner.height())
@@ -59,9 +70,9 @@ void TOwnerDrawnMenu::paintEvent(QPaintEvent* event)
     else
         painter.fillRect(items, C(clMenu));
     for (QAction* action : actions()) {
-        const QRect r = actionGeometry(action);
+        const QRect r = RowRect(action);
         if (action->isVisible() && !r.isEmpty() && event->rect().intersects(r))
-            PaintItem(painter, action, r, action == activeAction());
+            PaintItem(painter, action, RowRect(action), action == activeAction());
     }
     PaintFrame(painter);
 }
@@ -199,6 +210,8 @@ void TOwnerDrawnMenu::PaintItem(QPainter& painter, QAction* action, QRect r, boo
         DrawText3D(painter, r.left() + r.width() - size.width() - MenuCheckSize - 4,
                    r.top() + (r.height() - size.height()) / 2, 0, effect, shortcut);
     }
+    if (action->menu())
+        PaintSubmenuArrow(painter, r, action->isEnabled() ? fontColor : C(clBtnShadow));
     if (menuStyle == TOxm::oxmWin97) {
         PaintGlyphBox97(painter, action, box, selected);
     } else if (glyph) {

@@ -350,7 +350,7 @@ TEST(MenuRender, BackgroundAndBannerPixels)
     EXPECT_GT(Count(image, QRect(2, 2, 20, image.height() - 4), qRgb(255, 255, 255), 40), 10);
     // The gradient from white at the left towards yellow at the right.
     EXPECT_TRUE(Near(image.pixel(item.left(), item.bottom()), qRgb(255, 255, 255)));
-    EXPECT_LT(qBlue(image.pixel(item.right(), item.bottom())), 20);
+    EXPECT_LT(qBlue(image.pixel(image.width() - 3, item.bottom())), 20);
 
     // Changes through the look's names redraw the cached pictures.
     TPropCache rules;
@@ -358,7 +358,7 @@ TEST(MenuRender, BackgroundAndBannerPixels)
     ApplyPropertyRule(&t.menu, rules.ClassRules().front());
     image = Grab(t.menu);
     EXPECT_TRUE(Near(image.pixel(item.left(), item.bottom()), qRgb(255, 0, 0)));
-    EXPECT_TRUE(Near(image.pixel(item.right(), item.bottom()), qRgb(0, 255, 0), 10));
+    EXPECT_TRUE(Near(image.pixel(image.width() - 3, item.bottom()), qRgb(0, 255, 0), 10));
     EXPECT_EQ(image.pixel(3, image.height() - 4), qRgb(0, 0, 255));
 
     // A horizontal banner across the top; a very wide one is clamped.
@@ -369,6 +369,19 @@ TEST(MenuRender, BackgroundAndBannerPixels)
     t.menu.Banner()->SetWidth(30000);
     image = Grab(t.menu);
     EXPECT_EQ(t.menu.actionGeometry(t.first).top(), 2 + TOwnerDrawnMenu::MaxBannerWidth);
+}
+
+TEST(MenuRender, ItemsWithASubmenuShowTheArrow)
+{
+    TTwoItems t;
+    t.first->AddItem(QStringLiteral("Unten"));
+    const QImage image = t.Hovered(nullptr);
+    auto arrowPixels = [&](QAction* action) {
+        const QRect r = t.menu.actionGeometry(action);
+        return Count(image, QRect(r.right() + 1, r.top(), MenuCheckSize, r.height()), Rgb(clMenuText));
+    };
+    EXPECT_GE(arrowPixels(t.first), 12);
+    EXPECT_EQ(arrowPixels(t.second), 0);
 }
 
 TEST(MenuRender, ColourShowsOnlyWithTheBackgroundOption)

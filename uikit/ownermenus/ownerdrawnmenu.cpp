@@ -28,6 +28,7 @@ TOwnerDrawnMenu::TOwnerDrawnMenu(ToxMenuData* data, ToxMenuItem* opener, QWidget
     style->setParent(this);
     setStyle(style);
     setSeparatorsCollapsible(false);
+    connect(this, &QMenu::hovered, this, &TOwnerDrawnMenu::RepaintRows);
     if (data)
         SetData(data);
 }
@@ -83,19 +84,35 @@ QString TOwnerDrawnMenu::BannerCaption() const
 
 void TOwnerDrawnMenu::Relayout()
 {
+    QMargins margins;
+    if (OwnerDrawn())
+        margins.setRight(MenuCheckSize);
     if (BannerShown()) {
-        const int width = BannerWidth();
         if (EffectiveBanner()->Vertical())
-            setContentsMargins(width, 0, 0, 0);
+            margins.setLeft(BannerWidth());
         else
-            setContentsMargins(0, width, 0, 0);
-    } else {
-        setContentsMargins(0, 0, 0, 0);
+            margins.setTop(BannerWidth());
     }
+    setContentsMargins(margins);
     // Qt keeps the item sizes until the style changes.
     QEvent styleChange(QEvent::StyleChange);
     QCoreApplication::sendEvent(this, &styleChange);
     update();
+}
+
+QRect TOwnerDrawnMenu::RowRect(const QAction* action) const
+{
+    return actionGeometry(const_cast<QAction*>(action)).adjusted(0, 0, contentsMargins().right(), 0);
+}
+
+void TOwnerDrawnMenu::RepaintRows(QAction* hovered)
+{
+    if (OwnerDrawn()) {
+        if (m_lastHovered)
+            update(RowRect(m_lastHovered));
+        update(RowRect(hovered));
+    }
+    m_lastHovered = hovered;
 }
 
 void TOwnerDrawnMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const

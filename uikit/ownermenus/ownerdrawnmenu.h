@@ -57,6 +57,10 @@ protected:
 
 private:
     void Relayout();
+    // Qt repaints only the item rectangles on a hover change; the arrow column beside them
+    // belongs to the row as well.
+    void RepaintRows(QAction* hovered);
+    QRect RowRect(const QAction* action) const;
     QFont ItemFont(const QAction* action) const;
     TColor ItemFontColor(const QAction* action) const;
     T3DEffect ItemEffect(const QAction* action) const;
@@ -84,6 +88,7 @@ private:
     QPointer<ToxMenuItem> m_opener;
     mutable const QAction* m_measuring = nullptr;
     bool m_mainMenuKeys = false;
+    QPointer<QAction> m_lastHovered;
     QPixmap m_bannerCache;
     quint64 m_bannerGeneration = 0;
     QPixmap m_backgroundCache;

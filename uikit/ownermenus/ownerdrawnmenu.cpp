@@ -220,15 +220,18 @@ QImage TOwnerDrawnMenu::GlyphImage(const QAction* action) const
 
 QSize TOwnerDrawnMenu::CaptionSize(const QAction* action, const QFont& font, const QString& text) const
 {
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    painter.setFont(font);
-    QRect rect(0, 0, 0, 0);
-    auto* item = const_cast<QAction*>(action);
-    if (m_data->OnMeasureCaption && m_data->OnMeasureCaption(item, painter, 200, text, rect))
-        return rect.size();
-    if (const TAbstractMenuHtml* hook = MenuHtmlHook(); hook && hook->MeasureCaption(item, painter, 200, text, rect))
-        return rect.size();
+    const TAbstractMenuHtml* hook = MenuHtmlHook();
+    if (m_data->OnMeasureCaption || hook) {
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&scratch);
+        painter.setFont(font);
+        QRect rect(0, 0, 0, 0);
+        auto* item = const_cast<QAction*>(action);
+        if (m_data->OnMeasureCaption && m_data->OnMeasureCaption(item, painter, 200, text, rect))
+            return rect.size();
+        if (hook && hook->MeasureCaption(item, painter, 200, text, rect))
+            return rect.size();
+    }
     return QFontMetrics(font).boundingRect(QRect(), Qt::AlignLeft | Qt::TextExpandTabs, text).size();
 }
 

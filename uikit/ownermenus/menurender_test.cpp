@@ -1,6 +1,7 @@
 #include "uikit/look/propcache.h"
 #include "uikit/look/propertyrule.h"
 #include "uikit/ownermenus/drawtext3d.h"
+#include "uikit/ownermenus/menubackground.h"
 #include "uikit/ownermenus/measureitem.h"
 #include "uikit/ownermenus/menufont.h"
 #include "uikit/ownermenus/menuglyphs.h"
@@ -382,6 +383,37 @@ TEST(MenuRender, ItemsWithASubmenuShowTheArrow)
     };
     EXPECT_GE(arrowPixels(t.first), 12);
     EXPECT_EQ(arrowPixels(t.second), 0);
+}
+
+TEST(MenuRender, PictureBackgrounds)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(qRgb(255, 0, 0));
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb fill = Rgb(clYellow);
+    const struct {
+        ToxmBackStyle style;
+        bool pictureGiven;
+        QRgb corner, centre, lastTile;
+    } cases[] = {
+        {TOxm::oxmSolid, true, fill, fill, fill},
+        {TOxm::oxmPictureClip, true, fill, red, fill},
+        {TOxm::oxmPictureStretch, true, red, red, red},
+        {TOxm::oxmPicturePattern, true, red, red, red},
+        {TOxm::oxmPictureStretch, false, fill, fill, fill},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.style));
+        QImage image(10, 10, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        PaintMenuBackground(painter, QRect(0, 0, 10, 10), c.style, clWhite, c.pictureGiven ? picture : QImage(),
+                            clYellow);
+        painter.end();
+        EXPECT_EQ(image.pixel(0, 0), c.corner);
+        EXPECT_EQ(image.pixel(5, 5), c.centre);
+        EXPECT_EQ(image.pixel(9, 9), c.lastTile);
+    }
 }
 
 TEST(MenuRender, ColourShowsOnlyWithTheBackgroundOption)

@@ -2,7 +2,7 @@
 
 #include "uikit/colors.h"
 #include "uikit/ownermenus/menufont.h"
-#include "uikit/ownermenus/menutypes.h"
+#include "uikit/menudraw/menutypes.h"
 
 #include <QImage>
 #include <QObject>

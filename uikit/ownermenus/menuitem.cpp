@@ -1,6 +1,6 @@
 #include "uikit/ownermenus/menuitem.h"
 
-#include "uikit/ownermenus/captionlines.h"
+#include "uikit/menus/captionlines.h"
 #include "uikit/ownermenus/menudata.h"
 #include "uikit/ownermenus/menuguard.h"
 #include "uikit/ownermenus/ownerdrawnmenu.h"

@@ -4,7 +4,7 @@
 #include "uikit/ownermenus/banner.h"
 #include "uikit/ownermenus/menuback.h"
 #include "uikit/ownermenus/menufont.h"
-#include "uikit/ownermenus/menutypes.h"
+#include "uikit/menudraw/menutypes.h"
 #include "uikit/ownermenus/settingsflow.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 #include "uikit/ownermenus/ownerdrawnmenu.h"
 
 #include "uikit/menus/menuhtml.h"
-#include "uikit/ownermenus/drawtext3d.h"
-#include "uikit/ownermenus/menubackground.h"
+#include "uikit/menudraw/drawtext3d.h"
+#include "uikit/menudraw/menubackground.h"
 #include "uikit/ownermenus/menudata.h"
-#include "uikit/ownermenus/menuglyphs.h"
+#include "uikit/menudraw/menuglyphs.h"
 #include "uikit/ownermenus/menuitem.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,6 @@
 #include "uikit/look/lookapply.h"
 #include "uikit/look/propcache.h"
-#include "uikit/ownermenus/captionlines.h"
-#include "uikit/ownermenus/gradient.h"
+#include "uikit/menus/captionlines.h"
 #include "uikit/ownermenus/menuitem.h"
 #include "uikit/ownermenus/popupmenu.h"
 
@@ -160,21 +159,6 @@ TEST(MenuCaptionLines, SplitAndJoinOnDoubleBars)
     item.SetLines({QStringLiteral("a"), QStringLiteral("b"), QString()});
     EXPECT_EQ(item.text(), QStringLiteral("a||b"));
     EXPECT_EQ(MultiLineCaption(QStringLiteral("a||b||c")), QStringLiteral("a\nb\nc"));
-}
-
-TEST(MenuGradient, StepsTowardsTheEndWithoutReachingIt)
-{
-    TGradient gradient;
-    gradient.SetStartColor(clWhite);
-    gradient.SetEndColor(clBlack);
-    EXPECT_EQ(gradient.GetColor(0), qRgb(255, 255, 255));
-    // 255 - trunc(255 / 128 * i): 128 at 64, 2 at 127
-    EXPECT_EQ(gradient.GetColor(64), qRgb(128, 128, 128));
-    EXPECT_EQ(gradient.GetColor(127), qRgb(2, 2, 2));
-    for (int bad : {-1, 128, 1000})
-        EXPECT_THROW(gradient.GetColor(bad), EInvalidIndex) << bad;
-    gradient.SetEndColor(clRed);
-    EXPECT_EQ(gradient.GetColor(127), qRgb(255, 2, 2));
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 #include "uikit/imagelist.h"
 #include "uikit/menus/menuaccelerator.h"
 #include "uikit/menus/menuhtml.h"
-#include "uikit/ownermenus/captionlines.h"
-#include "uikit/ownermenus/measureitem.h"
+#include "uikit/menus/captionlines.h"
+#include "uikit/menudraw/measureitem.h"
 #include "uikit/ownermenus/menudata.h"
-#include "uikit/ownermenus/menuglyphs.h"
+#include "uikit/menudraw/menuglyphs.h"
 #include "uikit/ownermenus/menuitem.h"
-#include "uikit/ownermenus/menukeys.h"
+#include "uikit/menus/menukeys.h"
 #include "uikit/ownermenus/ownermenustyle.h"
-#include "uikit/ownermenus/tagstripper.h"
+#include "uikit/menus/tagstripper.h"
 
 #include <QActionEvent>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "uikit/colors.h"
 #include "uikit/ownermenus/menudata.h"
 #include "uikit/ownermenus/menuitem.h"
-#include "uikit/ownermenus/menutypes.h"
+#include "uikit/menudraw/menutypes.h"
 
 #include <QMenu>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/gradient.h"
+#include "uikit/menudraw/gradient.h"
 
 #include <QColor>
 

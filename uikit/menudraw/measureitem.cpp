@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/measureitem.h"
+#include "uikit/menudraw/measureitem.h"
 
 #include <algorithm>
 

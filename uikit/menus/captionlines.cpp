@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/captionlines.h"
+#include "uikit/menus/captionlines.h"
 
 namespace qn {
 

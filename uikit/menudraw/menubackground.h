@@ -1,7 +1,7 @@
 #pragma once
 
 #include "uikit/colors.h"
-#include "uikit/ownermenus/menutypes.h"
+#include "uikit/menudraw/menutypes.h"
 
 #include <QImage>
 #include <QRect>

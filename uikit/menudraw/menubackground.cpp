@@ -1,6 +1,6 @@
-#include "uikit/ownermenus/menubackground.h"
+#include "uikit/menudraw/menubackground.h"
 
-#include "uikit/ownermenus/gradient.h"
+#include "uikit/menudraw/gradient.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/menuglyphs.h"
+#include "uikit/menudraw/menuglyphs.h"
 
 #include "uikit/colors.h"
 

@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/tagstripper.h"
+#include "uikit/menus/tagstripper.h"
 
 namespace qn {
 

@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/drawtext3d.h"
+#include "uikit/menudraw/drawtext3d.h"
 
 #include "uikit/colors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uikit/ownermenus/menutypes.h"
+#include "uikit/menudraw/menutypes.h"
 
 #include <QString>
 

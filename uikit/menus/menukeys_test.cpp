@@ -1,5 +1,5 @@
-#include "uikit/ownermenus/menukeys.h"
-#include "uikit/ownermenus/tagstripper.h"
+#include "uikit/menus/menukeys.h"
+#include "uikit/menus/tagstripper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "uikit/ownermenus/menukeys.h"
+#include "uikit/menus/menukeys.h"
 
 #include "uikit/menus/menuaccelerator.h"
 

@@ -19,6 +19,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "tests/support/waituntil.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 namespace {
 
 using namespace qn;
+using qn::test::WaitUntil;
 
 const QString kTemplate = QStringLiteral(
     "<FONT  color=\"#000099FF\" size=\"14\" face=\"Tahoma\"><B>[NAME]</FONT><BR></B><FONT  color=\"#000099FF\" "
@@ -91,18 +94,6 @@ void BM_RemeasureAfterResize(benchmark::State& state)
 }
 BENCHMARK(BM_RemeasureAfterResize)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
 // linehub starts callpopup itself; callpopup's line log arrives on linehub's standard error.
 void BM_RingToNewLine(benchmark::State& state)
 {
@@ -126,7 +117,7 @@ void BM_RingToNewLine(benchmark::State& state)
         lines += int(linehub.readAllStandardError().count("line 0 inserted"));
     });
     linehub.start(QCoreApplication::applicationDirPath() + QStringLiteral("/linehub"), QStringList());
-    if (!WaitUntil([&] { return router.hasPendingConnections(); }, 30000)) {
+    if (!WaitUntil([&] { return router.hasPendingConnections(); }, 30000, 2)) {
         state.SkipWithError("linehub not ready");
         return;
     }
@@ -139,7 +130,7 @@ void BM_RingToNewLine(benchmark::State& state)
         const qint64 start = clock.nsecsElapsed();
         socket->write("13.12.26 10:00:00;RING;0;0301" + QByteArray::number(100000 + ++call) + ";98765;SIP0;\r\n");
         socket->flush();
-        if (!WaitUntil([&] { return lines > before; }, 10000)) {
+        if (!WaitUntil([&] { return lines > before; }, 10000, 2)) {
             state.SkipWithError("no line");
             break;
         }

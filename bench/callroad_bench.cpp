@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "tests/support/waituntil.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,18 +23,7 @@
 namespace {
 
 using namespace qn;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using qn::test::WaitUntil;
 
 double Percentile(std::vector<double> values, double share)
 {

@@ -4,6 +4,7 @@
 #include "foundation/text/minihtmlescape.h"
 #include "foundation/ini/usermode.h"
 #include "platform/system/messagepump.h"
+#include "platform/processes/instancelock.h"
 #include "platform/processes/processlauncher.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/ipcclient.h"
@@ -111,7 +112,10 @@ TIO::~TIO()
 
 qint64 TIO::RestartSelf()
 {
-    return m_options.startProcess(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    return StartWhenLockFree(m_options.instanceLock,
+                             [start = m_options.startProcess, program, arguments] { return start(program, arguments); });
 }
 
 TIO* TIO::Instance()

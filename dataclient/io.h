@@ -33,6 +33,8 @@ struct TIOOptions {
     // Starts a program (absolute path, arguments) and gives its pid, 0 on failure; default
     // ProcessLauncher::start. Tests put a recorder here.
     std::function<qint64(const QString& program, const QStringList& arguments)> startProcess = {};
+    // The program's single-instance lock: a restart starts the new instance only once it is free.
+    QString instanceLock = {};
 };
 
 // The command line after the program path: a quoted path, or one up to the first blank, and
@@ -121,7 +123,8 @@ public:
     // Set when the program must start again after it ends (a new server address).
     void SetRestartFlag(bool restart) { m_restart = restart; }
     bool RestartFlag() const { return m_restart; }
-    // Starts this program again with the same arguments; the new pid, 0 on failure.
+    // Starts this program again with the same arguments once its single-instance lock is free;
+    // the new pid, 0 when it failed or waits for this program to release its lock.
     qint64 RestartSelf();
 
     // The answer of an asynchronous request (run on this object's thread).

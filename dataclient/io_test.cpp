@@ -10,6 +10,7 @@
 #include "ipc/ipcserver.h"
 #include "dataclient/loader.h"
 #include "ipc/sessionid.h"
+#include "platform/processes/instancelock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -202,23 +203,42 @@ TEST(IO, StartsThroughTheInjectedStarterAndRestartsWhenFlagged)
 {
     test::TempEnv env;
     const QString self = QCoreApplication::applicationFilePath() + u' ' + QCoreApplication::arguments().mid(1).join(u' ');
-    for (const bool restart : {false, true}) {
+    const QString lockName = QStringLiteral("QN-IO-Test-Instance");
+    const struct {
+        const char* name;
+        bool restart;
+        bool holdLock; // the program still holds its single-instance lock when the connection ends
+    } cases[] = {
+        {"no restart", false, false},
+        {"restart", true, false},
+        {"restart while the lock is held", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QStringList started;
+        TInstanceLock lock(lockName);
+        if (c.holdLock) {
+            ASSERT_TRUE(lock.TryLock());
+        }
         {
             TIOOptions options {SessionId::NewId(), 1000, 0, 1000, QCoreApplication::applicationName(), [] {}};
             options.startProcess = [&started](const QString& program, const QStringList& arguments) {
                 started.append(program + u' ' + arguments.join(u' '));
                 return qint64(0);
             };
+            options.instanceLock = lockName;
             TIO io(options);
             // This test program stands in for datagate: the start goes through the starter.
             EXPECT_FALSE(io.Open(false, QStringLiteral("server1"), {}, {}, {}, {}));
             ASSERT_EQ(started.size(), 1);
             EXPECT_TRUE(started[0].startsWith(QCoreApplication::applicationFilePath() + u' ' + datagate::kStartToken));
             started.clear();
-            io.SetRestartFlag(restart);
+            io.SetRestartFlag(c.restart);
         }
-        EXPECT_EQ(started, restart ? QStringList {self} : QStringList {}) << restart;
+        // A new instance meeting the old one's lock would end at once: it starts after the release.
+        EXPECT_EQ(started, c.restart && !c.holdLock ? QStringList {self} : QStringList {});
+        lock.Release();
+        EXPECT_EQ(started, c.restart ? QStringList {self} : QStringList {});
     }
 }
 

@@ -6,7 +6,7 @@
 #include "linehub/jobs/queuethread.h"
 #include "linehub/server.h"
 #include "platform/system/messagepump.h"
-#include "platform/processes/namedmutex.h"
+#include "platform/processes/instancelock.h"
 #include "platform/lines/simulatedlinecontrol.h"
 #include "platform/lines/simulatedlineprovider.h"
 #include "platform/processes/suitemarker.h"
@@ -39,6 +39,7 @@ TServerOptions Options()
     options.programFolder = GetProgramFolder();
     options.mediaFolder = GetTempFolder();
     options.openDataConnection = true;
+    options.dataConnection.instanceLock = hub::kServerMutex;
     // Tests that need no notifier switch it off.
     options.startNotifier = qEnvironmentVariable("QN_START_NOTIFIER") != u"0";
     // Tests of a datagate that goes away let linehub notice it sooner.
@@ -88,10 +89,10 @@ int main(int argc, char** argv)
     // A runtime folder that is refused is no second instance: say why and fail.
     if (const QString problem = SystemFolders::runtimeDirProblem(); !problem.isEmpty())
         return Refuse(problem);
-    TNamedMutex instance(hub::kServerMutex);
-    if (!instance.tryLock()) {
-        if (!instance.isOpen())
-            return Refuse(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden.").arg(instance.lockFilePath()));
+    TInstanceLock instance(hub::kServerMutex);
+    if (!instance.TryLock()) {
+        if (!instance.IsOpen())
+            return Refuse(QStringLiteral("Die Sperrdatei %1 kann nicht geöffnet werden.").arg(instance.LockFilePath()));
         return 0; // another linehub runs: end without a word
     }
 

@@ -3,7 +3,8 @@
 #include "foundation/files/folders.h"
 #include "phonedesk/hublink.h"
 #include "phonedesk/tapiclient2.h"
-#include "platform/processes/namedmutex.h"
+#include "platform/processes/instancelock.h"
+#include "platform/processes/processlauncher.h"
 #include "platform/processes/shelllauncher.h"
 #include "platform/processes/suitecloser.h"
 #include "ipc/hubprotocol.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace qn {
 
@@ -76,8 +76,8 @@ int RunPhonedesk(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = QApplication::arguments().mid(1);
 
-    auto mutex = std::make_unique<TNamedMutex>(kPhonedeskMutex);
-    if (!mutex->tryLock() && arguments.value(0) != u"DEBUG") {
+    auto instanceLock = std::make_unique<TInstanceLock>(kPhonedeskMutex);
+    if (!instanceLock->TryLock() && arguments.value(0) != u"DEBUG") {
         TGuiStartup startup({.carryMarker = false});
         SendShowToRunningInstance(arguments.value(0).trimmed());
         return 0;
@@ -107,13 +107,14 @@ int RunPhonedesk(int argc, char** argv)
         window->ShowWithNumber(number);
 
     const int result = QApplication::exec();
-    const bool restart = window->RestartRequested();
+    // A restart starts the program again, without arguments, once the lock is released.
+    if (window->RestartRequested()) {
+        StartWhenLockFree(kPhonedeskMutex,
+                          [program = QApplication::applicationFilePath()] { return ProcessLauncher::start(program, {}); });
+    }
     window.reset();
     closer.Stop();
-    mutex.reset();
-    // A restart starts the program again only now that the mutex is free, and without arguments.
-    if (restart)
-        QProcess::startDetached(QApplication::applicationFilePath(), {});
+    instanceLock.reset();
     return result;
 }
 

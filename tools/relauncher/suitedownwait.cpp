@@ -1,7 +1,7 @@
 #include "tools/relauncher/suitedownwait.h"
 
 #include "ipc/hubprotocol.h"
-#include "platform/processes/namedmutex.h"
+#include "platform/processes/instancelock.h"
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
 
@@ -11,12 +11,9 @@ TSuiteProbes SystemSuiteProbes()
 {
     return {
         [] { return ProgramRegistry::findFirst(SuiteMarkerWindowClass()).has_value(); },
-        [] {
-            // Held for an instant only: a linehub starting in just that instant would end, but
-            // nothing starts one while the suite is being closed.
-            TNamedMutex lock(hub::kServerMutex);
-            return lock.isOpen() && !lock.tryLock();
-        },
+        // Held for an instant only: a linehub starting in just that instant would end, but
+        // nothing starts one while the suite is being closed.
+        [] { return NamedMutexHeld(hub::kServerMutex); },
     };
 }
 

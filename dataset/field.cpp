@@ -72,12 +72,11 @@ void TField::SetValue(const QVariant& value)
     m_dataSet.SetFieldValue(*this, ToFieldValue(m_def.type, value));
 }
 
-QString TField::AsString() const
+QString FieldValueText(TFieldType type, const QVariant& value)
 {
-    const QVariant value = Value();
     if (!value.isValid())
         return {};
-    switch (m_def.type) {
+    switch (type) {
     case ftFloat:
         return FloatToStr(value.toDouble());
     case ftCurrency:
@@ -99,6 +98,11 @@ QString TField::AsString() const
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
         return IntToStr(value.toLongLong());
     return value.toString();
+}
+
+QString TField::AsString() const
+{
+    return FieldValueText(m_def.type, Value());
 }
 
 void TField::SetAsString(const QString& text)

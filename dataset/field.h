@@ -14,6 +14,9 @@ class TDataSet;
 
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
 
+// A stored value (the record stream's kind) as a field of the type shows it.
+QString FieldValueText(TFieldType type, const QVariant& value);
+
 // One column of a data set. Its value lives in the data set's current record buffer, so
 // every read and write goes through the data set and its state rules.
 class TField {

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "dataset/datalink.h"
+
+#include <QAbstractTableModel>
+#include <QDeadlineTimer>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace qn {
+
+class TRecordData;
+class TVirtualDataset;
+
+// A column of the grid form: its caption and width, whether its text decides the row
+// height, and the mini-HTML template of its cells (empty: the field's own text).
+struct TColumnTemplate {
+    QString caption;
+    int width = 100;
+    bool heightColumn = false;
+    QString templ;
+    QString fieldName;
+};
+
+// The rows of a data set as a flat table: one row per record, counted from the first page
+// (a paged data set keeps empty slots for the rest), each row read by position without
+// moving the data set's cursor and loaded with its page only when shown. Cells are the
+// row's template (or the column's) filled with escaped field values. Row heights are
+// measured once per row from that mini-HTML. The data set's cursor and the view's current
+// row follow each other; every data-set change rebuilds the rows.
+class TDataSetRowsModel : public QAbstractTableModel, public TDataLink {
+    Q_OBJECT
+
+public:
+    // The measured height of a row's text: negative when it did not fit (int).
+    static constexpr int kMeasuredHeightRole = Qt::UserRole + 1;
+    // True for the column whose text decides the row height (or the row without columns).
+    static constexpr int kHeightColumnRole = Qt::UserRole + 2;
+    // A row is never higher; also the box the text is measured in.
+    static constexpr int kMaxRowHeight = 150;
+    // After a page that could not be loaded, rows are shown empty this long before the next try.
+    static constexpr int kRetryAfterFailureMs = 2000;
+
+    // The signed height (as MeasureHtmlHeight gives it) of a text: the whole row's when column
+    // is -1, else a cell's of that column.
+    using TMeasure = std::function<int(const QString& html, int column)>;
+
+    explicit TDataSetRowsModel(TVirtualDataset& dataSet, QObject* parent = nullptr);
+    ~TDataSetRowsModel() override;
+
+    TVirtualDataset& DataSet() const { return m_dataSet; }
+
+    // The row's template when there are no columns.
+    void SetRowTemplate(const QString& templ);
+    QString RowTemplate() const { return m_rowTemplate; }
+    // Appends a column; a height column takes the flag from every other.
+    void AddColumn(TColumnTemplate column);
+    const QList<TColumnTemplate>& Columns() const { return m_columns; }
+
+    // How texts are measured; measured heights are dropped whenever it changes.
+    void SetMeasure(TMeasure measure);
+    // Width, font or columns changed: every row is measured again when shown.
+    void ResetHeights();
+    // Loads and measures the rows first to last that are not yet measured, before they are
+    // painted; the view hears of the rows whose height it has to take anew.
+    void MeasureRows(int first, int last);
+    // The height a view gives the row: measured (its absolute value, at most kMaxRowHeight)
+    // when the row is there, else the height rows measured so far have; nothing is loaded.
+    int RowHeight(int row) const;
+    bool IsMeasured(int row) const;
+
+    // The row's stored values; with load, an empty slot is loaded with its page first.
+    // Nothing while the row cannot be had.
+    std::shared_ptr<TRecordData> Row(int row, bool load) const;
+    // The cell's mini-HTML (column 0 without columns: the row's); loads the row.
+    QString CellText(int row, int column) const;
+
+    // The view's current row became row: the data set moves there.
+    void MoveToRow(int row);
+    // The data set's row (from 0), -1 when it has none.
+    int CurrentRow() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void DataEvent(TDataEvent event, const TField* field) override;
+
+Q_SIGNALS:
+    // The data set's cursor moved to row (-1: none), or the rows were rebuilt around it.
+    void CurrentRowChanged(int row);
+
+private:
+    void Rebuild();
+    QString HeightText(const TRecordData& row) const;
+    int HeightColumn() const;
+    int Measure(int row, const TRecordData& data) const;
+    int Estimate() const;
+
+    TVirtualDataset& m_dataSet;
+    QString m_rowTemplate;
+    QList<TColumnTemplate> m_columns;
+    TMeasure m_measure;
+    int m_rowCount = 0;
+    mutable std::vector<int> m_heights; // signed; 0: not measured
+    mutable int m_estimate = 0;
+    mutable bool m_busy = false;
+    mutable QDeadlineTimer m_retryAfter;
+};
+
+} // namespace qn

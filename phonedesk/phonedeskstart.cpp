@@ -1,6 +1,7 @@
 #include "phonedesk/phonedeskstart.h"
 
 #include "foundation/files/folders.h"
+#include "dataclient/initconnection.h"
 #include "phonedesk/hublink.h"
 #include "phonedesk/tapiclient2.h"
 #include "platform/processes/instancelock.h"
@@ -94,8 +95,14 @@ int RunPhonedesk(int argc, char** argv)
     TSuiteCloser closer;
     std::shared_ptr<IShellLauncher> launcher = SystemShellLauncher();
 
+    // The call journal reads through the program's own datagate, in direct file mode.
+    auto dataConnection = std::make_unique<TIO>();
+    if (!InitConnection(*dataConnection, false, true, {}, {}))
+        qWarning("phonedesk: no datagate connection: %s", qUtf8Printable(dataConnection->LastOpenError()));
+
     TTapiClientOptions options;
     options.hub = MakeHubClientLink(std::move(client));
+    options.dataConnection = dataConnection.get();
     options.version = PhonedeskVersion();
     options.closeAll = [&closer] { closer.Start(); };
     options.startSetup = [launcher] { StartLinesetup(*launcher); };
@@ -113,6 +120,7 @@ int RunPhonedesk(int argc, char** argv)
                           [program = QApplication::applicationFilePath()] { return ProcessLauncher::start(program, {}); });
     }
     window.reset();
+    dataConnection.reset(); // stops phonedesk's datagate
     closer.Stop();
     instanceLock.reset();
     return result;

@@ -4,6 +4,7 @@
 #include "phonedesk/desktopshortcut.h"
 #include "phonedesk/droptext.h"
 #include "phonedesk/historymenu.h"
+#include "phonedesk/journal/callview.h"
 #include "phonedesk/maproute.h"
 #include "phonedesk/phonenumber.h"
 #include "ipc/hubprotocol.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace qn {
 
@@ -67,6 +69,7 @@ TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     m_history->onPick = [this](const QString& text) { SetNumber(text); };
 
     ReadSettings();
+    BuildJournal();
     BuildTray();
 
     connect(&m_check, &QTimer::timeout, this, &TTapiClient2::CheckTick);
@@ -101,6 +104,47 @@ void TTapiClient2::ReadSettings()
     const QRect area = WorkAreaAt(geometry().center());
     resize(ClampedSize(ReadUserModeInteger(kWidth, 0), width(), minimumWidth, area.width()),
            ClampedSize(ReadUserModeInteger(kHeight, 0), height(), minimumHeight(), area.height()));
+}
+
+void TTapiClient2::BuildJournal()
+{
+    TCallViewOptions options;
+    options.io = m_options.dataConnection;
+    options.requestRestart = [this] { RequestRestart(); };
+    m_journal = new TCallView(std::move(options), m_journalPanel);
+    auto* layout = new QVBoxLayout(m_journalPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_journal);
+    m_journal->OpenCallList(m_usedGrid);
+    m_history->currentRecord = [this]() -> std::optional<THistoryMenu::TRecord> {
+        if (!m_journal->HasRecords())
+            return std::nullopt;
+        return THistoryMenu::TRecord{m_journal->CurrentField(QStringLiteral("ANAME")),
+                                     m_journal->CurrentField(QStringLiteral("MSGFROM"))};
+    };
+}
+
+bool TTapiClient2::JournalKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    switch (event.key()) {
+    case Qt::Key_F2:
+        if (modifiers != Qt::ControlModifier)
+            return false;
+        m_journal->FocusDateFilter();
+        return true;
+    case Qt::Key_F3:
+        m_journal->FocusSearch();
+        return true;
+    case Qt::Key_F11:
+        m_journal->PriorRecord();
+        return true;
+    case Qt::Key_F12:
+        m_journal->NextRecord();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TTapiClient2::WriteSize()
@@ -200,6 +244,8 @@ void TTapiClient2::resizeEvent(QResizeEvent* event)
 
 void TTapiClient2::keyPressEvent(QKeyEvent* event)
 {
+    if (JournalKey(*event))
+        return;
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
@@ -225,7 +271,6 @@ void TTapiClient2::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    // Ctrl+F2, F3, F11 and F12 belong to the call journal.
     QWidget::keyPressEvent(event);
 }
 
@@ -234,8 +279,9 @@ bool TTapiClient2::eventFilter(QObject* watched, QEvent* event)
     // The form previews the keys of its children.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        static const int previewed[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2, Qt::Key_F4,
-                                        Qt::Key_F7,     Qt::Key_F8};
+        static const int previewed[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2,  Qt::Key_F3,
+                                        Qt::Key_F4,     Qt::Key_F7,    Qt::Key_F8,  Qt::Key_F11,
+                                        Qt::Key_F12};
         if (std::find(std::begin(previewed), std::end(previewed), key->key()) != std::end(previewed)) {
             keyPressEvent(key);
             return true;
@@ -358,7 +404,7 @@ void TTapiClient2::UpdateDialState(bool connected)
 
 void TTapiClient2::RefreshCallList()
 {
-    // The call journal fills the middle panel; until it is there nothing is shown.
+    m_journal->RefreshCallList();
 }
 
 void TTapiClient2::CloseAllSuitePrograms()
@@ -433,8 +479,8 @@ void TTapiClient2::StartSetup()
 
 void TTapiClient2::OpenMapRoute(bool settings)
 {
-    // The journal's current record gives the address; without a journal there is none.
-    ShowMapRoute(settings ? QString() : QString(), m_options.launcher, this);
+    // The journal's current call gives the address.
+    ShowMapRoute(settings ? QString() : m_journal->CurrentField(QStringLiteral("ANAME")), m_options.launcher, this);
 }
 
 void TTapiClient2::PopupHistory()

@@ -22,7 +22,9 @@ class QToolButton;
 namespace qn {
 
 class IShellLauncher;
+class TCallView;
 class THistoryMenu;
+class TIO;
 class THtmlLabel;
 
 struct TTapiClientOptions {
@@ -34,6 +36,7 @@ struct TTapiClientOptions {
     std::function<void()> closeAll;      // starts closing every program of the suite
     std::function<void()> startSetup;    // starts linesetup
     std::shared_ptr<IShellLauncher> launcher; // map links
+    TIO* dataConnection = nullptr;       // the call journal's data connector (none: an empty journal)
 };
 
 // The telephony window: number field, dial and hang-up, call states from the hub, history,
@@ -54,6 +57,7 @@ public:
     bool HasTray() const { return m_tray != nullptr; }
     bool Blinking() const { return m_blink.isActive(); }
     bool RestartRequested() const { return m_restart; }
+    TCallView* Journal() const { return m_journal; }
 
     // Hangs up and dials the number of the number field, when it holds one.
     void DialEnteredNumber();
@@ -91,6 +95,9 @@ protected:
 private:
     void BuildForm();
     void BuildTray();
+    void BuildJournal();
+    // Ctrl+F2, F3, F11 and F12 act on the journal; false for other keys.
+    bool JournalKey(const QKeyEvent& event);
     void ReadSettings();
     void WriteSize();
     void HideOrMinimise();
@@ -118,6 +125,7 @@ private:
     QLabel* m_captionLabel = nullptr;
     QToolButton* m_hideButton = nullptr;
     QWidget* m_journalPanel = nullptr; // Panel1
+    TCallView* m_journal = nullptr;
     QFrame* m_bottom = nullptr;    // PC
     QLineEdit* m_number = nullptr;
     QToolButton* m_historyButton = nullptr;

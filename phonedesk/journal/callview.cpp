@@ -1,0 +1,456 @@
+#include "phonedesk/journal/callview.h"
+
+#include "dataclient/pagemwquery.h"
+#include "foundation/base/exception.h"
+#include "foundation/files/folders.h"
+#include "foundation/ini/usermode.h"
+#include "foundation/text/textutils.h"
+#include "foundation/timers/clock.h"
+#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/journal/journalcells.h"
+#include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/journalsuggestions.h"
+#include "phonedesk/journal/journaltemplates.h"
+#include "phonedesk/journal/journalviewmenu.h"
+#include "phonedesk/journal/suggestcombobox.h"
+#include "uikit/dialogs/messageboxes.h"
+#include "uikit/dragimage/dragrecord.h"
+#include "uikit/dragimage/formatfunctions.h"
+#include "uikit/imagelist.h"
+#include "uikit/widgets/htmllabel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace qn {
+
+namespace {
+
+const QString kFontSizeKey = QStringLiteral("TTapiClient2.FontSize");
+const QString kUsedGridKey = QStringLiteral("TTapiClient2.UsedGrid");
+const QString kSuggestPrefix = QStringLiteral("{92475460-1E76-48E6-A2BA-A47D5F3F4142}");
+constexpr int kSearchHistoryKind = 4;
+constexpr int kSuggestListWidth = 200;
+
+// The clock the grid's date cells compare with: the open journal's.
+const IClock* g_cellClock = nullptr;
+
+void RegisterCellFormats()
+{
+    static const bool registered = [] {
+        RegisterFormatFunction(QStringLiteral("FormatGroup"),
+                               [](const QVariant& value) { return FormatGroupCell(value.toString()); });
+        RegisterFormatFunction(QStringLiteral("__FormatDateTimeEx"), [](const QVariant& value) {
+            const IClock& clock = g_cellClock != nullptr ? *g_cellClock : SystemClock();
+            return FormatDateTimeCell(value.toDouble(), DateTimeFromQDateTime(clock.LocalTime()));
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+// The row picture: a grey handset on a light disc.
+QImage CallPicture()
+{
+    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xE8, 0xF0, 0xFF));
+    painter.drawEllipse(2, 2, 28, 28);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(QColor(0x00, 0x66, 0xCC));
+    painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString(QChar(0x260E)));
+    return picture;
+}
+
+QList<TColumnTemplate> GridColumns()
+{
+    return {
+        {QStringLiteral("Name"), 200, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
+        {QStringLiteral("Von"), 110, false,
+         QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
+        {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
+    };
+}
+
+} // namespace
+
+TCallView::TCallView(TCallViewOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_fontSize(kDefaultFontSize)
+{
+    setObjectName(QStringLiteral("CallView"));
+    if (m_options.clock == nullptr)
+        m_options.clock = &SystemClock();
+    if (m_options.clientRoot.isEmpty())
+        m_options.clientRoot = GetClientRoot();
+    m_query = std::make_unique<TPageMWQuery>(m_options.io, *m_options.clock);
+    m_images = std::make_unique<TImageList>(32, 32);
+    m_images->add(CallPicture());
+
+    const QString historyFolder = m_options.clientRoot + QStringLiteral("TAPI.HIS/");
+    QDir().mkpath(historyFolder);
+    TSuggestComboBox::SetSuggestFolder(historyFolder);
+    TSuggestComboBox::SetSuggestPrefix(kSuggestPrefix);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildTopPanel();
+    layout->addWidget(m_top);
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(m_options.refreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, &TCallView::RunRefresh);
+    m_dayCheck.setInterval(m_options.dayCheckMs);
+    connect(&m_dayCheck, &QTimer::timeout, this, &TCallView::CheckDayChange);
+}
+
+TCallView::~TCallView()
+{
+    // The list is bound to the query: it goes first.
+    delete m_tree;
+    if (g_cellClock == m_options.clock)
+        g_cellClock = nullptr;
+}
+
+void TCallView::BuildTopPanel()
+{
+    m_top = new QWidget(this);
+    m_top->setObjectName(QStringLiteral("Panel2"));
+    m_top->setFixedHeight(kTopPanelHeight);
+
+    m_dates = new QComboBox(m_top);
+    m_dates->setObjectName(QStringLiteral("DCDATE"));
+    m_dates->addItems(JournalFilterCaptions());
+    m_dates->setToolTip(QStringLiteral("Strg+F2"));
+    m_dates->setGeometry(8, 8, 103, 22);
+    connect(m_dates, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_silent)
+            DateIndexChanged();
+    });
+
+    m_search = new TSuggestComboBox(m_top);
+    m_search->setObjectName(QStringLiteral("DCFIND"));
+    m_search->setGeometry(117, 8, 151, 22);
+    QFont searchFont(QStringLiteral("Tahoma"));
+    searchFont.setPixelSize(12);
+    m_search->setFont(searchFont);
+    m_search->EmptyText = QStringLiteral("Suchbegriff [F3]");
+    m_search->ListWidth = kSuggestListWidth;
+    m_search->SetHistoryKind(kSearchHistoryKind);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::returnPressed, this, &TCallView::SearchCalls);
+
+    m_count = new THtmlLabel(m_top);
+    m_count->setObjectName(QStringLiteral("HC"));
+    m_count->setGeometry(274, 8, 150, 22);
+    m_count->installEventFilter(this);
+}
+
+void TCallView::OpenCallList(bool grid)
+{
+    if (m_open)
+        return;
+    ConfigureJournalQuery(*m_query);
+    m_query->SetSQL(QStringLiteral("SELECT * FROM ") + JournalTableName());
+    try {
+        m_query->Open();
+    } catch (const Exception&) {
+        // A journal that cannot open stays empty; the count says so.
+    }
+    BuildTree(grid);
+    ApplyFontSize(false);
+    m_open = true;
+    SelectFilter(TJournalFilter::Today);
+    m_dayCheck.start();
+}
+
+void TCallView::BuildTree(bool grid)
+{
+    m_tree = new TDataSetTreeView(*m_query, this);
+    m_tree->setObjectName(QStringLiteral("VirtualStringTree1"));
+    layout()->addWidget(m_tree);
+    m_tree->SetImages(m_images.get());
+    m_tree->SetRowTemplate(JournalRowTemplate(TJournalViewMenu::kLargestFont - 1));
+    m_tree->DragSpec = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
+    m_tree->DragTemplate = JournalDragTemplate();
+    m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
+    m_tree->LayoutFile = m_options.clientRoot + QStringLiteral("TAPI/Setup/COL.VST");
+    if (grid) {
+        RegisterCellFormats();
+        g_cellClock = m_options.clock;
+        m_tree->AutoSaveLayout = true;
+        m_tree->SetMinHeightText(QStringLiteral("w<br>g"));
+        for (const TColumnTemplate& column : GridColumns())
+            m_tree->AddColumn(column);
+        m_tree->SetupHeader();
+    }
+    m_menu = new TJournalViewMenu(this);
+    m_menu->currentFontSize = [this] { return m_fontSize; };
+    m_menu->onFontSize = [this](int size) {
+        if (size == m_fontSize)
+            return;
+        ApplyFontSize(true, size);
+        ApplyFontSize(false);
+    };
+    m_menu->onSwitchView = [this] { SwitchView(); };
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        m_menu->SetPopupComponent(m_tree);
+        m_menu->Popup(m_tree->viewport()->mapToGlobal(at));
+    });
+    connect(&m_tree->RowsModel(), &QAbstractItemModel::modelReset, this,
+            [this] { ShowCallCount(m_query->Active() ? m_query->RecordCount() : 0); });
+}
+
+void TCallView::ApplyFontSize(bool save, int size)
+{
+    if (save) {
+        WriteUserModeInteger(kFontSizeKey, size);
+        return;
+    }
+    const int stored = ReadUserModeInteger(kFontSizeKey, m_fontSize);
+    if (stored == m_fontSize || stored < 8 || stored > 15 || m_tree == nullptr)
+        return;
+    m_fontSize = stored;
+    m_tree->SetFontSize(stored);
+    m_tree->SetRowTemplate(JournalRowTemplate(stored));
+}
+
+void TCallView::SwitchView()
+{
+    const auto ask = m_options.askQuestion ? m_options.askQuestion : [](const QString& html) { return AskQuestionBox(html); };
+    if (!ask(QStringLiteral("<b>Ansicht umschalten?</b><br>Programmneustart wird danach durchgeführt.")))
+        return;
+    WriteUserModeBool(kUsedGridKey, !ReadUserModeBool(kUsedGridKey, true));
+    if (m_options.requestRestart)
+        m_options.requestRestart();
+}
+
+void TCallView::ShowCallCount(qint64 count)
+{
+    m_countText = CallCountText(count);
+    m_count->SetHTMLText(QStringLiteral("<b>") + m_countText);
+}
+
+QString TCallView::CountText() const
+{
+    return m_countText;
+}
+
+TJournalFilter TCallView::Filter() const
+{
+    return static_cast<TJournalFilter>(std::max(m_dates->currentIndex(), 0));
+}
+
+void TCallView::SelectFilter(TJournalFilter filter)
+{
+    if (m_dates->currentIndex() == int(filter))
+        DateIndexChanged();
+    else
+        m_dates->setCurrentIndex(int(filter));
+}
+
+QDate TCallView::Today() const
+{
+    return m_options.clock->LocalTime().date();
+}
+
+void TCallView::DateIndexChanged()
+{
+    if (!m_open)
+        return;
+    const TJournalFilter filter = Filter();
+    if (filter == TJournalFilter::Search) {
+        m_search->setFocus();
+        if (m_search->text().size() < kMinSearchLength) {
+            m_countText.clear();
+            m_count->SetHTMLText({});
+        } else {
+            SearchCalls();
+        }
+        return;
+    }
+    m_filterDay = Today();
+    m_query->SetTableViewFilter(JournalDateFilter(filter, ClockToday(*m_options.clock)));
+    RunQuery();
+}
+
+void TCallView::RunQuery()
+{
+    ++m_queriesRun;
+    if (!m_query->Active())
+        return;
+    try {
+        m_query->Execute();
+    } catch (const Exception&) {
+        // The query keeps its error; the list shows what it has.
+    }
+    ShowCallCount(m_query->RecordCount());
+}
+
+void TCallView::CheckDayChange()
+{
+    if (!m_open || Filter() == TJournalFilter::Search || m_filterDay == Today())
+        return;
+    DateIndexChanged();
+}
+
+void TCallView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    CheckDayChange();
+}
+
+void TCallView::RefreshCallList()
+{
+    if (!m_open || Filter() == TJournalFilter::Search)
+        return;
+    // Announcements in a burst share one refresh.
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void TCallView::RunRefresh()
+{
+    if (!m_open || Filter() == TJournalFilter::Search)
+        return;
+    const qint32 current = HasRecords() ? m_query->FieldByName(QStringLiteral("ID")).AsInteger() : 0;
+    // An empty filter ends the old page set; the filter set again opens a new one at the call.
+    m_query->SetTableViewFilter({});
+    m_query->PageGotoID = current;
+    DateIndexChanged();
+}
+
+void TCallView::SearchCalls()
+{
+    if (!m_open)
+        return;
+    const QString text = m_search->text();
+    switch (SearchActionFor(text)) {
+    case TSearchAction::Nothing:
+        return;
+    case TSearchAction::ShowAll:
+        m_query->SetTableViewFilter(QStringLiteral("MSGTYPE=2"));
+        RunQuery();
+        return;
+    case TSearchAction::Search:
+        break;
+    }
+    m_silent = true;
+    m_dates->setCurrentIndex(int(TJournalFilter::Search));
+    m_silent = false;
+    m_query->SetTableViewFilter(JournalSearchFilter(text));
+    RunQuery();
+    FeedSuggestions();
+}
+
+void TCallView::FeedSuggestions()
+{
+    if (!HasRecords() || m_tree == nullptr)
+        return;
+    // Read by position: the cursor stays where the search left it.
+    const TDataSetRowsModel& rows = m_tree->RowsModel();
+    const int first = std::max(rows.CurrentRow(), 0);
+    const int last = std::min(rows.rowCount(), first + kJournalPageSize) - 1;
+    const int name = m_query->FieldByName(QStringLiteral("ANAME")).Index();
+    const int number = m_query->FieldByName(QStringLiteral("MSGFROM")).Index();
+    QStringList texts;
+    for (int row = first; row <= last; ++row) {
+        const auto data = rows.Row(row, true);
+        if (data == nullptr)
+            continue;
+        texts += JournalSuggestionTexts(FieldValueText(ftString, data->Values.value(name)),
+                                        FieldValueText(ftString, data->Values.value(number)));
+    }
+    m_search->AddSuggestions(kSearchHistoryKind, texts);
+}
+
+bool TCallView::HasRecords() const
+{
+    return m_query->Active() && !m_query->IsEmpty();
+}
+
+QString TCallView::CurrentField(const QString& name) const
+{
+    if (!HasRecords())
+        return {};
+    const TField* field = m_query->FindField(name);
+    return field != nullptr ? field->AsString() : QString();
+}
+
+void TCallView::FocusDateFilter()
+{
+    m_dates->setFocus();
+}
+
+void TCallView::FocusSearch()
+{
+    if (m_search->hasFocus())
+        m_search->selectAll();
+    else
+        m_search->setFocus();
+}
+
+void TCallView::PriorRecord()
+{
+    if (HasRecords() && !m_query->Bof())
+        m_query->Prior();
+}
+
+void TCallView::NextRecord()
+{
+    if (HasRecords() && !m_query->Eof())
+        m_query->Next();
+}
+
+void TCallView::ShowServiceInfo()
+{
+    ShowMessageBox(StripHtml(m_query->Info().ServiceInfo));
+}
+
+bool TCallView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_count && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowServiceInfo();
+        return true;
+    }
+    if (watched == m_search && event->type() == QEvent::KeyPress && !m_search->IsListOpen() && m_tree != nullptr) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            m_tree->ScrollPage(static_cast<QKeyEvent*>(event)->key() == Qt::Key_PageDown);
+            return true;
+        case Qt::Key_Up:
+            PriorRecord();
+            return true;
+        case Qt::Key_Down:
+            NextRecord();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched == m_search && event->type() == QEvent::FocusIn && Filter() == TJournalFilter::Search)
+        SearchCalls();
+    if (watched == m_search && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        m_search->setText(drop->mimeData()->text().trimmed());
+        drop->acceptProposedAction();
+        SearchCalls();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace qn

@@ -1,0 +1,195 @@
+#include "phonedesk/journal/callview.h"
+
+#include "dataclient/pagemwquery.h"
+#include "foundation/ini/usermode.h"
+#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/journaltemplates.h"
+#include "phonedesk/journal/journalviewmenu.h"
+#include "phonedesk/journal/suggestcombobox.h"
+#include "tests/support/fakeclock.h"
+#include "tests/support/fakesqlservice.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qn;
+using namespace qn::test;
+
+namespace {
+
+QList<TFieldDef> JournalFields()
+{
+    QList<TFieldDef> fields;
+    for (const TMWQueryDef& def : JournalQueryDefs())
+        fields.append({def.name, def.type, quint16(def.size)});
+    return fields;
+}
+
+// The journal over a stand-in of datagate's SQL service, on a Wednesday evening.
+struct Journal {
+    explicit Journal(int calls, bool grid = false) : connection(JournalFields())
+    {
+        for (int i = 0; i < calls; ++i) {
+            connection.service.AddRow({QStringLiteral("030%1").arg(100 + i), 2, QStringLiteral("Anrufer %1, Berlin").arg(i),
+                                       EncodeDate(2026, 12, 9) + 0.5, QVariant(), QString(), QStringLiteral("Telefon")});
+        }
+        TCallViewOptions options;
+        options.io = &connection.io;
+        options.clock = &clock;
+        options.clientRoot = connection.env.root() + u'/';
+        options.refreshDelayMs = 20;
+        options.dayCheckMs = 60000;
+        options.requestRestart = [this] { ++restarts; };
+        options.askQuestion = [this](const QString& html) {
+            questions.append(html);
+            return true;
+        };
+        view = std::make_unique<TCallView>(options);
+        view->resize(500, 400);
+        view->OpenCallList(grid);
+    }
+    QString lastFilter() const
+    {
+        const auto calls = connection.service.Calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->values.IndexOfName(QStringLiteral("TableViewFilter")) >= 0)
+                return it->values.Values(QStringLiteral("TableViewFilter"));
+        }
+        return {};
+    }
+    // Of the last page request (end requests of old page sets may come later).
+    QString lastGoto() const
+    {
+        const auto calls = connection.service.Calls();
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->values.IndexOfName(QStringLiteral("PageNumber")) >= 0)
+                return it->values.Values(QStringLiteral("PageGotoID"));
+        }
+        return {};
+    }
+    qint32 currentId() const { return view->Query().FieldByName(QStringLiteral("ID")).AsInteger(); }
+
+    TFakeClock clock{QDateTime(QDate(2026, 12, 9), QTime(23, 59, 50))};
+    TFakeConnection connection;
+    std::unique_ptr<TCallView> view;
+    int restarts = 0;
+    QStringList questions;
+};
+
+} // namespace
+
+TEST(CallView, OpensOnTodaysCallsWithTheCountAndMovesOnWhenTheDayChanges)
+{
+    Journal journal(3);
+    EXPECT_EQ(journal.view->Filter(), TJournalFilter::Today);
+    EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 AND (Date<'10.12.2026 00:00:00') and (Date>='09.12.2026 00:00:00')");
+    EXPECT_EQ(journal.view->CountText(), u"3 Anrufe");
+    EXPECT_EQ(journal.view->Tree()->model()->rowCount(), 3);
+
+    // Midnight passes while the machine sleeps: the next tick or show finds the new day.
+    const int before = journal.view->QueriesRun();
+    journal.view->CheckDayChange();
+    EXPECT_EQ(journal.view->QueriesRun(), before);
+    journal.clock.SetLocalTime(QDateTime(QDate(2026, 12, 11), QTime(7, 30)));
+    journal.view->CheckDayChange();
+    EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 AND (Date<'12.12.2026 00:00:00') and (Date>='11.12.2026 00:00:00')");
+    journal.clock.SetLocalTime(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+    journal.view->show();
+    EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 AND (Date<'13.12.2026 00:00:00') and (Date>='12.12.2026 00:00:00')");
+}
+
+TEST(CallView, ACallNotificationRefreshesOnceAfterABurstAndKeepsTheCurrentCall)
+{
+    Journal journal(40);
+    journal.view->SelectFilter(TJournalFilter::ThisWeek);
+    journal.view->Tree()->setCurrentIndex(journal.view->Tree()->model()->index(17, 0));
+    const qint32 current = journal.currentId();
+    ASSERT_EQ(current, 18);
+    const int before = journal.view->QueriesRun();
+    journal.view->RefreshCallList();
+    journal.view->RefreshCallList();
+    EXPECT_EQ(journal.view->QueriesRun(), before); // nothing runs inside the notification
+    QTest::qWait(100);
+    EXPECT_EQ(journal.view->QueriesRun(), before + 1);
+    EXPECT_EQ(journal.lastGoto(), u"18");
+    EXPECT_EQ(journal.currentId(), current);
+    EXPECT_EQ(journal.view->Tree()->currentIndex().row(), 17);
+    EXPECT_EQ(journal.view->Filter(), TJournalFilter::ThisWeek);
+
+    // In search mode a notification changes nothing.
+    journal.view->SearchField()->setText(QStringLiteral("Anrufer"));
+    journal.view->SearchCalls();
+    const int searched = journal.view->QueriesRun();
+    journal.view->RefreshCallList();
+    QTest::qWait(60);
+    EXPECT_EQ(journal.view->QueriesRun(), searched);
+}
+
+TEST(CallView, SearchQuotesTheTextSwitchesToSearchModeAndFeedsTheSuggestions)
+{
+    Journal journal(2);
+    struct Case {
+        QString text;
+        bool runs;
+        QString filter;
+    };
+    const Case cases[] = {
+        {QStringLiteral("O'Brien"), true, QStringLiteral("MSGTYPE=2 and contains(*,'O''Brien*')")},
+        {QStringLiteral("ab"), false, {}},
+        {QString(), true, QStringLiteral("MSGTYPE=2")},
+    };
+    for (const Case& c : cases) {
+        journal.view->SelectFilter(TJournalFilter::Today);
+        const int before = journal.view->QueriesRun();
+        journal.view->SearchField()->setText(c.text);
+        journal.view->SearchCalls();
+        EXPECT_EQ(journal.view->QueriesRun(), before + (c.runs ? 1 : 0)) << c.text.toStdString();
+        if (c.runs) {
+            EXPECT_EQ(journal.lastFilter(), c.filter);
+        }
+    }
+    journal.view->SearchField()->setText(QStringLiteral("Anr"));
+    journal.view->SearchCalls();
+    EXPECT_EQ(journal.view->Filter(), TJournalFilter::Search);
+    EXPECT_EQ(journal.view->CountText(), u"2 Anrufe");
+    const auto& history = journal.view->SearchField()->History().Items();
+    for (const QString& text : {QStringLiteral("Anrufer 1, Berlin"), QStringLiteral("Anrufer"), QStringLiteral("Berlin"),
+                                QStringLiteral("1"), QStringLiteral("030101")})
+        EXPECT_TRUE(history.count(text)) << text.toStdString();
+}
+
+TEST(CallView, FontSizesPickTheRowTemplatesAndTheViewSwitchAsksForARestart)
+{
+    Journal journal(1);
+    EXPECT_EQ(journal.view->Tree()->RowsModel().RowTemplate(), JournalRowTemplate(11));
+    struct Case {
+        int stored;
+        int size;
+    };
+    for (const Case c : {Case{13, 13}, Case{8, 8}, Case{16, 8}, Case{7, 8}}) {
+        WriteUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), c.stored);
+        journal.view->ApplyFontSize(false);
+        EXPECT_EQ(journal.view->FontSize(), c.size) << c.stored;
+        EXPECT_EQ(journal.view->Tree()->RowsModel().RowTemplate(), JournalRowTemplate(c.size));
+    }
+    const bool grid = ReadUserModeBool(QStringLiteral("TTapiClient2.UsedGrid"), true);
+    journal.view->ViewMenu()->onSwitchView();
+    EXPECT_EQ(journal.questions.size(), 1);
+    EXPECT_EQ(ReadUserModeBool(QStringLiteral("TTapiClient2.UsedGrid"), true), !grid);
+    EXPECT_EQ(journal.restarts, 1);
+}
+
+TEST(CallView, TheGridShowsNameNumberAndDateColumns)
+{
+    Journal journal(1, true);
+    const QAbstractItemModel* model = journal.view->Tree()->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), u"Name");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), u"Von");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), u"Datum-Zeit");
+    EXPECT_EQ(model->index(0, 1).data().toString(), u"<b>030100 <br></b><FONT color=\"#0080FF\">Telefon");
+    EXPECT_EQ(model->index(0, 2).data().toString(), u"Heute 09.12.26<b><br>12:00");
+}

@@ -4,6 +4,7 @@
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/engine/adstable.h"
+#include "datagate/engine/messageviewindex.h"
 #include "datagate/services/serviceenvironment.h"
 #include "foundation/text/numbertext.h"
 #include "foundation/files/stringlist.h"
@@ -131,6 +132,7 @@ void TCreateDataset::CreateIndexes(TAdsTable& table, const TStructList& structur
             break;
         }
     }
+    EnsureMessageViewIndex(*table.Connection(), table.TableName());
 }
 
 void TCreateDataset::CreateFTSIndex(TAdsTable& table, const QString& fieldName, const QStringList& extraNoiseWords)

@@ -1,7 +1,9 @@
 #include "datagate/engine/adscatalog.h"
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsquery.h"
+#include "datagate/engine/adsstatement.h"
 #include "datagate/engine/adstable.h"
+#include "dataclient/messagetable.h"
 #include "datagate/services/createdataset.h"
 #include "datagate/services/createoraltertable.h"
 #include "datagate/services/readserviceitem.h"
@@ -243,6 +245,36 @@ TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
     ExpectDamagedItemRefused();
+}
+
+} // namespace
+} // namespace qn
+
+namespace qn {
+namespace {
+
+TEST_F(CreateTableTest, TheMessageTableGetsAnIndexForTheJournalsTypeAndDateOrder)
+{
+    TStructList structure;
+    for (const TMWQueryDef& def : MessageTableDefs())
+        structure << TStruct{def.name, def.type, 0, def.indexKind, quint16(def.size)};
+    ASSERT_EQ(Call(u"CANCREATE"_s, MessageTableName(), structure).Error(), QString());
+    ASSERT_EQ(Call(u"CANCREATE"_s, u"Kunden"_s, Kunden()).Error(), QString());
+
+    const std::optional<TAdsIndexDef> index = TAdsCatalog::FindIndex(Data(), MessageTableName(), u"MSGTYPEDATE"_s);
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(index->fields, (QStringList{u"MSGTYPE"_s, u"DATE"_s}));
+    EXPECT_FALSE(TAdsCatalog::FindIndex(Data(), u"Kunden"_s, u"MSGTYPEDATE"_s).has_value());
+
+    // The journal's rows in date order come from that index, without a sort.
+    const QString table = TAdsCatalog::StoredName(Data(), MessageTableName());
+    TAdsStatement plan(Data().Handle(), u"EXPLAIN QUERY PLAN SELECT rowid FROM \""_s + table
+                                            + u"\" WHERE MSGTYPE=2 AND DATE>=1.0 ORDER BY DATE DESC, rowid"_s);
+    QStringList steps;
+    while (plan.Step())
+        steps << plan.Column(3).toString();
+    EXPECT_TRUE(steps.join(u'|').contains(u"MSGTYPEDATE"_s)) << steps.join(u'|').toStdString();
+    EXPECT_FALSE(steps.join(u'|').contains(u"TEMP B-TREE"_s)) << steps.join(u'|').toStdString();
 }
 
 } // namespace

@@ -75,8 +75,8 @@ QImage CallPicture()
 QList<TColumnTemplate> GridColumns()
 {
     return {
-        {QStringLiteral("Name"), 200, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
-        {QStringLiteral("Von"), 110, false,
+        {QStringLiteral("Name"), 170, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
+        {QStringLiteral("Von"), 140, false,
          QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
         {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
     };

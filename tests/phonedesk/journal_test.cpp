@@ -1,0 +1,69 @@
+// The call journal with real programs: linehub with a fake router files each ring as a call,
+// and the telephony window in this process shows it in its journal through its own datagate.
+#include "linehub/calls/localsetup.h"
+#include "linehub/testing/fakerouter.h"
+#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/hublink.h"
+#include "phonedesk/journal/callview.h"
+#include "phonedesk/tapiclient2.h"
+#include "tests/support/datagateprogram.h"
+#include "tests/support/programprocesses.h"
+#include "tests/support/tempenv.h"
+#include "ipc/messageclient.h"
+#include "dataclient/pagemwquery.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKept)
+{
+    test::TempEnv env;
+    test::TFakeRouter router;
+    ASSERT_TRUE(router.Listen());
+    TLocalSetup setup(env.path(u"documents/QN-ClientRoot/default/"_qs));
+    setup.UseFritzAsInline = true;
+    setup.FritzHost = u"127.0.0.1"_qs;
+    setup.FritzPort = router.Port();
+    ASSERT_TRUE(setup.Save());
+    test::ProgramProcesses programs;
+    programs.Start(u"linehub"_qs, {},
+                   {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_START_NOTIFIER=0"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs,
+                    u"QN_LOOKUP_TIMEOUT_MS=600"_qs},
+                   QProcess::ForwardedErrorChannel);
+    ASSERT_TRUE(router.WaitForClient(20000));
+
+    test::TDatagateProgram datagate;
+    ASSERT_TRUE(datagate.connect());
+    THubClientOptions patient;
+    patient.registerTries = 200;
+    patient.retryDelayMs = 50;
+    TTapiClientOptions options;
+    options.hub = MakeHubClientLink(std::make_unique<TMessageClient>(patient));
+    options.useTray = false;
+    options.dataConnection = &datagate.io;
+    TTapiClient2 window(std::move(options));
+    window.show();
+    TCallView& journal = *window.Journal();
+    ASSERT_TRUE(journal.IsOpen());
+
+    const auto firstRow = [&] { return journal.Tree()->RowsModel().CellText(0, 1); };
+    ASSERT_TRUE(router.Send("14.12.26 10:00:00;RING;0;030111222;98765;SIP0;\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal.CountText() == u"Ein Anruf"_qs; }, 20000))
+        << journal.CountText().toStdString();
+    EXPECT_TRUE(firstRow().contains(u"030111 222"_qs)) << firstRow().toStdString();
+    const QString firstId = journal.CurrentField(u"ID"_qs);
+
+    ASSERT_TRUE(router.Send("14.12.26 10:01:00;RING;1;0409876;98765;SIP0;\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journal.CountText() == u"2 Anrufe"_qs; }, 20000))
+        << journal.CountText().toStdString();
+    EXPECT_TRUE(firstRow().contains(u"040987 6"_qs)) << firstRow().toStdString();
+    // The call that was current stays current, now one row further down.
+    EXPECT_EQ(journal.CurrentField(u"ID"_qs), firstId);
+    EXPECT_EQ(journal.Tree()->currentIndex().row(), 1);
+}
+
+} // namespace

@@ -351,6 +351,12 @@ void TIO::SetState(int state)
     const QString text = StateText(state);
     if (m_statusCallback)
         m_statusCallback(state, text);
+    else
+        SendStatusEvent(text);
+}
+
+void TIO::SendStatusEvent(const QString& text) const
+{
     if (m_statusEvent)
         m_statusEvent(0, QString(text).replace(QStringLiteral("<br>"), QStringLiteral(" | ")), 6);
 }
@@ -368,7 +374,9 @@ void TIO::QuitProgram()
         loader.AddRequest().SetServiceName(QStringLiteral("1"));
         ExecuteSync(loader, m_options.controlTimeoutMs, loader.Result());
     }
-    if (m_options.quitProgram)
+    if (m_quitProgram)
+        m_quitProgram();
+    else if (m_options.quitProgram)
         m_options.quitProgram();
     else
         PostQuit();

@@ -110,10 +110,16 @@ public:
     bool DirectFileMode(quint8 mode) const;
     TTaskPool& Pool() { return *m_pool; }
 
+    // The status display. Without one each state's text goes to the status event directly.
     void SetStatusCallback(TStatusCallback callback) { m_statusCallback = std::move(callback); }
     void SetConnectionLost(TConnectionLost callback) { m_connectionLost = std::move(callback); }
     void SetFailureHandler(TFailureHandler handler) { m_failureHandler = std::move(handler); }
     void SetStatusEvent(TStatusEvent event) { m_statusEvent = std::move(event); }
+    // Hands a state's text to the status event, each "<br>" written " | ".
+    void SendStatusEvent(const QString& text) const;
+    // What QuitProgram does once datagate was told (closing the main form); empty: the quit of
+    // the options.
+    void SetQuitProgram(std::function<void()> quit) { m_quitProgram = std::move(quit); }
 
     // Hands value to the connection-lost callback with host and port (0 when not numeric).
     void NotifyProgress(int value);
@@ -163,6 +169,7 @@ private:
     TConnectionLost m_connectionLost;
     TFailureHandler m_failureHandler;
     TStatusEvent m_statusEvent;
+    std::function<void()> m_quitProgram;
     bool m_restart = false;
 };
 

@@ -182,6 +182,7 @@ TEST(IO, StatusEventAndConnectionLostHearTheConnection)
 {
     test::TempEnv env;
     Recorder r(QStringLiteral("49263"));
+    r.io.SetStatusCallback({}); // without a status display the texts go to the status event
     QStringList events;
     r.io.SetStatusEvent([&events](int zero, const QString& text, int six) {
         events.append(QString::number(zero) + u'|' + text + u'|' + QString::number(six));
@@ -197,6 +198,18 @@ TEST(IO, StatusEventAndConnectionLostHearTheConnection)
                                     QStringLiteral("0|Verbindung unterbrochen.  | server1|6")}));
     EXPECT_EQ(lost, (QStringList {QStringLiteral("server1 49263 1"), QStringLiteral("server1 49263 2")}));
     EXPECT_EQ(r.quits, 0);
+    // The quit set later replaces the options' one.
+    int closed = 0;
+    r.io.SetQuitProgram([&closed] { ++closed; });
+    r.io.QuitProgram();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(r.quits, 0);
+    // A status display decides itself what reaches the event.
+    int shown = 0;
+    r.io.SetStatusCallback([&shown](int, const QString&) { ++shown; });
+    r.io.SetState(csConnected);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(events.size(), 2);
 }
 
 TEST(IO, StartsThroughTheInjectedStarterAndRestartsWhenFlagged)

@@ -3,6 +3,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/statusreply.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/connectsettings.h"
 #include "ipc/datagateprotocol.h"
@@ -31,15 +32,7 @@ struct Recorder {
         // Host and port as Open stores them; no datagate is started here.
         io.Open(false, host, {}, {}, {}, port);
     }
-    void reply(qint32 command, std::function<void(TInfoData&)> fill = {})
-    {
-        TInfoData info;
-        if (fill)
-            fill(info);
-        TStreamStorage store;
-        WriteInfoData(store, command, info);
-        io.HandleControlReply(store);
-    }
+    void reply(qint32 command, std::function<void(TInfoData&)> fill = {}) { test::StatusReply(io, command, fill); }
     TIO io;
     QList<std::pair<int, QString>> states;
     QStringList failures;

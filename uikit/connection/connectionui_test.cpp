@@ -5,6 +5,7 @@
 #include "foundation/ini/usermode.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/sessionid.h"
+#include "tests/support/statusreply.h"
 #include "tests/support/tempenv.h"
 #include "uikit/connection/statussplash.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -17,16 +18,6 @@ using namespace qn;
 using namespace qn::datagate;
 
 namespace {
-
-void Reply(TIO& io, qint32 command, const std::function<void(TInfoData&)>& fill = {})
-{
-    TInfoData info;
-    if (fill)
-        fill(info);
-    TStreamStorage store;
-    WriteInfoData(store, command, info);
-    io.HandleControlReply(store);
-}
 
 TStatusSplash* OpenSplash()
 {
@@ -78,7 +69,7 @@ TEST(ConnectionUi, StatesShowTheSplashAndALostConnectionAsksAndRestarts)
         TConnectionUi ui(io, &mainForm, hooks);
         installed = &ui;
 
-        Reply(io, command::Hello); // state 1: the splash
+        test::StatusReply(io, command::Hello); // state 1: the splash
         TStatusSplash* splash = OpenSplash();
         ASSERT_TRUE(splash);
         EXPECT_EQ(splash->Text(), u"<b>Verbindungsaufbau.. <br>Server1</b>");
@@ -87,13 +78,13 @@ TEST(ConnectionUi, StatesShowTheSplashAndALostConnectionAsksAndRestarts)
         EXPECT_EQ(splash->CloseDelay(), 2000);
         const QRect splashBounds = splash->geometry();
 
-        Reply(io, command::ConnectionLost, [](TInfoData& i) { i.TCPIPError = 1; i.TCPIPRECONNNUMBER = 3; i.TCPIPRECONNCOUNT = 200; });
+        test::StatusReply(io, command::ConnectionLost, [](TInfoData& i) { i.TCPIPError = 1; i.TCPIPRECONNNUMBER = 3; i.TCPIPRECONNCOUNT = 200; });
         EXPECT_EQ(OpenSplash(), splash); // state 4 shows no splash of its own
         EXPECT_EQ(events, (QStringList {u"Verbindungsaufbau..  | Server1"_qs,
                                         u"Verbindung neu suchen.. | </b>Versuch <b>3</b> von <b>200  | Server1"_qs}));
 
         // A failed connect: the error box, then the flow in restart wording.
-        Reply(io, command::Configure, [](TInfoData& i) { i.Error = QStringLiteral("kaputt"); });
+        test::StatusReply(io, command::Configure, [](TInfoData& i) { i.Error = QStringLiteral("kaputt"); });
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(asks, 1);
         EXPECT_EQ(askedBelow, splashBounds); // the dialog goes under the splash

@@ -1,0 +1,276 @@
+// The call journal's list over 1 000 000 calls, offscreen: opening it with the first rows
+// painted, jumping to the end and painting, a full-text search and painting. Through a real
+// datagate, the paged query and the rows model ("pages" counts the page requests of the
+// timed step), against QSqlQueryModel in a QTreeView on the same SQLite file, and against
+// the same answers read straight from SQLite.
+// Run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and compare
+// the medians.
+#include "bench/bigjournaltable.h"
+#include "dataclient/initconnection.h"
+#include "dataclient/pagemwquery.h"
+#include "ipc/sessionid.h"
+#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/journal/journalfilters.h"
+#include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/journaltemplates.h"
+#include "tests/support/tempenv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTreeView>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace qn;
+using namespace qn::bench;
+
+const QString kSearchText = u"Wagner"_s;
+const QString kViewColumns = u"ANAME, MSGFROM, DATE"_s;
+const QString kFts = u"\"msgsys_g001$fts0\""_s;
+
+// The cached table as the server data of a datagate of its own: the database file is linked
+// into the inbox folder of a fresh server root.
+struct Server {
+    Server() : io(TIOOptions{SessionId::NewId(), 60000, 0, 60000, u"datagate"_s, [] {}})
+    {
+        const QString source = TableFolder() + u'/' + TAdsConnection::DatabaseFileName();
+        const QString inbox = env.path(u"documents/QN-ServerRoot/default/All/email/inbox/"_s);
+        QDir().mkpath(inbox);
+        database = inbox + TAdsConnection::DatabaseFileName();
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(database).constData()) != 0)
+            QFile::copy(source, database);
+        io.SetFailureHandler([](const QString&) {});
+        connected = InitConnection(io, false, true, {}, [](const QString&, const QByteArray& fallback) { return fallback; });
+    }
+    ~Server() { io.SendStopConnector(); }
+    test::TempEnv env;
+    QString database;
+    TIO io;
+    bool connected = false;
+};
+
+Server& TheServer()
+{
+    static Server server;
+    return server;
+}
+
+// The journal as phonedesk opens it, on all calls, in a list of 500 x 400 pixels.
+struct Journal {
+    explicit Journal(Server& server) : query(&server.io)
+    {
+        ConfigureJournalQuery(query);
+        query.RequestTimeoutMs = 60000;
+        query.SetSQL(u"SELECT * FROM msgsys_g001"_s);
+        query.Open();
+        auto& provider = query.PagedProvider();
+        auto load = provider.OnLoadPages;
+        provider.OnLoadPages = [this, load](int index) {
+            ++pages;
+            load(index);
+        };
+    }
+    void Execute()
+    {
+        ++pages;
+        query.Execute();
+        if (!query.LastError().isEmpty())
+            qFatal("journal query failed: %s", qPrintable(query.LastError()));
+    }
+    void Show()
+    {
+        view = std::make_unique<TDataSetTreeView>(query);
+        view->SetRowTemplate(JournalRowTemplate(11));
+        view->resize(500, 400);
+        Paint();
+    }
+    void Paint() { benchmark::DoNotOptimize(view->grab()); }
+
+    TPageMWQuery query;
+    std::unique_ptr<TDataSetTreeView> view;
+    int pages = 0;
+};
+
+QSqlDatabase& SqlDatabase()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bench"_s);
+        d.setDatabaseName(TheServer().database);
+        if (!d.open())
+            qFatal("QSqlDatabase does not open the table");
+        return d;
+    }();
+    return db;
+}
+
+QString ViewSql(const QString& where)
+{
+    return u"SELECT "_s + kViewColumns + u" FROM msgsys_g001 WHERE "_s + where + u" ORDER BY DATE DESC, rowid"_s;
+}
+
+QString MatchCondition()
+{
+    return u"MSGTYPE = 2 AND rowid IN (SELECT rowid FROM "_s + kFts + u" WHERE "_s + kFts + u" MATCH '"_s + kSearchText
+         + u"*')"_s;
+}
+
+struct SqlView {
+    void Open(const QString& where)
+    {
+        model.setQuery(ViewSql(where), SqlDatabase());
+        view.setModel(&model);
+        view.resize(500, 400);
+        benchmark::DoNotOptimize(view.grab());
+    }
+    QSqlQueryModel model;
+    QTreeView view;
+};
+
+int DirectRows(const QString& sql)
+{
+    QSqlQuery query(SqlDatabase());
+    query.setForwardOnly(true);
+    query.exec(sql);
+    int rows = 0;
+    while (query.next()) {
+        for (int f = 0; f < 3; ++f)
+            benchmark::DoNotOptimize(query.value(f));
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_OpenAndPaint_Journal(benchmark::State& state)
+{
+    Server& server = TheServer();
+    if (!server.connected) {
+        state.SkipWithError("datagate did not start");
+        return;
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        Journal journal(server);
+        journal.Execute();
+        journal.Show();
+        pages += journal.pages;
+    }
+    state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+}
+
+void BM_OpenAndPaint_QSqlQueryModel(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SqlView view;
+        view.Open(u"MSGTYPE = 2"_s);
+    }
+}
+
+void BM_OpenAndPaint_DirectSqlite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DirectRows(u"SELECT COUNT(*) FROM msgsys_g001 WHERE MSGTYPE = 2"_s));
+        benchmark::DoNotOptimize(DirectRows(ViewSql(u"MSGTYPE = 2"_s) + u" LIMIT 500"_s));
+    }
+}
+
+// Each round opens and paints the journal untimed, then times the step alone.
+void TimeStepOnOpenJournal(benchmark::State& state, const std::function<void(Journal&)>& step)
+{
+    Server& server = TheServer();
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Journal journal(server);
+        journal.Execute();
+        journal.Show();
+        journal.pages = 0;
+        state.ResumeTiming();
+        step(journal);
+        pages += journal.pages;
+    }
+    state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+}
+
+void BM_JumpToEnd_Journal(benchmark::State& state)
+{
+    TimeStepOnOpenJournal(state, [](Journal& journal) {
+        journal.view->scrollToBottom();
+        journal.Paint();
+    });
+}
+
+void BM_JumpToEnd_QSqlQueryModel(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        SqlView view;
+        view.Open(u"MSGTYPE = 2"_s);
+        state.ResumeTiming();
+        // The model knows the last row only once every row before it is fetched.
+        while (view.model.canFetchMore())
+            view.model.fetchMore();
+        view.view.scrollToBottom();
+        benchmark::DoNotOptimize(view.view.grab());
+    }
+}
+
+void BM_JumpToEnd_DirectSqlite(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DirectRows(u"SELECT "_s + kViewColumns
+                                            + u" FROM msgsys_g001 WHERE MSGTYPE = 2 ORDER BY DATE, rowid DESC LIMIT 500"_s));
+}
+
+void BM_SearchAndPaint_Journal(benchmark::State& state)
+{
+    TimeStepOnOpenJournal(state, [](Journal& journal) {
+        journal.query.SetTableViewFilter(JournalSearchFilter(kSearchText));
+        journal.Execute();
+        journal.Paint();
+    });
+}
+
+void BM_SearchAndPaint_QSqlQueryModel(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SqlView view;
+        view.Open(MatchCondition());
+    }
+}
+
+void BM_SearchAndPaint_DirectSqlite(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DirectRows(u"SELECT COUNT(*) FROM msgsys_g001 WHERE "_s + MatchCondition()));
+        benchmark::DoNotOptimize(DirectRows(ViewSql(MatchCondition()) + u" LIMIT 500"_s));
+    }
+}
+
+BENCHMARK(BM_OpenAndPaint_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndPaint_QSqlQueryModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndPaint_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JumpToEnd_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JumpToEnd_QSqlQueryModel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_JumpToEnd_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAndPaint_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAndPaint_QSqlQueryModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchAndPaint_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

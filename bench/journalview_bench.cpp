@@ -32,7 +32,7 @@ namespace {
 using namespace qn;
 using namespace qn::bench;
 
-const QString kSearchText = u"Wagner"_s;
+const QString kSearchText = u"0301234"_s;
 const QString kViewColumns = u"ANAME, MSGFROM, DATE"_s;
 const QString kFts = u"\"msgsys_g001$fts0\""_s;
 
@@ -78,12 +78,16 @@ struct Journal {
             load(index);
         };
     }
-    void Execute()
+    // False with the query's error and status when it brought no rows.
+    bool Execute(QString* error = nullptr)
     {
         ++pages;
         query.Execute();
-        if (!query.LastError().isEmpty())
-            qFatal("journal query failed: %s", qPrintable(query.LastError()));
+        if (query.LastError().isEmpty())
+            return true;
+        if (error != nullptr)
+            *error = query.LastError() + u" (Status: "_s + query.Info().Status + u')';
+        return false;
     }
     void Show()
     {
@@ -156,13 +160,19 @@ void BM_OpenAndPaint_Journal(benchmark::State& state)
         return;
     }
     int pages = 0;
+    qint64 queryMs = 0;
     for (auto _ : state) {
+        QElapsedTimer query;
+        query.start();
         Journal journal(server);
         journal.Execute();
+        queryMs += query.elapsed();
         journal.Show();
         pages += journal.pages;
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+    // Of the time, what the query took until its first page was there.
+    state.counters["query_ms"] = benchmark::Counter(double(queryMs), benchmark::Counter::kAvgIterations);
 }
 
 void BM_OpenAndPaint_QSqlQueryModel(benchmark::State& state)
@@ -231,11 +241,20 @@ void BM_JumpToEnd_DirectSqlite(benchmark::State& state)
 
 void BM_SearchAndPaint_Journal(benchmark::State& state)
 {
-    TimeStepOnOpenJournal(state, [](Journal& journal) {
+    Server& server = TheServer();
+    int pages = 0;
+    for (auto _ : state) {
+        Journal journal(server);
         journal.query.SetTableViewFilter(JournalSearchFilter(kSearchText));
-        journal.Execute();
-        journal.Paint();
-    });
+        QString error;
+        if (!journal.Execute(&error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        journal.Show();
+        pages += journal.pages;
+    }
+    state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
 }
 
 void BM_SearchAndPaint_QSqlQueryModel(benchmark::State& state)

@@ -48,10 +48,10 @@ TDataSetRowsModel::~TDataSetRowsModel()
 
 void TDataSetRowsModel::SetRowTemplate(const QString& templ)
 {
+    // The view lays its rows out anew; a change signal over every row would make it ask each
+    // row's height one by one.
     m_rowTemplate = templ;
     ResetHeights();
-    if (m_rowCount > 0 && m_columns.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(m_rowCount - 1, 0));
 }
 
 void TDataSetRowsModel::AddColumn(TColumnTemplate column)

@@ -32,7 +32,11 @@ public:
 
     TDataSetRowsModel& RowsModel() const { return *m_model; }
 
-    void SetRowTemplate(const QString& templ) { m_model->SetRowTemplate(templ); viewport()->update(); }
+    void SetRowTemplate(const QString& templ)
+    {
+        m_model->SetRowTemplate(templ);
+        Remeasure();
+    }
     void SetImages(const TImageList* images);
     // The text a grid row is at least as high as ("w<br>g").
     void SetMinHeightText(const QString& text);

@@ -1,13 +1,19 @@
 // Measures and draws notifier lines built from the accounts' default call template, once with
-// the suite's renderer and once with Qt's rich-text document for comparison.
+// the suite's renderer and once with Qt's rich-text document for comparison. The floor draws
+// the same visible texts with plain QPainter::drawText: each text line of a notification in its
+// font at a fixed place, with no markup to read and nothing to measure.
 #include "uikit/imagelist.h"
 #include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <vector>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextDocument>
 
@@ -50,6 +56,52 @@ QFont listFont()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(9);
     return font;
+}
+
+// One text line of a notification as the template shows it: its text, font and place.
+struct TPlainRun {
+    QString text;
+    int font = 0; // into plainFonts()
+    QPoint origin;
+};
+
+// The fonts the template switches to: the name in 14 pt bold, the number in 10 pt bold, the
+// account in 10 pt.
+const std::array<QFont, 3>& plainFonts()
+{
+    static const std::array<QFont, 3> fonts = [] {
+        std::array<QFont, 3> made{listFont(), listFont(), listFont()};
+        made[0].setFamily(QStringLiteral("Tahoma"));
+        made[0].setPointSize(14);
+        made[0].setBold(true);
+        made[1].setFamily(QStringLiteral("Tahoma"));
+        made[1].setPointSize(10);
+        made[1].setBold(true);
+        made[2].setFamily(QStringLiteral("Tahoma"));
+        made[2].setPointSize(10);
+        return made;
+    }();
+    return fonts;
+}
+
+// The visible texts of every notification line, cut from the same filled templates.
+const std::vector<std::array<TPlainRun, 3>>& plainLines()
+{
+    static const std::vector<std::array<TPlainRun, 3>> all = [] {
+        const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        std::vector<std::array<TPlainRun, 3>> made;
+        made.reserve(size_t(lineCount));
+        for (const QString& line : lines()) {
+            const QStringList texts = QString(line).replace(QLatin1StringView("<BR>"), QLatin1StringView("\n"))
+                                          .remove(tag)
+                                          .replace(QLatin1StringView("&amp;"), QLatin1StringView("&"))
+                                          .split(QLatin1StringView("\n"));
+            made.push_back({TPlainRun{texts.value(0), 0, QPoint(3, 20)}, TPlainRun{texts.value(1), 1, QPoint(40, 38)},
+                TPlainRun{texts.value(2), 2, QPoint(22, 54)}});
+        }
+        return made;
+    }();
+    return all;
 }
 
 void MiniHtmlMeasureAndDraw(benchmark::State& state)
@@ -102,6 +154,25 @@ void QtRichTextMeasureAndDraw(benchmark::State& state)
 }
 BENCHMARK(QtRichTextMeasureAndDraw)->Unit(benchmark::kMillisecond);
 
+void PlainDrawText(benchmark::State& state)
+{
+    QImage canvas(lineWidth, lineHeight, QImage::Format_ARGB32_Premultiplied);
+    const std::array<QFont, 3>& fonts = plainFonts();
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        painter.setPen(Qt::black);
+        for (const std::array<TPlainRun, 3>& line : plainLines()) {
+            painter.fillRect(canvas.rect(), Qt::white);
+            for (const TPlainRun& run : line) {
+                painter.setFont(fonts[size_t(run.font)]);
+                painter.drawText(run.origin, run.text);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * lineCount);
+}
+BENCHMARK(PlainDrawText)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,7 +180,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    lines(); // built before timing starts
+    plainLines(); // built before timing starts
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "uikit/minihtml/htmlfontcache.h"
 
 #include <QPaintDevice>
+#include <QTextLayout>
 
 namespace qn {
 
@@ -10,6 +11,7 @@ namespace {
 constexpr size_t maxFontsPerCache = 64;
 constexpr size_t maxCachesPerThread = 8;
 constexpr qsizetype maxCachedWidths = 4096;
+constexpr qsizetype maxCachedShapes = 1024;
 
 } // namespace
 
@@ -23,6 +25,53 @@ int THtmlFontEntry::width(const QString& text)
     const int measured = metrics.horizontalAdvance(text);
     widths.insert(text, measured);
     return measured;
+}
+
+const QList<QGlyphRun>* THtmlFontEntry::shaped(const QString& text, const QFont& painterFont, Qt::LayoutDirection direction)
+{
+    if (direction != shapedDirection || painterFont != shapedFont) {
+        shapes.clear();
+        shapedFont = painterFont;
+        shapedDirection = direction;
+    }
+    auto found = shapes.find(text);
+    if (found != shapes.end() && found->has_value())
+        return &**found;
+    if (found == shapes.end()) {
+        if (shapes.size() >= maxCachedShapes)
+            shapes.clear();
+        shapes.insert(text, std::nullopt);
+        return nullptr;
+    }
+    // The painter's font already carries the device's resolution.
+    QTextLayout layout(text, painterFont);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    const QPointF baseline(0, line.ascent());
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position -= baseline;
+        run.setPositions(positions);
+    }
+    *found = std::move(runs);
+    return &**found;
+}
+
+bool ShapesLikeDrawText(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x2028 || code == 0x2029 || code == 0xFFFC)
+            return false;
+    }
+    return true;
 }
 
 THtmlFontCache::THtmlFontCache(const QFont& base, const QPaintDevice* device)
@@ -85,7 +134,8 @@ THtmlFontEntry& THtmlFontCache::entry(const THtmlFontSpec& fontKey)
     font.setUnderline(fontKey.underline);
     font.setStrikeOut(fontKey.strikeOut);
     QFontMetrics metrics = m_device ? QFontMetrics(font, m_device) : QFontMetrics(font);
-    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{fontKey, font, metrics, 0, 0, 0, 0, 0, 0, {}});
+    thread_local quint64 entriesMade = 0;
+    auto made = std::make_unique<THtmlFontEntry>(THtmlFontEntry{++entriesMade, fontKey, font, metrics, 0, 0, 0, 0, 0, 0, {}, {}, {}, Qt::LayoutDirectionAuto});
     made->textHeight = metrics.height();
     made->lineHeight = metrics.height() + qMax(0, metrics.leading());
     made->descent = metrics.descent();

@@ -2,10 +2,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -25,6 +28,7 @@ struct THtmlFontSpec {
 };
 
 struct THtmlFontEntry {
+    quint64 serial = 0; // unique per entry made on this thread: tells entries apart after a cache flush
     THtmlFontSpec fontKey;
     QFont font;
     QFontMetrics metrics;
@@ -38,7 +42,21 @@ struct THtmlFontEntry {
     // Lists and menus draw the same words again and again; shaping them once is enough.
     int width(const QString& text);
     QHash<QString, int> widths;
+
+    // A piece shaped as QPainter::drawText would shape it with "painterFont", glyph positions
+    // relative to the baseline's left end; none the first time a piece is asked for, as most
+    // pieces drawn once (numbers, times) are never drawn again and shaping them for keeping
+    // costs more than drawing them with drawText. Pieces are kept for the font and direction
+    // they were shaped with; another font or direction starts the collection afresh.
+    const QList<QGlyphRun>* shaped(const QString& text, const QFont& painterFont, Qt::LayoutDirection direction);
+    QHash<QString, std::optional<QList<QGlyphRun>>> shapes; // empty: seen once
+    QFont shapedFont;
+    Qt::LayoutDirection shapedDirection = Qt::LayoutDirectionAuto;
 };
+
+// Whether a piece lays out alike with QTextLayout and QPainter::drawText: tabs, line and
+// paragraph separators and objects are placed differently by the two.
+bool ShapesLikeDrawText(QStringView text);
 
 // Fonts and their metrics derived from one base font on one kind of device: a text switches
 // between a handful of fonts, and building metrics per piece would dominate the cost of a line.

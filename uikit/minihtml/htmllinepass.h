@@ -15,9 +15,13 @@ void ApplyHtmlTag(THtmlContext& context, THtmlState& state, THtmlLineWork& work,
 // A picture tag: room, overflow, drawing and hit test.
 void PlaceHtmlImage(THtmlContext& context, THtmlState& state, THtmlLineWork& work, QStringView tag);
 
+// Gives the painter an entry's font unless it has it already: each setFont makes the painter
+// look its font engine up again.
+void UsePainterFont(THtmlContext& context, const THtmlFontEntry& font);
+
 // Draws one measured piece at the working position; returns where the next piece starts.
 int PaintTextPiece(THtmlContext& context, const THtmlState& state, const THtmlLineWork& work,
-    const THtmlFontEntry& font, int pieceWidth);
+    THtmlFontEntry& font, int pieceWidth);
 
 // Hit tests and the anchor bookkeeping behind HitLinkIndex and HitLinkRect.
 void HitTestTextPiece(THtmlContext& context, const THtmlState& state, THtmlLineWork& work, int pieceWidth);

@@ -23,8 +23,8 @@ Qt::TextElideMode elideMode(const THtmlContext& context, const QString& text)
     return text.contains(u'\\') ? Qt::ElideMiddle : Qt::ElideRight;
 }
 
-void drawRun(THtmlContext& context, const THtmlState& state, const THtmlFontEntry& font, const QString& text,
-    bool withMnemonics, QPoint origin, const QColor& color)
+void drawRun(THtmlContext& context, const THtmlState& state, THtmlFontEntry& font, const QString& text,
+    bool withMnemonics, bool reusableShape, QPoint origin, const QColor& color)
 {
     QPainter& painter = *context.painter;
     painter.setPen(color);
@@ -36,7 +36,14 @@ void drawRun(THtmlContext& context, const THtmlState& state, const THtmlFontEntr
         painter.restore();
         return;
     }
-    painter.drawText(origin, text);
+    // Drawn from the kept shape where there is one: shaping is most of what drawText costs.
+    const QList<QGlyphRun>* shape = reusableShape ? font.shaped(text, painter.font(), painter.layoutDirection()) : nullptr;
+    if (shape) {
+        for (const QGlyphRun& run : *shape)
+            painter.drawGlyphRun(origin, run);
+    } else {
+        painter.drawText(origin, text);
+    }
     if (!withMnemonics)
         return;
     for (const qsizetype at : std::as_const(context.underlined)) {
@@ -62,8 +69,16 @@ void drawErrorZigZag(QPainter& painter, int left, int right, int bottom)
 
 } // namespace
 
+void UsePainterFont(THtmlContext& context, const THtmlFontEntry& font)
+{
+    if (context.painterFontSerial == font.serial)
+        return;
+    context.painter->setFont(font.font);
+    context.painterFontSerial = font.serial;
+}
+
 int PaintTextPiece(THtmlContext& context, const THtmlState& state, const THtmlLineWork& work,
-    const THtmlFontEntry& font, int pieceWidth)
+    THtmlFontEntry& font, int pieceWidth)
 {
     // Menus and labels stop drawing once less than a letter's room is left on the line.
     if (context.compact() && work.right - work.left <= work.startWideLetter)
@@ -80,24 +95,27 @@ int PaintTextPiece(THtmlContext& context, const THtmlState& state, const THtmlLi
     const QString* text = &context.shown;
     QString elided;
     bool withMnemonics = !context.compact() && !context.underlined.isEmpty();
+    // Underline and strike-out lines are drawn by drawText a pixel shorter than for glyph runs.
+    bool reusableShape = !font.font.underline() && !font.font.strikeOut() && ShapesLikeDrawText(context.shown);
     if (!context.options.wordWrap && work.left + pieceWidth > work.right) {
         elided = font.metrics.elidedText(context.shown, elideMode(context, context.shown), qMax(0, work.right - work.left));
         text = &elided;
         withMnemonics = false;
+        reusableShape = false;
     }
 
-    painter.setFont(font.font);
+    UsePainterFont(context, font);
     if (const QColor brush = ColorToQColor(state.brushColor); brush.isValid())
         painter.fillRect(QRect(work.left, textBottom - font.lineHeight, pieceWidth, font.lineHeight), brush);
     if (state.shadow) {
         const QColor shadow = ColorToQColor(context.options.shadowColor);
         if (shadow.isValid()) {
             const int offset = context.options.shadowOffset;
-            drawRun(context, state, font, *text, withMnemonics, origin + QPoint(offset, offset), shadow);
+            drawRun(context, state, font, *text, withMnemonics, reusableShape, origin + QPoint(offset, offset), shadow);
         }
     }
     if (const QColor color = ColorToQColor(state.textColor); color.isValid())
-        drawRun(context, state, font, *text, withMnemonics, origin, color);
+        drawRun(context, state, font, *text, withMnemonics, reusableShape, origin, color);
     if (state.error)
         drawErrorZigZag(painter, work.left, work.left + pieceWidth, work.workBottom);
     return work.left + pieceWidth;

@@ -125,6 +125,7 @@ struct THtmlContext {
     bool anchorStartedOnLine = false;
     int anchorStartX = 0;
     QString pendingHref;
+    quint64 painterFontSerial = 0; // the font entry last given to the painter in this call
     // Scratch buffers reused for every piece so that drawing does not allocate per word.
     QString piece;
     QString shown;

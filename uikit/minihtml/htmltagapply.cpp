@@ -111,7 +111,7 @@ void applyListItem(THtmlContext& context, const THtmlState& state, THtmlLineWork
         const THtmlFontEntry& font = context.fonts.entry(state.font);
         const QColor color = ColorToQColor(state.textColor);
         if (color.isValid()) {
-            context.painter->setFont(font.font);
+            UsePainterFont(context, font);
             context.painter->setPen(color);
             const QString bullet = state.listLevel % 2 ? QStringLiteral("\u2022") : QStringLiteral("o");
             context.painter->drawText(QPoint(work.left, work.top + font.ascent), bullet);

@@ -101,6 +101,8 @@ TEST(MiniHtmlMarkup, TokensFollowTheRecognitionRules)
         {"CR LF and lone CR break, lone LF joins", u"a\r\nb\rc\nd", u"text:a|BR|text:b|BR|text:cd"},
         {"entities outside pieces", u"&amp;&QUOT;&euro;&sect;", u"text:&&\"\u20AC\u00A7"},
         {"repeated until stable", u"&amp;amp;", u"text:&&&"},
+        {"entity made by an earlier one in the same pass", u"&amp;quot;", u"text:&\""},
+        {"any case, next to each other", u"&EuRo;&euro&sect;x&", u"text:\u20AC&euro\u00A7x&"},
         {"piece entities stay for later", u"&lt;b&gt;x", u"text:&lt;b&gt;x"},
         {"empty", u"", u""},
     };

@@ -389,6 +389,50 @@ TEST(MiniHtmlRenderer, DrawingStopsAtTheBottomButMeasuringDoesNot)
     EXPECT_EQ(canvas.draw(lines, QRect(0, 0, 100, 2 * line), measureOnly).sizeY, 6 * line);
 }
 
+// Words drawn again come from kept glyph shapes instead of drawText: the first drawing of a
+// text, its second (shaped and kept) and its third (from the kept shape) must be the same pixels.
+TEST(MiniHtmlRenderer, TextDrawnAgainLooksTheSame)
+{
+    const QString texts[] = {
+        QStringLiteral("Rückruf Fjord <b>Wolkig</b> Tavern"),
+        QStringLiteral("<font size=\"14\" face=\"DejaVu Serif\" color=\"#1E90FF\">Quälgeist</font> <i>Zyklop</i>"),
+        QStringLiteral("<sub>Tief</sub> <sup>Hoch</sup> <sh>Schatten</sh> <hi>Markiert</hi>"),
+        QStringLiteral("<u>Strich</u> <s>Durch</s> <a href=\"x\">Verweis</a> &Kürzel"),
+        QStringLiteral("<font size=\"9\"><u>0221 4711 Unten</u> <s>0221 4711 Quer</s></font>"),
+        QStringLiteral("<body bgcolor=\"#FFFFE0\">\U0001F600 GmbH"),
+        QStringLiteral("<font size=\"9\"><a href=\"mailto:b@c.de\">0221 4711<img src=\"idx:1\" align=\"middle\"></font>"),
+        QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u05e9\u05dc\u05d5\u05dd \u4f60\u597d \u20ac\u2715 e\u0301"),
+        QStringLiteral("Reiter\tStopp <p align=\"right\">Rechtsbündig</p>"),
+    };
+    THtmlDrawOptions options;
+    options.shadowOffset = 1;
+    options.hoverColor = clYellow;
+    // Each round has a base font of its own, so that no word was drawn before it.
+    struct {
+        int scale;
+        bool wordWrap;
+        int points;
+    } const rounds[] = {{1, true, 9}, {1, false, 10}, {2, true, 11}, {2, false, 12}};
+    for (const auto& round : rounds) {
+        options.wordWrap = round.wordWrap;
+        for (const QString& text : texts) {
+            QImage drawings[3];
+            for (QImage& drawing : drawings) {
+                drawing = QImage(300 * round.scale, 80 * round.scale, QImage::Format_RGB32);
+                drawing.setDevicePixelRatio(round.scale);
+                drawing.fill(Qt::white);
+                QPainter painter(&drawing);
+                painter.setFont(testFont(round.points));
+                painter.setPen(Qt::black);
+                DrawHTMLText(painter, text, QRect(3, 2, 290, 76), options);
+            }
+            const std::string shown = text.toStdString() + " in " + std::to_string(round.points) + " pt";
+            EXPECT_EQ(drawings[1], drawings[0]) << shown;
+            EXPECT_EQ(drawings[2], drawings[0]) << shown;
+        }
+    }
+}
+
 TEST(MiniHtmlRenderer, BadInputRendersSomethingBounded)
 {
     QString binary;

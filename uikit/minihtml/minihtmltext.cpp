@@ -23,6 +23,33 @@ constexpr char16_t euroSign[] = u"\u20AC";
 // nestings such as "&amp;amp;amp;..." from costing one pass per level.
 constexpr int maxEntityPasses = 16;
 
+// Replaces every occurrence of "name" in any case, left to right, as QString::replace does,
+// but compares only where an ampersand stands: a case-insensitive search over the whole text
+// for each entity cost more than the rest of the parse.
+bool replaceEntity(QString& text, QLatin1StringView name, QStringView replacement)
+{
+    const QStringView all(text);
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype at = all.indexOf(u'&'); at >= 0 && all.size() - at >= name.size();) {
+        if (all.sliced(at, name.size()).compare(name, Qt::CaseInsensitive) != 0) {
+            at = all.indexOf(u'&', at + 1);
+            continue;
+        }
+        if (copied == 0)
+            result.reserve(all.size());
+        result.append(all.sliced(copied, at - copied));
+        result.append(replacement);
+        copied = at + name.size();
+        at = all.indexOf(u'&', copied);
+    }
+    if (copied == 0)
+        return false; // every name starts with "&", so a match never ends at 0
+    result.append(all.sliced(copied));
+    text = std::move(result);
+    return true;
+}
+
 bool replaceWholeTextEntities(QString& text, TAmpersandRule rule)
 {
     const std::array<TEntity, 9> entities{{
@@ -36,12 +63,10 @@ bool replaceWholeTextEntities(QString& text, TAmpersandRule rule)
         {QLatin1StringView("&trade;"), QStringView(tradeMarkSign)},
         {QLatin1StringView("&euro;"), QStringView(euroSign)},
     }};
-    const qsizetype before = text.size();
-    for (const TEntity& entity : entities) {
-        if (text.contains(entity.name, Qt::CaseInsensitive))
-            text.replace(entity.name, entity.replacement.toString(), Qt::CaseInsensitive);
-    }
-    return text.size() != before;
+    bool replaced = false;
+    for (const TEntity& entity : entities)
+        replaced = replaceEntity(text, entity.name, entity.replacement) || replaced;
+    return replaced;
 }
 
 } // namespace
@@ -87,6 +112,10 @@ void StripMnemonics(QStringView piece, QString& out, QVarLengthArray<qsizetype, 
 {
     out.resize(0);
     underlined.clear();
+    if (!piece.contains(u'&')) {
+        out.append(piece);
+        return;
+    }
     for (qsizetype i = 0; i < piece.size(); ++i) {
         if (piece[i] != u'&') {
             out += piece[i];

@@ -6,7 +6,13 @@
 //                                  "send <command> <request number> <number>", "unregister", "quit"
 //   qn_testapp marker <class>      a suite program: carries a marker of that window class, prints
 //                                  "READY" and ends when asked to close
+//   qn_testapp restart <lock> <log> takes the single-instance lock and adds "LOCKED <pid>" or
+//                                  "BUSY <pid>" to the log; the first run has its data connection
+//                                  restart the program and ends a second later, holding the lock
+//                                  until then
+#include "dataclient/io.h"
 #include "linehub/customserver.h"
+#include "platform/processes/instancelock.h"
 #include "platform/system/messagepump.h"
 #include "platform/processes/programregistry.h"
 #include "ipc/messageclient.h"
@@ -15,6 +21,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -123,6 +130,28 @@ int runMarker(QCoreApplication& app, const QString& windowClass)
 
 } // namespace
 
+int runRestart(const QString& lockName, const QString& logPath)
+{
+    qn::TInstanceLock lock(lockName);
+    QFile log(logPath);
+    const bool first = !log.exists();
+    const bool locked = lock.TryLock();
+    if (!log.open(QIODevice::Append))
+        return 1;
+    log.write((locked ? "LOCKED " : "BUSY ") + QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    log.close();
+    if (first && locked) {
+        qn::TIOOptions options;
+        options.keepAliveMs = 0;
+        options.instanceLock = lockName;
+        qn::TIO io(options);
+        io.SetRestartFlag(true);
+    }
+    // The rest of a program's way out, still under its lock (linehub stores its kept rows here).
+    QThread::msleep(1000);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -133,6 +162,8 @@ int main(int argc, char** argv)
         return runClient(app, args);
     if (args.value(1) == u"marker" && args.size() == 3)
         return runMarker(app, args[2]);
-    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class>\n", stderr);
+    if (args.value(1) == u"restart" && args.size() == 4)
+        return runRestart(args[2], args[3]);
+    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log>\n", stderr);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/editmenu/contextmenus.h"
+#include "uikit/sound/soundoutput.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -107,6 +108,7 @@ int RunPhonedesk(int argc, char** argv)
     options.closeAll = [&closer] { closer.Start(); };
     options.startSetup = [launcher] { StartLinesetup(*launcher); };
     options.launcher = launcher;
+    options.sound = MachineSoundOutput();
     auto window = std::make_unique<TTapiClient2>(std::move(options));
     window->show();
     const QString number = NumberFromArgs(arguments);

@@ -5,10 +5,12 @@
 #include "phonedesk/droptext.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/journal/callview.h"
+#include "phonedesk/historysounds.h"
 #include "phonedesk/maproute.h"
 #include "phonedesk/phonenumber.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/sound/soundoutput.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QApplication>
@@ -67,6 +69,7 @@ TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     BuildForm();
     m_history = std::make_unique<THistoryMenu>(THistoryFile(), this);
     m_history->onPick = [this](const QString& text) { SetNumber(text); };
+    SetUpSounds();
 
     ReadSettings();
     BuildJournal();
@@ -498,6 +501,19 @@ void TTapiClient2::CreateShortcut()
     } else {
         ShowMessageBox(error);
     }
+}
+
+void TTapiClient2::SetUpSounds()
+{
+    m_wave1.WaveData().SetData(HistoryDeletedSound());
+    m_wave2.WaveData().SetData(HistoryAddedSound());
+    m_history->playSound = [this](int sound) { PlayHistorySound(sound); };
+}
+
+void TTapiClient2::PlayHistorySound(int sound)
+{
+    if (m_options.sound)
+        (sound == 1 ? m_wave1 : m_wave2).Play(*m_options.sound);
 }
 
 void TTapiClient2::AskQuit()

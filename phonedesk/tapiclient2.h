@@ -2,6 +2,7 @@
 
 #include "phonedesk/hublink.h"
 #include "phonedesk/servermessage.h"
+#include "uikit/sound/wavedata.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,6 +24,7 @@ namespace qn {
 
 class IShellLauncher;
 class TCallView;
+class ISoundOutput;
 class THistoryMenu;
 class TIO;
 class THtmlLabel;
@@ -37,6 +39,7 @@ struct TTapiClientOptions {
     std::function<void()> startSetup;    // starts linesetup
     std::shared_ptr<IShellLauncher> launcher; // map links
     TIO* dataConnection = nullptr;       // the call journal's data connector (none: an empty journal)
+    std::shared_ptr<ISoundOutput> sound;      // none: silent
 };
 
 // The telephony window: number field, dial and hang-up, call states from the hub, history,
@@ -109,6 +112,8 @@ private:
     void PopupHistory();
     void CreateShortcut();
     void AskQuit();
+    void SetUpSounds();
+    void PlayHistorySound(int sound);
 
     TTapiClientOptions m_options;
     bool m_privateFunction = true;
@@ -142,6 +147,8 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     std::unique_ptr<THistoryMenu> m_history;
+    TWave m_wave1; // an entry deleted from the history
+    TWave m_wave2; // an entry added to it
 
     QTimer m_check;
     QTimer m_blink;

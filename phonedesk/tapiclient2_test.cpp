@@ -3,6 +3,13 @@
 #include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
+#include "phonedesk/historyfile.h"
+#include "phonedesk/historymenu.h"
+#include "phonedesk/historysounds.h"
+#include "uikit/sound/soundoutput.h"
+#include "uikit/sound/wavedata.h"
+
+#include <QtEndian>
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -39,8 +46,15 @@ struct RecordingHub : IHubLink {
     void SetOnMessage(TOnMessage) override {}
 };
 
+// An output that keeps what it was given to play.
+struct RecordingSound : ISoundOutput {
+    std::vector<QByteArray> played;
+    void Play(QByteArray wav) override { played.push_back(std::move(wav)); }
+};
+
 struct TapiWindow : ::testing::Test {
     test::TempEnv env;
+    std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
     std::vector<Sent> sent;
     bool registered = true;
     int tries = 0;
@@ -55,6 +69,7 @@ struct TapiWindow : ::testing::Test {
         options.hub = std::move(hub);
         options.version = u"1.2.3"_qs;
         options.useTray = false;
+        options.sound = sound;
         return std::make_unique<TTapiClient2>(std::move(options));
     }
 };
@@ -122,6 +137,50 @@ TEST_F(TapiWindow, StoredSizesAreKeptWithinTheMinimumAndTheScreen)
     }
     // The private function is written back on every start.
     EXPECT_TRUE(ReadUserModeString(u"TTapiClient2.PrivateFunction"_qs, {}).size() > 0);
+}
+
+TEST_F(TapiWindow, HistoryDeleteAndAddPlayTheirOwnSoundsAndAPickIsSilent)
+{
+    const THistoryFile file;
+    ASSERT_TRUE(file.Save({HistoryEntry(u"Müller"_qs, u"0301"_qs), HistoryEntry(u"Meier"_qs, u"0402"_qs)}));
+    auto window = Make();
+    auto* history = window->findChild<THistoryMenu*>();
+    ASSERT_TRUE(history);
+    history->Prepare();
+
+    history->ItemClicked(1, Qt::NoModifier);
+    EXPECT_EQ(window->Number(), u"Meier 0402"_qs);
+    EXPECT_TRUE(sound->played.empty());
+
+    history->ItemClicked(0, Qt::ShiftModifier);
+    EXPECT_EQ(file.Load(), QStringList{HistoryEntry(u"Meier"_qs, u"0402"_qs)});
+    ASSERT_EQ(sound->played.size(), 1u);
+    EXPECT_EQ(sound->played[0], HistoryDeletedSound());
+
+    history->currentRecord = [] { return THistoryMenu::TRecord{u"Neu"_qs, u"0503"_qs}; };
+    history->ItemClicked(-1, Qt::NoModifier);
+    EXPECT_EQ(file.Load().value(0), HistoryEntry(u"Neu"_qs, u"0503"_qs));
+    ASSERT_EQ(sound->played.size(), 2u);
+    EXPECT_EQ(sound->played[1], HistoryAddedSound());
+    EXPECT_NE(HistoryAddedSound(), HistoryDeletedSound());
+}
+
+TEST(HistorySounds, AreWellFormedPcmWaves)
+{
+    for (const QByteArray& wav : {HistoryDeletedSound(), HistoryAddedSound(), ToneWave(1000, 0)}) {
+        ASSERT_GE(wav.size(), 44);
+        EXPECT_TRUE(wav.startsWith("RIFF"));
+        EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+        EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 4), quint32(wav.size() - 8));
+        EXPECT_EQ(wav.mid(36, 4), QByteArray("data"));
+        EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 40), quint32(wav.size() - 44));
+        EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16); // bits per sample
+    }
+    // 120 ms at 22050 Hz, two bytes a sample; the tone starts and ends quietly.
+    const QByteArray tone = HistoryAddedSound();
+    EXPECT_EQ(tone.size(), 44 + 2646 * 2);
+    EXPECT_EQ(qFromLittleEndian<qint16>(tone.constData() + 44), 0);
+    EXPECT_EQ(qFromLittleEndian<qint16>(tone.constData() + tone.size() - 2), 0);
 }
 
 } // namespace

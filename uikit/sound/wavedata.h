@@ -19,6 +19,8 @@ public:
     // false when nothing was loaded.
     bool LoadFromFile(const QString& fileName);
     void Clear() { m_data.clear(); }
+    // The data as a form keeps it.
+    void SetData(QByteArray data) { m_data = std::move(data); }
     void Assign(const TWaveData& other) { m_data = other.m_data; }
     const QByteArray& Data() const { return m_data; }
     bool IsEmpty() const { return m_data.isEmpty(); }

@@ -1,9 +1,15 @@
+#include "phonedesk/cliprecords.h"
 #include "phonedesk/droptext.h"
+#include "uikit/dragimage/dragrecord.h"
 
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+using namespace qn;
 
 TEST(DropText, RemovesEveryLineBreakOfTheDroppedText)
 {
@@ -19,10 +25,52 @@ TEST(DropText, RemovesEveryLineBreakOfTheDroppedText)
     for (const auto& c : cases) {
         QMimeData data;
         data.setText(c.dropped);
-        EXPECT_EQ(qn::DropTextForNumberField(data), c.field) << c.dropped.toStdString();
+        EXPECT_EQ(DropTextForNumberField(data), c.field) << c.dropped.toStdString();
     }
     QMimeData empty;
-    EXPECT_TRUE(qn::DropTextForNumberField(empty).isEmpty());
+    EXPECT_TRUE(DropTextForNumberField(empty).isEmpty());
+}
+
+TEST(DropText, ADraggedJournalRecordGivesNameAndNumber)
+{
+    const QByteArray records = WriteClipRecords({{u"030 123"_qs, u"Müller\r\nGmbH"_qs}, {u"040"_qs, u"Zweiter"_qs}});
+    const struct {
+        const char* what;
+        QString recordName;
+        QByteArray stream;
+        QString field;
+    } cases[] = {
+        {"the first record, line breaks as blanks", QString::fromLatin1(kMessageDataName), records,
+         u"Müller GmbH 030 123"_qs},
+        {"a lone LF as well", QString::fromLatin1(kMessageDataName), WriteClipRecords({{u"1"_qs, u"a\nb"_qs}}),
+         u"a b 1"_qs},
+        {"another record name: the text", u"TOther"_qs, records, u"030 123"_qs},
+        {"no records: the text", QString::fromLatin1(kMessageDataName), WriteClipRecords({}), u"030 123"_qs},
+        {"not a record stream: the text", QString::fromLatin1(kMessageDataName), "kaputt", u"030 123"_qs},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setText(u"030 123\r\n"_qs);
+        ASSERT_TRUE(SetDragRecord(data, c.recordName, c.stream));
+        EXPECT_EQ(DropTextForNumberField(data), c.field) << c.what;
+    }
+}
+
+TEST(ClipRecords, RoundTripThroughTheZeroPaddedDragRecord)
+{
+    const QList<TClipRecord> records = {{u"+49 30 1"_qs, u"Müller & Söhne"_qs}, {QString(300, u'9'), u""_qs}};
+    const std::optional<QByteArray> block = WriteDragRecord(QString::fromLatin1(kMessageDataName), WriteClipRecords(records));
+    ASSERT_TRUE(block);
+    const std::optional<TDragRecord> read = ReadDragRecord(*block);
+    ASSERT_TRUE(read);
+    const std::optional<QList<TClipRecord>> back = ReadClipRecords(read->stream);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), 2);
+    EXPECT_EQ(back->at(0), records[0]);
+    EXPECT_EQ(back->at(1).msgFrom, QString(255, u'9')) << "a string field holds 255 characters";
+
+    EXPECT_FALSE(ReadClipRecords("TPF1\x01\x00"));
+    EXPECT_FALSE(ReadClipRecords(WriteClipRecords(records).chopped(3)));
 }
 
 } // namespace

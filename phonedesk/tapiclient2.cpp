@@ -10,6 +10,7 @@
 #include "phonedesk/phonenumber.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/dragimage/dragrecord.h"
 #include "uikit/sound/soundoutput.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -290,13 +291,8 @@ bool TTapiClient2::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == m_number && event->type() == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        SetNumber(DropTextForNumberField(*drop->mimeData()));
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
+    if (watched == m_number && HandleNumberFieldDrop(event))
         return true;
-    }
     // Moving the window by the caption panel, its label and the bottom panel.
     const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
                          || event->type() == QEvent::MouseButtonRelease;
@@ -315,6 +311,23 @@ bool TTapiClient2::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TTapiClient2::HandleNumberFieldDrop(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QMimeData* data = drop->mimeData();
+    if (!data || (!data->hasText() && !data->hasFormat(QLatin1StringView(kDragRecordMimeType))))
+        return false;
+    if (type == QEvent::Drop)
+        SetNumber(DropTextForNumberField(*data));
+    // Always a copy: a move would let the source delete what was dropped.
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    return true;
 }
 
 void TTapiClient2::NumberChanged()

@@ -105,6 +105,8 @@ private:
     void WriteSize();
     void HideOrMinimise();
     void NumberChanged();
+    // Drags over the number field and drops on it; false for other events.
+    bool HandleNumberFieldDrop(QEvent* event);
     void Dial(const QString& number);
     void DialAnimationTick();
     void BlinkTick();

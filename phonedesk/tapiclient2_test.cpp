@@ -3,12 +3,16 @@
 #include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
+#include "phonedesk/cliprecords.h"
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/historysounds.h"
+#include "uikit/dragimage/dragrecord.h"
 #include "uikit/sound/soundoutput.h"
 #include "uikit/sound/wavedata.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QtEndian>
 
 #include <QGuiApplication>
@@ -163,6 +167,25 @@ TEST_F(TapiWindow, HistoryDeleteAndAddPlayTheirOwnSoundsAndAPickIsSilent)
     ASSERT_EQ(sound->played.size(), 2u);
     EXPECT_EQ(sound->played[1], HistoryAddedSound());
     EXPECT_NE(HistoryAddedSound(), HistoryDeletedSound());
+}
+
+TEST_F(TapiWindow, TheNumberFieldTakesADraggedRecordAsACopy)
+{
+    auto window = Make();
+    auto* field = window->findChild<QLineEdit*>(u"PhoneNumber2"_qs);
+    ASSERT_TRUE(field);
+    QMimeData data;
+    ASSERT_TRUE(SetDragRecord(data, QString::fromLatin1(kMessageDataName),
+                              WriteClipRecords({{u"030 5551"_qs, u"Müller"_qs}})));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "a record without text is taken as well";
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(field, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(window->Number(), u"Müller 030 5551"_qs);
 }
 
 TEST(HistorySounds, AreWellFormedPcmWaves)

@@ -1,37 +1,33 @@
 #include "phonedesk/historymenu.h"
 
+#include "uikit/ownermenus/menuitem.h"
+
 #include <QGuiApplication>
 
 namespace qn {
 
-namespace {
-constexpr int kAddTag = -1;
-}
-
-THistoryMenu::THistoryMenu(THistoryFile file, QWidget* parent) : QMenu(parent), m_file(std::move(file))
+THistoryMenu::THistoryMenu(THistoryFile file, QWidget* parent) : TTextoxPopupMenu(parent), m_file(std::move(file))
 {
     setObjectName(QStringLiteral("HistoryMenu"));
-    setTitle(QStringLiteral("Historie"));
-    connect(this, &QMenu::aboutToShow, this, &THistoryMenu::Prepare);
 }
 
-void THistoryMenu::Prepare()
+void THistoryMenu::PreparePopup()
 {
-    clear();
-    QFont small = font();
-    small.setPointSize(9);
-    setFont(small);
-    QAction* banner = addSection(QStringLiteral("Historie"));
-    banner->setEnabled(false);
+    TTextoxPopupMenu::PreparePopup();
+    ClearExtraItems();
+    ShowEditItems(false);
+    SymbolItem()->setVisible(false);
+    SetBannerCaption(QStringLiteral("Historie"));
+    Font()->SetSize(9);
+    const auto click = [this](ToxMenuItem& item) { ItemClicked(item.Tag(), QGuiApplication::keyboardModifiers()); };
     m_entries = m_file.Load();
-    for (int i = 0; i < m_entries.size(); ++i) {
-        QAction* item = addAction(HistoryEntryText(m_entries[i]));
-        connect(item, &QAction::triggered, this, [this, i] { ItemClicked(i, QGuiApplication::keyboardModifiers()); });
-    }
+    for (int i = 0; i < m_entries.size(); ++i)
+        AddItem(m_entries[i], i, {}, click);
     if (!m_entries.isEmpty())
-        addSeparator();
-    QAction* add = addAction(QStringLiteral("Eintrag aus der oberen Liste dazu / Eintrag löschen: Shift-Taste beim Klick halten"));
-    connect(add, &QAction::triggered, this, [this] { ItemClicked(kAddTag, QGuiApplication::keyboardModifiers()); });
+        AddItem(QStringLiteral("-"), 0, {}, {});
+    AddItem(QStringLiteral("Eintrag aus der oberen Liste dazu<br><FONT color=\"#808080\">Eintrag löschen:<br>"
+                           "Shift-Taste beim Klick halten"),
+            kAddTag, {}, click);
 }
 
 void THistoryMenu::ItemClicked(int tag, Qt::KeyboardModifiers modifiers)
@@ -41,8 +37,7 @@ void THistoryMenu::ItemClicked(int tag, Qt::KeyboardModifiers modifiers)
         if (!record)
             return;
         m_entries.prepend(HistoryEntry(record->name, record->number));
-        m_file.Save(m_entries);
-        if (playSound)
+        if (m_file.Save(m_entries) && playSound)
             playSound(2);
         return;
     }
@@ -50,8 +45,7 @@ void THistoryMenu::ItemClicked(int tag, Qt::KeyboardModifiers modifiers)
         return;
     if (modifiers == Qt::ShiftModifier) {
         m_entries.removeAt(tag);
-        m_file.Save(m_entries);
-        if (playSound)
+        if (m_file.Save(m_entries) && playSound)
             playSound(1);
         return;
     }

@@ -8,10 +8,12 @@
 #include "phonedesk/historysounds.h"
 #include "phonedesk/maproute.h"
 #include "phonedesk/phonenumber.h"
+#include "phonedesk/traymenu.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/sound/soundoutput.h"
+#include "uikit/windows/placeatcursor.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
@@ -159,27 +160,37 @@ void TTapiClient2::WriteSize()
 
 void TTapiClient2::BuildTray()
 {
+    BuildTrayMenu();
     if (!m_options.useTray || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_tray = new QSystemTrayIcon(windowIcon(), this);
     m_tray->setToolTip(QStringLiteral("Hier klicken"));
-    m_trayMenu = std::make_unique<QMenu>();
-    QAction* open = m_trayMenu->addAction(QStringLiteral("Wählfenster öffnen"), this, [this] { ShowAndBlink(); });
-    QFont bold = open->font();
-    bold.setBold(true);
-    open->setFont(bold);
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("TAPI einstellen"), this, [this] { StartSetup(); });
-    m_trayMenu->addAction(QStringLiteral("Desktop-Verknüpfung erstellen"), this, [this] { CreateShortcut(); });
-    m_trayMenu->addSeparator();
-    m_trayMenu->addAction(QStringLiteral("Beenden (nicht erforderlich)"), this, [this] { AskQuit(); });
-    m_tray->setContextMenu(m_trayMenu.get());
+    // The menu pops up by itself rather than as the icon's context menu: a tray host that
+    // draws the icon's menu itself would show its captions' markup.
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && isHidden())
-            ShowAndBlink();
+        if (reason == QSystemTrayIcon::Context)
+            m_trayMenu->Popup(QCursor::pos());
+        else if (reason == QSystemTrayIcon::Trigger)
+            TrayIconClicked();
     });
     m_tray->show();
     m_tray->showMessage(QStringLiteral("LU-MO"), QStringLiteral("Telefon"), QSystemTrayIcon::Information, 10000);
+}
+
+void TTapiClient2::BuildTrayMenu()
+{
+    m_trayMenu = std::make_unique<TTrayMenu>();
+    m_trayMenu->beforeItem = [this] { PullIntoWorkAreaAndBlink(); };
+    m_trayMenu->onOpen = [this] { TrayIconClicked(); };
+    m_trayMenu->onSetup = [this] { StartSetup(); };
+    m_trayMenu->onShortcut = [this] { CreateShortcut(); };
+    m_trayMenu->onQuit = [this] { AskQuit(); };
+}
+
+void TTapiClient2::TrayIconClicked()
+{
+    if (m_options.hub && m_options.hub->IsRegistered() && isHidden())
+        ShowAndBlink();
 }
 
 QString TTapiClient2::VersionText() const
@@ -199,6 +210,8 @@ void TTapiClient2::showEvent(QShowEvent* event)
         m_firstShow = false;
         SetStatus(VersionText());
     }
+    if (!event->spontaneous())
+        PlaceAtCursorAndBlink();
     m_number->setFocus();
 }
 
@@ -293,23 +306,6 @@ bool TTapiClient2::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_number && HandleNumberFieldDrop(event))
         return true;
-    // Moving the window by the caption panel, its label and the bottom panel.
-    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
-                         || event->type() == QEvent::MouseButtonRelease;
-    if (mouseEvent && (watched == m_caption || watched == m_captionLabel || watched == m_bottom)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragStart = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        } else if (event->type() == QEvent::MouseMove && m_dragging) {
-            move(mouse->globalPosition().toPoint() - m_dragStart);
-        } else if (event->type() == QEvent::MouseButtonRelease && m_dragging) {
-            m_dragging = false;
-            const QRect area = WorkAreaAt(frameGeometry().center());
-            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width() + 1)),
-                 std::clamp(y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -437,17 +433,29 @@ void TTapiClient2::ShowWithNumber(const QString& number)
 
 void TTapiClient2::ShowAndBlink()
 {
-    if (isHidden() || isMinimized()) {
-        const QRect area = WorkAreaAt(QCursor::pos());
-        const QPoint cursor = QCursor::pos();
-        move(std::clamp(cursor.x(), area.left(), std::max(area.left(), area.right() - width() + 1)),
-             std::clamp(cursor.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+    if (isHidden() || isMinimized())
         showNormal();
-    }
+    PlaceAtCursorAndBlink();
+}
+
+void TTapiClient2::PlaceAtCursorAndBlink()
+{
+    PlaceFormAtCursor(this, true);
+    BlinkAndActivate();
+}
+
+void TTapiClient2::BlinkAndActivate()
+{
     m_blinkCount = 0;
     m_blink.start();
     raise();
     activateWindow();
+}
+
+void TTapiClient2::PullIntoWorkAreaAndBlink()
+{
+    PlaceFormAtCursor(this, false);
+    BlinkAndActivate();
 }
 
 void TTapiClient2::BlinkTick()
@@ -501,12 +509,12 @@ void TTapiClient2::OpenMapRoute(bool settings)
 
 void TTapiClient2::PopupHistory()
 {
-    m_history->popup(m_number->mapToGlobal(QPoint(m_number->width() / 2, 0)));
+    m_history->SetPopupComponent(m_number);
+    m_history->Popup(m_number->mapToGlobal(QPoint(m_number->width() / 2, 0)));
 }
 
 void TTapiClient2::CreateShortcut()
 {
-    ShowAndBlink();
     QString error;
     if (CreateDesktopShortcut(QApplication::applicationFilePath(), QStringLiteral("QN-Tapi "), &error)) {
         ShowMessageBox(QStringLiteral("Die Verknüpfung wurde auf dem Desktop unter folgenden Namen erzeugt:"
@@ -531,7 +539,6 @@ void TTapiClient2::PlayHistorySound(int sound)
 
 void TTapiClient2::AskQuit()
 {
-    ShowAndBlink();
     if (AskQuestionBox(QStringLiteral("<b>Wirklich</b> beenden?")))
         Quit();
 }

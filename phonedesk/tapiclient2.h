@@ -2,6 +2,7 @@
 
 #include "phonedesk/hublink.h"
 #include "phonedesk/servermessage.h"
+#include "uikit/imagelist.h"
 #include "uikit/sound/wavedata.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QSystemTrayIcon;
 class QToolButton;
@@ -27,6 +27,7 @@ class TCallView;
 class ISoundOutput;
 class THistoryMenu;
 class TIO;
+class TTrayMenu;
 class THtmlLabel;
 
 struct TTapiClientOptions {
@@ -61,6 +62,7 @@ public:
     bool Blinking() const { return m_blink.isActive(); }
     bool RestartRequested() const { return m_restart; }
     TCallView* Journal() const { return m_journal; }
+    TTrayMenu* TrayMenu() const { return m_trayMenu.get(); }
 
     // Hangs up and dials the number of the number field, when it holds one.
     void DialEnteredNumber();
@@ -73,6 +75,8 @@ public:
     void Quit();
     // Shows the window at the cursor and blinks it.
     void ShowAndBlink();
+    // Restarts the caption's blink and brings the window to the front.
+    void BlinkAndActivate();
 
     // ITapiView
     void RefreshCallList() override;
@@ -97,10 +101,20 @@ protected:
 
 private:
     void BuildForm();
+    // Moving by the caption and bottom panels, resizing from the edges and the grip corner.
+    void SetUpMoveAndResize();
+    // The pictures of the status line and the private label, at the form's scale.
+    void SetUpStatusImages();
+    void PlaceAtCursorAndBlink();
+    // Back inside the work area around its centre (the tray menu's items do this first).
+    void PullIntoWorkAreaAndBlink();
     void BuildTray();
     void BuildJournal();
     // Ctrl+F2, F3, F11 and F12 act on the journal; false for other keys.
     bool JournalKey(const QKeyEvent& event);
+    void BuildTrayMenu();
+    // Shows a hidden window while the hub is there.
+    void TrayIconClicked();
     void ReadSettings();
     void WriteSize();
     void HideOrMinimise();
@@ -125,8 +139,6 @@ private:
     bool m_firstShow = true;
     bool m_callStateKnown = true;
     bool m_dialBusy = false;
-    QPoint m_dragStart;
-    bool m_dragging = false;
 
     QFrame* m_caption = nullptr;   // TOPP
     QLabel* m_captionLabel = nullptr;
@@ -142,12 +154,13 @@ private:
     QToolButton* m_setupButton = nullptr;
     THtmlLabel* m_private = nullptr;
     THtmlLabel* m_status = nullptr;
+    TImageList m_statusImages{16, 16}; // 0 lift the handset, 1 a ringing line
     QFrame* m_dialPanel = nullptr; // FlatPanel1
     QLabel* m_dialPicture = nullptr;
     QLabel* m_dialLabel = nullptr;
     int m_dialDirection = 1;
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<QMenu> m_trayMenu;
+    std::unique_ptr<TTrayMenu> m_trayMenu;
     std::unique_ptr<THistoryMenu> m_history;
     TWave m_wave1; // an entry deleted from the history
     TWave m_wave2; // an entry added to it

@@ -7,11 +7,19 @@
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/historysounds.h"
+#include "phonedesk/traymenu.h"
+#include "uikit/dialogs/messageboxes.h"
+#include "uikit/ownermenus/menuitem.h"
+#include "uikit/widgets/htmllabel.h"
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/sound/soundoutput.h"
 #include "uikit/sound/wavedata.h"
+#include "uikit/windows/sizegrip.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QtEndian>
 
@@ -150,7 +158,7 @@ TEST_F(TapiWindow, HistoryDeleteAndAddPlayTheirOwnSoundsAndAPickIsSilent)
     auto window = Make();
     auto* history = window->findChild<THistoryMenu*>();
     ASSERT_TRUE(history);
-    history->Prepare();
+    history->PreparePopup();
 
     history->ItemClicked(1, Qt::NoModifier);
     EXPECT_EQ(window->Number(), u"Meier 0402"_qs);
@@ -186,6 +194,151 @@ TEST_F(TapiWindow, TheNumberFieldTakesADraggedRecordAsACopy)
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_EQ(window->Number(), u"Müller 030 5551"_qs);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, widget->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(TapiWindow, ShowsAtTheCursorMovesByItsPanelsAndResizesFromItsEdges)
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    auto window = Make();
+    QCursor::setPos(work.topLeft() + QPoint(40, 30));
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(window->pos(), work.topLeft() + QPoint(40, 30)) << "shown with its corner at the cursor";
+    EXPECT_TRUE(window->Blinking());
+    ASSERT_TRUE(window->isActiveWindow());
+
+    // A command 13 near the screen's corner keeps the whole window on the screen.
+    QCursor::setPos(work.bottomRight() - QPoint(10, 10));
+    window->ShowWithNumber(u"0301"_qs);
+    EXPECT_EQ(window->frameGeometry().bottomRight(), work.bottomRight());
+
+    auto* caption = window->findChild<QWidget*>(u"TOPP"_qs);
+    auto* bottom = window->findChild<QWidget*>(u"PC"_qs);
+    ASSERT_TRUE(caption && bottom);
+    window->move(work.topLeft() + QPoint(100, 100));
+    const QPoint grip = caption->mapToGlobal(QPoint(100, 18)); // below the top edge's resize zone
+    SendMouse(caption, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    SendMouse(caption, QEvent::MouseMove, grip + QPoint(30, 20), Qt::LeftButton);
+    EXPECT_EQ(window->pos(), work.topLeft() + QPoint(130, 120));
+    SendMouse(caption, QEvent::MouseMove, grip - QPoint(500, 0), Qt::LeftButton);
+    SendMouse(caption, QEvent::MouseButtonRelease, grip - QPoint(500, 0), Qt::NoButton);
+    EXPECT_EQ(window->pos(), QPoint(work.left(), work.top() + 100)) << "pulled back into the work area";
+
+    const QPoint panelPoint = bottom->mapToGlobal(QPoint(bottom->width() / 2, bottom->height() / 2));
+    SendMouse(bottom, QEvent::MouseButtonPress, panelPoint, Qt::LeftButton);
+    SendMouse(bottom, QEvent::MouseMove, panelPoint + QPoint(10, 5), Qt::LeftButton);
+    SendMouse(bottom, QEvent::MouseButtonRelease, panelPoint + QPoint(10, 5), Qt::NoButton);
+    EXPECT_EQ(window->pos(), QPoint(work.left() + 10, work.top() + 105));
+
+    // The right edge resizes the borderless window; the minimum width holds.
+    const QSize before = window->size();
+    const QPoint edge = window->mapToGlobal(QPoint(window->width() - 3, window->height() / 2));
+    SendMouse(window.get(), QEvent::MouseMove, edge, Qt::NoButton);
+    EXPECT_EQ(window->cursor().shape(), Qt::SizeHorCursor);
+    SendMouse(window.get(), QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    SendMouse(window.get(), QEvent::MouseMove, edge + QPoint(40, 0), Qt::LeftButton);
+    SendMouse(window.get(), QEvent::MouseButtonRelease, edge + QPoint(40, 0), Qt::NoButton);
+    EXPECT_EQ(window->size(), before + QSize(40, 0));
+    SendMouse(window.get(), QEvent::MouseButtonPress, edge + QPoint(40, 0), Qt::LeftButton);
+    SendMouse(window.get(), QEvent::MouseMove, edge - QPoint(2000, 0), Qt::LeftButton);
+    SendMouse(window.get(), QEvent::MouseButtonRelease, edge - QPoint(2000, 0), Qt::NoButton);
+    EXPECT_EQ(window->width(), 150);
+    EXPECT_TRUE(window->findChild<TSizeGrip*>());
+}
+
+// The captions a user sees, separators as "-".
+QStringList VisibleCaptions(const QMenu& menu)
+{
+    QStringList captions;
+    for (const QAction* action : menu.actions()) {
+        if (action->isVisible())
+            captions << (action->isSeparator() ? u"-"_qs : action->text());
+    }
+    return captions;
+}
+
+TEST_F(TapiWindow, HistoryMenuShowsTheEntriesUnderItsBannerAndAPickFillsTheField)
+{
+    const THistoryFile file;
+    const QString mueller = HistoryEntry(u"Müller"_qs, u"0301"_qs);
+    ASSERT_TRUE(file.Save({mueller, HistoryEntry(u"A <i>&</i>"_qs, u"0402"_qs)}));
+    auto window = Make();
+    auto* history = window->findChild<THistoryMenu*>();
+    ASSERT_TRUE(history);
+    for (int popup = 0; popup < 2; ++popup) { // rebuilt, not added to, on every popup
+        history->Popup(QPoint(10, 10));
+        EXPECT_EQ(VisibleCaptions(*history),
+                  (QStringList{mueller, file.Load().value(1), u"-"_qs,
+                               u"Eintrag aus der oberen Liste dazu<br><FONT color=\"#808080\">Eintrag löschen:<br>"
+                               "Shift-Taste beim Klick halten"_qs}));
+        EXPECT_EQ(history->BannerCaption(), u"Historie"_qs);
+        history->hide();
+    }
+    history->Popup(QPoint(10, 10));
+    history->actions().at(TTextoxPopupMenu::FixedItemCount + 1)->trigger();
+    EXPECT_EQ(window->Number(), u"A <i>&</i> 0402"_qs);
+    EXPECT_TRUE(sound->played.empty());
+}
+
+TEST_F(TapiWindow, TrayMenuItemsAndTheirActions)
+{
+    int setups = 0;
+    QStringList boxes;
+    int answer = 2;
+    SetBoxAnswerHook([&](THtmlMessageBox& box) {
+        boxes << box.MessageLabel()->HTMLText();
+        return std::optional<int>(answer);
+    });
+    auto hub = std::make_unique<RecordingHub>();
+    hub->sent = &sent;
+    hub->registered = &registered;
+    hub->tries = &tries;
+    TTapiClientOptions options;
+    options.hub = std::move(hub);
+    options.useTray = false;
+    options.startSetup = [&] { ++setups; };
+    TTapiClient2 window(std::move(options));
+    TTrayMenu* menu = window.TrayMenu();
+    ASSERT_TRUE(menu);
+    menu->Popup(QPoint(10, 10));
+    EXPECT_EQ(VisibleCaptions(*menu), (QStringList{u"<b>Wählfenster öffnen</b>"_qs, u"-"_qs, u"TAPI einstellen"_qs,
+                                                   u"Desktop-Verknüpfung erstellen"_qs, u"-"_qs,
+                                                   u"Beenden (nicht erforderlich)"_qs}));
+    EXPECT_EQ(menu->BannerCaption(), u"TAPI"_qs);
+    auto item = [&](int tag) {
+        for (QAction* action : menu->actions()) {
+            auto* owned = qobject_cast<ToxMenuItem*>(action);
+            if (owned && owned->isVisible() && owned->Tag() == tag)
+                return owned;
+        }
+        return static_cast<ToxMenuItem*>(nullptr);
+    };
+    ASSERT_TRUE(item(TTrayMenu::kOpen));
+    EXPECT_TRUE(item(TTrayMenu::kOpen)->Default());
+    menu->hide();
+
+    item(TTrayMenu::kSetup)->trigger();
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(window.Blinking()) << "every item first blinks the window";
+
+    item(TTrayMenu::kOpen)->trigger();
+    EXPECT_TRUE(window.isVisible());
+
+    item(TTrayMenu::kQuit)->trigger();
+    EXPECT_EQ(boxes, QStringList{u"<b>Wirklich</b> beenden?"_qs});
+    EXPECT_TRUE(window.isVisible()) << "answered no";
+    answer = 1;
+    item(TTrayMenu::kQuit)->trigger();
+    EXPECT_FALSE(window.isVisible());
+    SetBoxAnswerHook({});
 }
 
 TEST(HistorySounds, AreWellFormedPcmWaves)

@@ -1,7 +1,12 @@
 // The controls of the telephony window and their layout.
 #include "phonedesk/tapiclient2.h"
 
+#include "phonedesk/imagelistscale.h"
+#include "uikit/colors.h"
 #include "uikit/widgets/htmllabel.h"
+#include "uikit/windows/borderresize.h"
+#include "uikit/windows/sizegrip.h"
+#include "uikit/windows/windowdrag.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -43,6 +48,20 @@ QPixmap HandsetPicture()
     return picture;
 }
 
+// A line with waves: the call that rings on the private line.
+QImage RingingPicture()
+{
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xC0, 0x00, 0x00), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(2, 8, 7, 8);
+    painter.drawArc(QRect(4, 4, 8, 8), -60 * 16, 120 * 16);
+    painter.drawArc(QRect(2, 1, 13, 14), -60 * 16, 120 * 16);
+    return picture;
+}
+
 } // namespace
 
 void TTapiClient2::BuildForm()
@@ -53,7 +72,7 @@ void TTapiClient2::BuildForm()
     resize(519, 438);
     setAutoFillBackground(true);
     QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, QColor(0xD7, 0xE4, 0xF2)); // inactive caption gradient
+    windowPalette.setColor(QPalette::Window, ColorToQColor(SystemColor(28))); // gradient inactive caption
     setPalette(windowPalette);
 
     auto* layout = new QVBoxLayout(this);
@@ -178,10 +197,28 @@ void TTapiClient2::BuildForm()
     m_dialLabel->move(10, 25);
     m_dialPanel->hide();
 
-    for (QWidget* mover : {static_cast<QWidget*>(m_caption), static_cast<QWidget*>(m_captionLabel),
-                           static_cast<QWidget*>(m_bottom)})
-        mover->installEventFilter(this);
     m_number->installEventFilter(this);
+    SetUpMoveAndResize();
+    SetUpStatusImages();
+}
+
+void TTapiClient2::SetUpStatusImages()
+{
+    m_statusImages.add(HandsetPicture().toImage());
+    m_statusImages.add(RingingPicture());
+    ScaleImageListForForm(m_statusImages, this);
+    m_status->SetImages(&m_statusImages);
+    m_private->SetImages(&m_statusImages);
+}
+
+void TTapiClient2::SetUpMoveAndResize()
+{
+    auto* drag = new TWindowDrag(this);
+    for (QWidget* handle : {static_cast<QWidget*>(m_caption), static_cast<QWidget*>(m_captionLabel),
+                            static_cast<QWidget*>(m_bottom)})
+        drag->AddHandle(handle);
+    new TBorderResizer(this);
+    new TSizeGrip(this, TSizeGripStyle::XP);
 }
 
 } // namespace qn

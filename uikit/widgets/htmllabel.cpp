@@ -110,7 +110,14 @@ THtmlDrawOptions THtmlLabel::DrawOptions() const
     options.urlColor = clBlue;
     options.hoverIndex = m_anchorIndex;
     options.mouse = m_mouse;
+    options.images = m_images;
     return options;
+}
+
+void THtmlLabel::SetImages(const TImageList* images)
+{
+    m_images = images;
+    TextChanged();
 }
 
 THtmlDrawResult THtmlLabel::MeasureText(int textWidth) const

@@ -43,6 +43,8 @@ public:
     // (the desktop's beep unless set).
     void SetShellOpener(TShellOpener* opener) { m_opener = opener; }
     void SetBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+    // The pictures of "idx:" sources; the caller keeps the list alive.
+    void SetImages(const TImageList* images);
     // Called after an anchor's target was handed to the shell.
     std::function<void()> OnAnchorClick;
     // When set, a clicked anchor's target goes here instead of to the shell: the form's own
@@ -94,6 +96,7 @@ private:
     QRect m_anchorRect {QPoint(-1, -1), QPoint(-1, -1)};
     TShellOpener* m_opener = nullptr;
     std::function<void()> m_beep;
+    const TImageList* m_images = nullptr;
 };
 
 } // namespace qn

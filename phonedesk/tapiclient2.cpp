@@ -11,6 +11,7 @@
 #include "phonedesk/traymenu.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/forms/formsetup.h"
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/sound/soundoutput.h"
 #include "uikit/windows/placeatcursor.h"
@@ -76,6 +77,7 @@ TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     ReadSettings();
     BuildJournal();
     BuildTray();
+    ApplyFormSetup(this, 1);
 
     connect(&m_check, &QTimer::timeout, this, &TTapiClient2::CheckTick);
     m_check.start(m_options.checkIntervalMs);

@@ -101,7 +101,13 @@ TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberSendsNothing)
 
     window->SetNumber(u"Müller 017/123-456 (mobil)"_qs);
     EXPECT_EQ(window->Status(), u"</b>Nummer erkannt: <b><FONT color=\"#0080FF\">017123456"_qs);
+    window->show();
+    auto* field = window->findChild<QLineEdit*>(u"PhoneNumber2"_qs);
+    const QRect fieldBefore = field->geometry();
     dial->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(dial->isVisible()) << "the animation stands in for the button";
+    EXPECT_EQ(field->geometry(), fieldBefore) << "the number field keeps its size while dialing";
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].command, hub::command::HangUp);
     EXPECT_EQ(sent[1].command, hub::command::Dial);
@@ -339,6 +345,29 @@ TEST_F(TapiWindow, TrayMenuItemsAndTheirActions)
     item(TTrayMenu::kQuit)->trigger();
     EXPECT_FALSE(window.isVisible());
     SetBoxAnswerHook({});
+}
+
+TEST_F(TapiWindow, StatusLineShowsItsPictures)
+{
+    auto window = Make();
+    window->show();
+    auto* status = window->findChild<QWidget*>(u"HTMLabelStatus"_qs);
+    ASSERT_TRUE(status);
+    // The picture of the handset is the only thing in this blue.
+    const auto bluePixels = [&] {
+        const QImage shot = status->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += c.blue() > 200 && c.red() < 60 && c.green() > 90 && c.green() < 170;
+            }
+        return count;
+    };
+    window->SetStatus(u"Leerlauf"_qs);
+    EXPECT_EQ(bluePixels(), 0);
+    window->SetStatus(u"Bitte Hörer abnehmen.. <IMG src=\"idx:0\">"_qs);
+    EXPECT_GT(bluePixels(), 10);
 }
 
 TEST(HistorySounds, AreWellFormedPcmWaves)

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,6 +49,25 @@ QPixmap HandsetPicture()
     return picture;
 }
 
+// The program's icon (window and tray): a handset on a blue tile.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap picture(size, size);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x00, 0x80, 0xFF));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        painter.setPen(QPen(Qt::white, size / 6.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(size * 0.2, size * 0.25, size * 0.6, size * 0.75), 20 * 16, 140 * 16);
+        icon.addPixmap(picture);
+    }
+    return icon;
+}
+
 // A line with waves: the call that rings on the private line.
 QImage RingingPicture()
 {
@@ -70,6 +90,7 @@ void TTapiClient2::BuildForm()
     tahoma.setPixelSize(12);
     setFont(tahoma);
     resize(519, 438);
+    setWindowIcon(ProgramIcon());
     setAutoFillBackground(true);
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, ColorToQColor(SystemColor(28))); // gradient inactive caption
@@ -146,6 +167,10 @@ void TTapiClient2::BuildForm()
     m_dialButton->setObjectName(QStringLiteral("DialButtonX"));
     m_dialButton->setFixedSize(129, 50);
     m_dialButton->setEnabled(false);
+    // The dial animation hides the button; its place stays, so the number field keeps its size.
+    QSizePolicy dialPolicy = m_dialButton->sizePolicy();
+    dialPolicy.setRetainSizeWhenHidden(true);
+    m_dialButton->setSizePolicy(dialPolicy);
     m_dialButton->setFocusPolicy(Qt::NoFocus);
     QFont dialFont = tahoma;
     dialFont.setPixelSize(14);
@@ -207,8 +232,10 @@ void TTapiClient2::SetUpStatusImages()
     m_statusImages.add(HandsetPicture().toImage());
     m_statusImages.add(RingingPicture());
     ScaleImageListForForm(m_statusImages, this);
-    m_status->SetImages(&m_statusImages);
-    m_private->SetImages(&m_statusImages);
+    for (THtmlLabel* label : {m_status, m_private}) {
+        label->SetVariant(THtmlVariant::Full);
+        label->SetImages(&m_statusImages);
+    }
 }
 
 void TTapiClient2::SetUpMoveAndResize()

@@ -103,7 +103,7 @@ int THtmlLabel::FrameInset() const
 THtmlDrawOptions THtmlLabel::DrawOptions() const
 {
     THtmlDrawOptions options;
-    options.variant = THtmlVariant::Compact;
+    options.variant = m_variant;
     options.wordWrap = true;
     options.shadowOffset = 2;
     options.shadowColor = clGray;
@@ -117,6 +117,12 @@ THtmlDrawOptions THtmlLabel::DrawOptions() const
 void THtmlLabel::SetImages(const TImageList* images)
 {
     m_images = images;
+    TextChanged();
+}
+
+void THtmlLabel::SetVariant(THtmlVariant variant)
+{
+    m_variant = variant;
     TextChanged();
 }
 

@@ -43,8 +43,10 @@ public:
     // (the desktop's beep unless set).
     void SetShellOpener(TShellOpener* opener) { m_opener = opener; }
     void SetBeep(std::function<void()> beep) { m_beep = std::move(beep); }
-    // The pictures of "idx:" sources; the caller keeps the list alive.
+    // The pictures of "idx:" sources; the caller keeps the list alive. They show with the
+    // full renderer only: the compact one (the default) draws shell icons alone.
     void SetImages(const TImageList* images);
+    void SetVariant(THtmlVariant variant);
     // Called after an anchor's target was handed to the shell.
     std::function<void()> OnAnchorClick;
     // When set, a clicked anchor's target goes here instead of to the shell: the form's own
@@ -97,6 +99,7 @@ private:
     TShellOpener* m_opener = nullptr;
     std::function<void()> m_beep;
     const TImageList* m_images = nullptr;
+    THtmlVariant m_variant = THtmlVariant::Compact;
 };
 
 } // namespace qn

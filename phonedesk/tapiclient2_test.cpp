@@ -71,7 +71,7 @@ struct TapiWindow : ::testing::Test {
     bool registered = true;
     int tries = 0;
 
-    std::unique_ptr<TTapiClient2> Make()
+    std::unique_ptr<TTapiClient2> Make(const std::function<void(TTapiClientOptions&)>& adjust = {})
     {
         auto hub = std::make_unique<RecordingHub>();
         hub->sent = &sent;
@@ -82,6 +82,8 @@ struct TapiWindow : ::testing::Test {
         options.version = u"1.2.3"_qs;
         options.useTray = false;
         options.sound = sound;
+        if (adjust)
+            adjust(options);
         return std::make_unique<TTapiClient2>(std::move(options));
     }
 };
@@ -303,15 +305,8 @@ TEST_F(TapiWindow, TrayMenuItemsAndTheirActions)
         boxes << box.MessageLabel()->HTMLText();
         return std::optional<int>(answer);
     });
-    auto hub = std::make_unique<RecordingHub>();
-    hub->sent = &sent;
-    hub->registered = &registered;
-    hub->tries = &tries;
-    TTapiClientOptions options;
-    options.hub = std::move(hub);
-    options.useTray = false;
-    options.startSetup = [&] { ++setups; };
-    TTapiClient2 window(std::move(options));
+    auto made = Make([&](TTapiClientOptions& options) { options.startSetup = [&] { ++setups; }; });
+    TTapiClient2& window = *made;
     TTrayMenu* menu = window.TrayMenu();
     ASSERT_TRUE(menu);
     menu->Popup(QPoint(10, 10));

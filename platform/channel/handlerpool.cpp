@@ -86,6 +86,16 @@ void THandlerPool::start(std::function<void()> job)
     }
 }
 
+bool THandlerPool::startOnIdle(std::function<void()>&& job)
+{
+    std::lock_guard lock(d->mutex);
+    if (d->idle <= static_cast<int>(d->jobs.size()))
+        return false;
+    d->jobs.push_back(std::move(job));
+    d->wake.notify_one();
+    return true;
+}
+
 bool THandlerPool::waitForDone(int timeoutMs)
 {
     std::unique_lock lock(d->mutex);

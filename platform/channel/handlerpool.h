@@ -17,6 +17,9 @@ public:
     THandlerPool& operator=(const THandlerPool&) = delete;
 
     void start(std::function<void()> job);
+    // Runs the job only on a thread that is idle now; false (the job left untouched) when
+    // none is.
+    bool startOnIdle(std::function<void()>&& job);
     // Waits until no job is queued or running; false when the time ran out first.
     bool waitForDone(int timeoutMs);
     int running() const;

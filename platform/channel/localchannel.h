@@ -88,10 +88,12 @@ private:
     QString m_errorText;
 };
 
-// Serves one pipe name: a listener thread accepts connections, checks the peer's user and
-// collects each connection's first frame itself; only a connection whose frame has arrived
-// is handed to the handler, on a thread of the server's own pool. Idle and slow peers
-// therefore hold no handler thread, only one of a capped number of connections: the first
+// Serves one pipe name: a listener thread accepts connections and checks the peer's user. A
+// connection goes at once to an idle thread of the server's own pool, which collects its first
+// frame and runs the handler; while none is idle (or the base count of threads already waits
+// for frames), the listener collects first frames itself and hands over only a connection
+// whose frame has arrived. Idle and slow peers therefore hold no thread needed for complete
+// frames, only one of a capped number of connections: the first
 // bytes must come soon, the whole frame within the frame time-out, and connections beyond
 // the cap are closed at once. The frames being received or handled together may hold at
 // most the frame budget of memory; a frame that does not fit waits unread.

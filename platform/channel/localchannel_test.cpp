@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -129,10 +130,14 @@ TEST_F(LocalChannel, OneNameHasOneServerAndAStaleSocketIsReplaced)
     EXPECT_EQ(roundTrip(QStringLiteral("test-pipe"), "again"), "echo:again");
 }
 
-TEST_F(LocalChannel, CloseCutsAnIdleConnectionInsteadOfWaitingForIt)
+// Also a silent one that an idle handler thread waits on for its first frame.
+TEST_F(LocalChannel, CloseCutsIdleConnectionsInsteadOfWaitingForThem)
 {
+    ASSERT_EQ(roundTrip(QStringLiteral("test-pipe"), "warm"), "echo:warm");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // its handler thread turns idle
+    auto silent = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
     auto idle = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
-    ASSERT_TRUE(idle);
+    ASSERT_TRUE(silent && idle);
     ASSERT_TRUE(idle->writeFrame("one", kWaitMs));
     ASSERT_TRUE(idle->readFrame(kWaitMs));
     QElapsedTimer timer;
@@ -140,10 +145,12 @@ TEST_F(LocalChannel, CloseCutsAnIdleConnectionInsteadOfWaitingForIt)
     server.close();
     EXPECT_LT(timer.elapsed(), 400);
     EXPECT_FALSE(idle->readFrame(kWaitMs));
+    EXPECT_FALSE(silent->readFrame(kWaitMs));
 }
 
-// Silent peers hold no handler thread: a request behind many of them is served at once, and
-// each of them is closed when its first bytes do not come in time.
+// Silent peers hold no handler thread needed for complete frames: a request behind many of
+// them is served at once, and each of them is closed when its first bytes do not come in time,
+// whether an idle handler thread or the listener waited for them.
 TEST_F(LocalChannel, SilentConnectionsNeitherBlockOthersNorStay)
 {
     TLocalServer quick(QStringLiteral("quick-pipe"), echoHandler(), 2);
@@ -151,6 +158,12 @@ TEST_F(LocalChannel, SilentConnectionsNeitherBlockOthersNorStay)
     limits.firstBytesMs = 300;
     quick.setLimits(limits);
     ASSERT_TRUE(quick.listen());
+    // Leaves idle handler threads behind, which the first silent connections go to.
+    for (const QByteArray payload : {"a", "b", "c"})
+        ASSERT_EQ(roundTrip(QStringLiteral("quick-pipe"), payload), "echo:" + payload);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto firstSilent = TLocalConnection::connectTo(QStringLiteral("quick-pipe"), kWaitMs);
+    ASSERT_TRUE(firstSilent);
     std::vector<std::unique_ptr<TLocalConnection>> silent;
     for (int i = 0; i < 40; ++i)
         silent.push_back(TLocalConnection::connectTo(QStringLiteral("quick-pipe"), kWaitMs));
@@ -161,9 +174,10 @@ TEST_F(LocalChannel, SilentConnectionsNeitherBlockOthersNorStay)
     EXPECT_EQ(roundTrip(QStringLiteral("quick-pipe"), "next"), "echo:next");
     EXPECT_LT(timer.elapsed(), 2000) << "a request waited for silent connections";
 
-    const auto gone = lastSilent->readFrame(kWaitMs); // closed by the server, not timed out here
-    EXPECT_FALSE(gone);
-    EXPECT_EQ(lastSilent->error(), EChannelError::BrokenPipe);
+    for (TLocalConnection* connection : {firstSilent.get(), lastSilent.get()}) {
+        EXPECT_FALSE(connection->readFrame(kWaitMs)); // closed by the server, not timed out here
+        EXPECT_EQ(connection->error(), EChannelError::BrokenPipe);
+    }
     EXPECT_LT(timer.elapsed(), 3000);
 }
 

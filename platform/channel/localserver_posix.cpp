@@ -74,6 +74,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<int> refused {0};
     std::atomic<int> dropped {0};
     std::atomic<int> served {0}; // connections handed to handlers and not yet done
+    std::atomic<int> collecting {0}; // handlers still waiting for their connection's frame
     std::atomic<qsizetype> budgetUsed {0};
     int listenFd = -1;
     int lockFd = -1;
@@ -99,7 +100,10 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     void release(qsizetype bytes) { budgetUsed -= bytes; }
     void drop(TWaiting& entry) { release(entry.reserved); }
     void dispatch(TWaiting&& entry);
-    void serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved);
+    bool handOverToIdle(TWaiting& entry);
+    bool collect(TWaiting& entry);
+    void registerServed(const TLocalConnection& connection);
+    void serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved, bool complete = true);
     void warnDropped(const char* why);
 };
 
@@ -386,7 +390,8 @@ void TLocalServer::Impl::admit(int fd)
         dispatch(std::move(entry));
         break;
     case EIntake::Keep:
-        waiting.push_back(std::move(entry));
+        if (!handOverToIdle(entry))
+            waiting.push_back(std::move(entry));
         break;
     case EIntake::Drop:
         drop(entry);
@@ -422,31 +427,87 @@ TLocalServer::Impl::EIntake TLocalServer::Impl::intake(TWaiting& entry)
 
 bool TLocalServer::Impl::reserve(qsizetype bytes)
 {
-    // Only the listener reserves; handlers release concurrently. A frame alone always fits.
-    const qsizetype used = budgetUsed.load();
-    if (used > 0 && used + bytes > limits.frameBudget)
-        return false;
-    budgetUsed += bytes;
+    // The listener and collecting handlers reserve, handlers release. A frame alone always fits.
+    qsizetype used = budgetUsed.load();
+    do {
+        if (used > 0 && used + bytes > limits.frameBudget)
+            return false;
+    } while (!budgetUsed.compare_exchange_weak(used, used + bytes));
     return true;
+}
+
+void TLocalServer::Impl::registerServed(const TLocalConnection& connection)
+{
+    ++served;
+    std::lock_guard lock(openMutex);
+    open.insert(static_cast<int>(connection.handle()));
 }
 
 void TLocalServer::Impl::dispatch(TWaiting&& entry)
 {
-    ++served;
-    {
-        std::lock_guard lock(openMutex);
-        open.insert(static_cast<int>(entry.connection->handle()));
-    }
+    registerServed(*entry.connection);
     std::shared_ptr<TLocalConnection> connection(std::move(entry.connection));
     pool.start([self = shared_from_this(), connection, reserved = entry.reserved]() mutable {
         self->serve(connection, reserved);
     });
 }
 
-void TLocalServer::Impl::serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved)
+// A handler thread that is idle anyway collects the frame itself, which spares the listener's
+// wake-up and hand-over. At most as many as the base count of threads wait like this, and only
+// threads that were idle: silent peers never take the threads that serve complete frames.
+bool TLocalServer::Impl::handOverToIdle(TWaiting& entry)
+{
+    if (collecting.load() >= workerCount)
+        return false;
+    auto held = std::make_shared<TWaiting>(std::move(entry));
+    registerServed(*held->connection);
+    ++collecting;
+    std::function<void()> job = [self = shared_from_this(), held] {
+        const bool complete = self->collect(*held);
+        --self->collecting;
+        std::shared_ptr<TLocalConnection> connection(std::move(held->connection));
+        self->serve(connection, held->reserved, complete);
+    };
+    if (pool.startOnIdle(std::move(job)))
+        return true;
+    --collecting;
+    {
+        std::lock_guard lock(openMutex);
+        open.erase(static_cast<int>(held->connection->handle()));
+    }
+    --served;
+    entry = std::move(*held);
+    return false;
+}
+
+// The listener's intake on a handler thread, with the same bounds; false when the connection
+// goes unserved (closed, refused, late, or the server stops).
+bool TLocalServer::Impl::collect(TWaiting& entry)
+{
+    TLocalConnection& connection = *entry.connection;
+    for (;;) {
+        const EIntake next = intake(entry);
+        if (next != EIntake::Keep)
+            return next == EIntake::Dispatch;
+        const QDeadlineTimer& deadline = connection.hasReceived() ? entry.frame : entry.firstBytes;
+        if (deadline.hasExpired())
+            return false;
+        const bool budgetWait = entry.reserved == 0 && connection.announcedBytes() >= 0;
+        int timeoutMs = RemainingMs(deadline);
+        if (budgetWait)
+            timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
+        pollfd fds[2] = {{stop[0], POLLIN, 0}, {budgetWait ? -1 : static_cast<int>(connection.handle()), POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+            return false;
+        if (fds[0].revents != 0)
+            return false;
+    }
+}
+
+void TLocalServer::Impl::serve(std::shared_ptr<TLocalConnection>& connection, qsizetype reserved, bool complete)
 {
     // A job still queued when the server stopped serves nothing.
-    if (listening.load()) {
+    if (complete && listening.load()) {
         SetThreadStopHandle(stop[0]);
         try {
             handler(*connection);

@@ -19,8 +19,13 @@ public:
         IMessageData reply;
         m_client->SendCommand(request, reply, requestNumber, command);
     }
+    // An empty handler takes the old one back: messages still coming reach nobody.
     void SetOnMessage(TOnMessage handler) override
     {
+        if (!handler) {
+            m_client->SetOnMessage({});
+            return;
+        }
         m_client->SetOnMessage(
             [handler = std::move(handler)](const TStreamStorage& data, qint32) { handler(data); });
     }

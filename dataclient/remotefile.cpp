@@ -66,7 +66,7 @@ bool TRemoteFile::Upload(QByteArrayView bytes, const QString& localFileName, con
     }
     const QString path = folder + localFileName;
     bool sent = false;
-    if (const int error = TAtomicFileWriter::replace(path, bytes); error == 0)
+    if (const int error = TAtomicFileWriter::handOver(path, bytes); error == 0)
         sent = SendFileRequest(kUploadRequest, localFileName, remoteRoot, folder);
     else
         m_lastError = QStringLiteral("Datei kann nicht geschrieben werden: ") + QString::fromLocal8Bit(std::strerror(error));

@@ -104,7 +104,7 @@ int TAtomicFileWriter::commit()
     if (m_fd < 0)
         return EBADF;
     int error = 0;
-    if (::fsync(m_fd) != 0)
+    if (m_flush && ::fsync(m_fd) != 0)
         error = errno;
     if (::close(m_fd) != 0 && error == 0)
         error = errno;
@@ -119,15 +119,31 @@ int TAtomicFileWriter::commit()
     return 0;
 }
 
-int TAtomicFileWriter::replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode)
+namespace {
+
+int writeWhole(TAtomicFileWriter& writer, QByteArrayView data)
 {
-    TAtomicFileWriter writer(target, fixedMode);
     int error = writer.open();
     if (error == 0)
         error = writer.write(data);
     if (error == 0)
         error = writer.commit();
     return error;
+}
+
+} // namespace
+
+int TAtomicFileWriter::replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode)
+{
+    TAtomicFileWriter writer(target, fixedMode);
+    return writeWhole(writer, data);
+}
+
+int TAtomicFileWriter::handOver(const QString& target, QByteArrayView data)
+{
+    TAtomicFileWriter writer(target);
+    writer.m_flush = false;
+    return writeWhole(writer, data);
 }
 
 } // namespace qn

@@ -28,6 +28,10 @@ public:
 
     // Writes the whole data in one go.
     static int replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode = std::nullopt);
+    // A file that another program takes from the temp folder and that is removed afterwards:
+    // written and renamed into place like a replace, without the flush to disk, which only a
+    // file that must outlive a crash needs.
+    static int handOver(const QString& target, QByteArrayView data);
 
 private:
     void discard();
@@ -36,6 +40,7 @@ private:
     QByteArray m_temp;
     std::optional<mode_t> m_fixedMode;
     int m_fd = -1;
+    bool m_flush = true;
 };
 
 } // namespace qn

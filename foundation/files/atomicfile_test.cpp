@@ -49,7 +49,14 @@ TEST(AtomicFileWriter, ModesComeFromTheUmaskTheOldFileOrTheFixedMode)
         ASSERT_EQ(qn::TAtomicFileWriter::replace(secret, "d", 0600), 0);
     }
     EXPECT_EQ(modeOf(secret), 0600u);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temp file left";
+    // A file handed over through the temp folder is written the same way, only not flushed.
+    const QString handed = dir.filePath(QStringLiteral("handed"));
+    ASSERT_EQ(qn::TAtomicFileWriter::handOver(handed, "e"), 0);
+    EXPECT_EQ(modeOf(handed), 0644u);
+    QFile handedFile(handed);
+    ASSERT_TRUE(handedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(handedFile.readAll(), "e");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temp file left";
 }
 
 // Another thread creating files while new files are written must never get them with the

@@ -11,8 +11,7 @@ class TCallerEMLFiler : public TCustomEMLFiler {
 public:
     using TCustomEMLFiler::TCustomEMLFiler;
 
-    // Writes the note to a temporary file, files it and appends its row; the temporary file
-    // is gone afterwards, also when filing failed.
+    // Files the note and appends its row.
     TFilePath FileNote(const QByteArray& eml);
 };
 

@@ -36,10 +36,6 @@ protected:
     }
 
     QString Value(const QString& field) const { return table.FieldByName(field).AsString(); }
-    QStringList TempFiles() const
-    {
-        return QDir(env.path(u"temp/QNTempDir/IPCSERVER"_qs)).entryList(QDir::Files);
-    }
 
     test::TempEnv env;
     test::TFakeClock clock {QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5))};
@@ -58,7 +54,8 @@ TEST_F(CallerEMLFilerTest, NoteLandsInTheFolderOfItsOwnCreationDay)
     QFile filed(root + u"2026/12/31/"_qs + path.FileName);
     ASSERT_TRUE(filed.open(QIODevice::ReadOnly));
     EXPECT_EQ(filed.readAll(), eml);
-    EXPECT_TRUE(TempFiles().isEmpty());
+    EXPECT_EQ(QDir(root + u"2026/12/31"_qs).entryList(QDir::Files | QDir::Hidden), QStringList {path.FileName})
+        << "nothing left beside the note";
 
     ASSERT_EQ(table.RecordCount(), 1);
     const struct {
@@ -101,10 +98,9 @@ TEST_F(CallerEMLFilerTest, NoteWithoutDateOrUsableUidIsFiledUnderTodayWithAFresh
     EXPECT_EQ(Value(u"MSGFROM"_qs), u"Unbekannt"_qs);
     EXPECT_EQ(Value(u"MSGSUBJECT"_qs), u"Der Absender hat keinen Betreff angegeben"_qs);
     EXPECT_FALSE(QDir(root + u"1899"_qs).exists());
-    EXPECT_TRUE(TempFiles().isEmpty());
 }
 
-TEST_F(CallerEMLFilerTest, FailedCopyAddsNoRowAndLeavesNoTemporaryFile)
+TEST_F(CallerEMLFilerTest, FailedWriteAddsNoRow)
 {
     QFile blocker(env.path(u"blocked"_qs));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the root folder should be
@@ -112,7 +108,6 @@ TEST_F(CallerEMLFilerTest, FailedCopyAddsNoRowAndLeavesNoTemporaryFile)
     TCallerEMLFiler filer(env.path(u"blocked"_qs), table, clock);
     EXPECT_ANY_THROW(filer.FileNote(Note(u"1"_qs, EncodeDateTime(2026, 5, 6, 7, 8, 9, 0))));
     EXPECT_EQ(table.RecordCount(), 0);
-    EXPECT_TRUE(TempFiles().isEmpty());
 }
 
 TEST(EmlHeader, HostileCallerComesBackAsPlainText)

@@ -2,6 +2,7 @@
 
 #include "foundation/text/datetime.h"
 #include "foundation/files/fileretry.h"
+#include "foundation/files/folders.h"
 #include "foundation/text/guidtext.h"
 #include "foundation/text/textutils.h"
 #include "linehub/calls/callnotecomposer.h"
@@ -9,6 +10,7 @@
 #include "dataset/field.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qn {
 
@@ -52,7 +54,8 @@ TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)
     path.FileName = uid + QStringLiteral(".EML");
     path.FILEDATAPATH = parts.join(QLatin1Char('\\')) + QLatin1Char('\\');
     const QString target = QDir(m_rootFolder).filePath(parts.join(QLatin1Char('/')) + QLatin1Char('/') + path.FileName);
-    CopyFileRetry(m_emlFile, target);
+    ForceFolder(QFileInfo(target).absolutePath());
+    SaveStreamToFileRetry(m_eml, target);
     return path;
 }
 

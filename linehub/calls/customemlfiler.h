@@ -3,6 +3,7 @@
 #include "foundation/timers/clock.h"
 #include "linehub/calls/emlheader.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -40,7 +41,7 @@ public:
 
     // False: a new row is appended.
     virtual bool IsEdit() const { return false; }
-    // Copies the file into place and fills the row; a failed copy raises and adds no row.
+    // Writes the message into place and fills the row; a failed write raises and adds no row.
     virtual void FileMessage(const TSmartEmailheader& header, const TRowCallback& onRow,
                              const TAddressCallback& onAddress);
 
@@ -48,7 +49,7 @@ public:
     // the name from its uid (a fresh one when it has none fit for a file name).
     TFilePath MakeFilePath(const TSmartEmailheader& header);
 
-    void SetEmlFile(const QString& path) { m_emlFile = path; }
+    void SetEml(QByteArray eml) { m_eml = std::move(eml); }
     const TFilePath& FilePath() const { return m_filePath; }
     TDataSet& DataSet() { return m_dataSet; }
 
@@ -59,7 +60,7 @@ private:
     QString m_rootFolder;
     TDataSet& m_dataSet;
     const IClock& m_clock;
-    QString m_emlFile;
+    QByteArray m_eml;
     TFilePath m_filePath;
 };
 

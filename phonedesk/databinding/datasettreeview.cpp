@@ -264,7 +264,7 @@ TRecordDragContent TDataSetTreeView::SelectedDragContent() const
     }
     const QList<int> rows(selected.begin(), selected.end());
     return CollectDragRecords(
-        rows, [this](int row) { return m_model->Row(row, true); }, m_model->DataSet().FieldDefs(), DragSpec,
+        rows, [this](int row) { return m_model->Row(row, true); }, m_model->DataSet().FieldDefs(), DragFields,
         kDragRecordStreamSize);
 }
 

@@ -53,7 +53,7 @@ public:
     bool LoadColumnLayout();
 
     // What a drag of rows carries, the template of its picture and the record name.
-    TRecordDragSpec DragSpec;
+    TRecordDragFields DragFields;
     QString DragTemplate;
     QString DragRecordName;
     // The content a drag of the selected rows carries now (also what startDrag sends).

@@ -133,7 +133,7 @@ TEST(DataSetTreeView, DraggedRowsCarryTheirTextsAndARecordThatFits)
     rows.query.Execute();
     TDataSetTreeView view(rows.query);
     view.SetRowTemplate(kRowTemplate);
-    view.DragSpec = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
+    view.DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
     view.resize(300, 300);
     view.clearSelection();
     for (int row : {3, 5, 9})

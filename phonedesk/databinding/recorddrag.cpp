@@ -33,12 +33,12 @@ QByteArray StreamOf(const QList<TFieldDef>& fields, const QList<QVariantList>& r
 
 TRecordDragContent CollectDragRecords(const QList<int>& rows,
                                       const std::function<std::shared_ptr<TRecordData>(int row)>& rowAt,
-                                      const QList<TFieldDef>& sourceFields, const TRecordDragSpec& spec,
+                                      const QList<TFieldDef>& sourceFields, const TRecordDragFields& dragFields,
                                       qsizetype maxBytes)
 {
     QList<TFieldDef> fields;
-    for (const QString& name : spec.storedFields)
-        fields.append({name, ftString, quint16(TRecordDragSpec::kDragFieldSize)});
+    for (const QString& name : dragFields.storedFields)
+        fields.append({name, ftString, quint16(TRecordDragFields::kDragFieldSize)});
     TRecordDragContent content;
     QList<QVariantList> taken;
     // The stream is its frame plus one part per record: each row is sized on its own.
@@ -50,14 +50,14 @@ TRecordDragContent CollectDragRecords(const QList<int>& rows,
             continue;
         const TRowRecord record(sourceFields, *data);
         QVariantList values;
-        for (const QString& name : spec.storedFields)
-            values.append(record.PlainText(name).left(TRecordDragSpec::kDragFieldSize));
+        for (const QString& name : dragFields.storedFields)
+            values.append(record.PlainText(name).left(TRecordDragFields::kDragFieldSize));
         const qsizetype rowSize = StreamOf(fields, {values}).size() - frame;
         if (size + rowSize > maxBytes)
             break;
         size += rowSize;
         taken.append(values);
-        content.texts.append(record.PlainText(spec.textField));
+        content.texts.append(record.PlainText(dragFields.textField));
     }
     content.rows = int(taken.size());
     content.stream = StreamOf(fields, taken);

@@ -15,7 +15,7 @@ class TRecordData;
 
 // What dragging rows out carries: each row's drag text, and a record set of some of its
 // fields (texts of at most kDragFieldSize characters) for the drag record.
-struct TRecordDragSpec {
+struct TRecordDragFields {
     static constexpr int kDragFieldSize = 255;
     QStringList storedFields;
     QString textField;
@@ -32,7 +32,7 @@ struct TRecordDragContent {
 // rows; rows that cannot be read are skipped.
 TRecordDragContent CollectDragRecords(const QList<int>& rows,
                                       const std::function<std::shared_ptr<TRecordData>(int row)>& rowAt,
-                                      const QList<TFieldDef>& sourceFields, const TRecordDragSpec& spec,
+                                      const QList<TFieldDef>& sourceFields, const TRecordDragFields& dragFields,
                                       qsizetype maxBytes);
 
 } // namespace qn

@@ -181,7 +181,7 @@ void TCallView::BuildTree(bool grid)
     layout()->addWidget(m_tree);
     m_tree->SetImages(m_images.get());
     m_tree->SetRowTemplate(JournalRowTemplate(TJournalViewMenu::kLargestFont - 1));
-    m_tree->DragSpec = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
+    m_tree->DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
     m_tree->DragTemplate = JournalDragTemplate();
     m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
     m_tree->LayoutFile = m_options.clientRoot + QStringLiteral("TAPI/Setup/COL.VST");

@@ -58,8 +58,13 @@ void Fill(TQNNotifier& window, int lines)
     item.Template = kTemplate;
     for (int i = 0; i < lines; ++i)
         window.InsertLine(0, QStringLiteral("<b>Zeile %1</b><BR>0301234567").arg(i), item);
+    // Showing sizes the list, which measures every line again after a pause; that belongs to
+    // the first show (see BM_RemeasureAfterResize), not to the notifications timed after it.
+    const int measured = window.List().Lines().MeasureCount();
     window.ShowNotifier();
     QCoreApplication::processEvents();
+    if (lines > 0)
+        WaitUntil([&] { return window.List().Lines().MeasureCount() >= measured + lines; }, 10000);
 }
 
 void BM_NotificationIntoList(benchmark::State& state)

@@ -38,6 +38,13 @@ void TMessageListModel::InsertLine(int row, const QString& text, const TNItem& i
     row = qBound(0, row, rowCount());
     beginInsertRows({}, row, row);
     m_lines.insert(m_lines.begin() + row, MakeLine(text, item));
+    if (row == 0) {
+        --m_firstNumber;
+        if (!item.MsgUid.isEmpty())
+            m_uidIndex.insert(item.MsgUid, m_firstNumber);
+    } else {
+        m_uidIndexStale = true;
+    }
     endInsertRows();
 }
 
@@ -45,7 +52,10 @@ void TMessageListModel::UpdateLine(int row, const QString& text, const TNItem& i
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_lines[size_t(row)] = MakeLine(text, item);
+    Line& line = m_lines[size_t(row)];
+    if (line.item.MsgUid != item.MsgUid)
+        m_uidIndexStale = true;
+    line = MakeLine(text, item);
     const QModelIndex changed = index(row);
     Q_EMIT dataChanged(changed, changed);
 }
@@ -54,7 +64,31 @@ void TMessageListModel::Clear()
 {
     beginResetModel();
     m_lines.clear();
+    m_uidIndex.clear();
+    m_uidIndexStale = false;
     endResetModel();
+}
+
+void TMessageListModel::RebuildUidIndex() const
+{
+    m_uidIndex.clear();
+    // From the bottom up, so the top-most line of a uid is the one that stays.
+    for (qint64 row = qint64(m_lines.size()) - 1; row >= 0; --row) {
+        const QString& uid = m_lines[size_t(row)].item.MsgUid;
+        if (!uid.isEmpty())
+            m_uidIndex.insert(uid, m_firstNumber + row);
+    }
+    m_uidIndexStale = false;
+}
+
+int TMessageListModel::FindUid(const QString& uid) const
+{
+    if (uid.isEmpty())
+        return -1;
+    if (m_uidIndexStale)
+        RebuildUidIndex();
+    const auto found = m_uidIndex.constFind(uid);
+    return found == m_uidIndex.constEnd() ? -1 : int(*found - m_firstNumber);
 }
 
 void TMessageListModel::SetMeasure(TMeasure measure)

@@ -30,18 +30,6 @@ bool RowTaken(const TMessageRows& rows, int row, qint32 source)
     return source == TNotificationProcessor::kSourceMail && rows.Integer(row, kType) == 1;
 }
 
-// The line of a uid; an empty uid never matches, so such rows never collapse onto one line.
-int FindLine(const INotifierView& view, const QString& uid)
-{
-    if (uid.isEmpty())
-        return -1;
-    for (int i = 0; i < view.LineCount(); ++i) {
-        if (view.LineItem(i).MsgUid == uid)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 TNotificationProcessor::TNotificationProcessor(INotifierView& view, TBasisAccounts& accounts,
@@ -103,7 +91,8 @@ void TNotificationProcessor::Walk(const TMessageRows& rows, qint32 source, const
         if (!RowTaken(rows, row, source))
             continue;
         const QString uid = rows.Text(row, kUid);
-        const int line = FindLine(m_view, uid);
+        // An empty uid never matches, so such rows never collapse onto one line.
+        const int line = uid.isEmpty() ? -1 : m_view.FindLine(uid);
         if (line >= 0) {
             TNItem item = m_view.LineItem(line);
             item.Values = RowTagValues(rows, row);

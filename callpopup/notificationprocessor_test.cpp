@@ -76,6 +76,14 @@ struct FakeView : INotifierView {
 
     int LineCount() const override { return int(texts.size()); }
     const TNItem& LineItem(int index) const override { return items.at(index); }
+    int FindLine(const QString& uid) const override
+    {
+        for (int i = 0; !uid.isEmpty() && i < items.size(); ++i) {
+            if (items.at(i).MsgUid == uid)
+                return i;
+        }
+        return -1;
+    }
     void UpdateLine(int index, const QString& text, const TNItem& item) override
     {
         texts[index] = text;

@@ -14,6 +14,8 @@ public:
 
     virtual int LineCount() const = 0;
     virtual const TNItem& LineItem(int index) const = 0;
+    // The top-most line with this uid; -1 when there is none. An empty uid matches no line.
+    virtual int FindLine(const QString& uid) const = 0;
     virtual void UpdateLine(int index, const QString& text, const TNItem& item) = 0;
     virtual void InsertLine(int index, const QString& text, const TNItem& item) = 0;
 

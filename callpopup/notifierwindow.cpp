@@ -293,6 +293,11 @@ const TNItem& TQNNotifier::LineItem(int index) const
     return m_lines.Item(index);
 }
 
+int TQNNotifier::FindLine(const QString& uid) const
+{
+    return m_lines.FindUid(uid);
+}
+
 void TQNNotifier::UpdateLine(int index, const QString& text, const TNItem& item)
 {
     m_lines.UpdateLine(index, text, item);

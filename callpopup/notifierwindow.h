@@ -66,6 +66,7 @@ public:
 
     int LineCount() const override;
     const TNItem& LineItem(int index) const override;
+    int FindLine(const QString& uid) const override;
     void UpdateLine(int index, const QString& text, const TNItem& item) override;
     void InsertLine(int index, const QString& text, const TNItem& item) override;
     void BeginUpdate() override;

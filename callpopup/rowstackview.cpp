@@ -18,7 +18,6 @@ TRowStackView::TRowStackView(QWidget* parent)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tops = {0};
 }
 
 void TRowStackView::setModel(QAbstractItemModel* model)
@@ -40,26 +39,25 @@ int TRowStackView::RowHeight(int row) const
     return std::max(0, itemDelegateForIndex(index)->sizeHint(option, index).height());
 }
 
-void TRowStackView::RestackFrom(int row)
+std::vector<int> TRowStackView::RowHeights(int first, int last) const
 {
-    m_tops.resize(m_heights.size() + 1);
-    for (size_t i = size_t(row); i < m_heights.size(); ++i)
-        m_tops[i + 1] = m_tops[i] + m_heights[i];
+    std::vector<int> heights;
+    heights.reserve(size_t(std::max(0, last - first + 1)));
+    for (int row = first; row <= last; ++row)
+        heights.push_back(RowHeight(row));
+    return heights;
+}
+
+void TRowStackView::RowsMoved()
+{
     updateGeometries();
     viewport()->update();
 }
 
 void TRowStackView::doItemsLayout()
 {
-    m_heights.clear();
-    m_tops = {0};
-    if (model() != nullptr) {
-        const int rows = model()->rowCount(rootIndex());
-        m_heights.reserve(size_t(rows));
-        for (int row = 0; row < rows; ++row)
-            m_heights.push_back(RowHeight(row));
-    }
-    RestackFrom(0);
+    m_rows.Reset(model() != nullptr ? RowHeights(0, model()->rowCount(rootIndex()) - 1) : std::vector<int>());
+    RowsMoved();
     QAbstractItemView::doItemsLayout();
 }
 
@@ -72,11 +70,8 @@ void TRowStackView::reset()
 void TRowStackView::rowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent == rootIndex()) {
-        std::vector<int> added;
-        for (int row = first; row <= last; ++row)
-            added.push_back(RowHeight(row));
-        m_heights.insert(m_heights.begin() + first, added.begin(), added.end());
-        RestackFrom(first);
+        m_rows.Insert(first, RowHeights(first, last));
+        RowsMoved();
     }
     QAbstractItemView::rowsInserted(parent, first, last);
 }
@@ -85,8 +80,8 @@ void TRowStackView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, i
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, first, last);
     if (parent == rootIndex()) {
-        m_heights.erase(m_heights.begin() + first, m_heights.begin() + last + 1);
-        RestackFrom(first);
+        m_rows.Remove(first, last);
+        RowsMoved();
     }
 }
 
@@ -95,9 +90,8 @@ void TRowStackView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (!topLeft.isValid() || topLeft.parent() != rootIndex())
         return;
-    for (int row = topLeft.row(); row <= bottomRight.row() && row < int(m_heights.size()); ++row)
-        m_heights[size_t(row)] = RowHeight(row);
-    RestackFrom(topLeft.row());
+    m_rows.Change(topLeft.row(), RowHeights(topLeft.row(), std::min(bottomRight.row(), m_rows.Count() - 1)));
+    RowsMoved();
 }
 
 int TRowStackView::verticalOffset() const
@@ -105,28 +99,19 @@ int TRowStackView::verticalOffset() const
     return verticalScrollBar()->value();
 }
 
-int TRowStackView::RowAt(int contentY) const
-{
-    if (contentY < 0 || contentY >= ContentHeight())
-        return -1;
-    // The last top not below the point.
-    const auto next = std::upper_bound(m_tops.begin(), m_tops.end(), contentY);
-    return int(next - m_tops.begin()) - 1;
-}
-
 QRect TRowStackView::visualRect(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.parent() != rootIndex() || index.row() >= int(m_heights.size()))
+    if (!index.isValid() || index.parent() != rootIndex() || index.row() >= m_rows.Count())
         return {};
-    const size_t row = size_t(index.row());
-    return {0, m_tops[row] - verticalOffset(), viewport()->width(), m_heights[row]};
+    const int row = index.row();
+    return {0, m_rows.Top(row) - verticalOffset(), viewport()->width(), m_rows.Height(row)};
 }
 
 QModelIndex TRowStackView::indexAt(const QPoint& point) const
 {
     if (model() == nullptr || point.x() < 0 || point.x() >= viewport()->width())
         return {};
-    const int row = RowAt(point.y() + verticalOffset());
+    const int row = m_rows.RowAt(point.y() + verticalOffset());
     return row < 0 ? QModelIndex() : model()->index(row, 0, rootIndex());
 }
 
@@ -147,7 +132,7 @@ void TRowStackView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 QModelIndex TRowStackView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
-    const int rows = int(m_heights.size());
+    const int rows = m_rows.Count();
     if (rows == 0)
         return {};
     const int current = currentIndex().isValid() ? currentIndex().row() : -1;
@@ -162,8 +147,8 @@ QModelIndex TRowStackView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
     case MovePageUp:
     case MovePageDown: {
         const int step = cursorAction == MovePageUp ? -viewport()->height() : viewport()->height();
-        const int from = current < 0 ? 0 : m_tops[size_t(current)];
-        row = RowAt(std::clamp(from + step, 0, ContentHeight() - 1));
+        const int from = current < 0 ? 0 : m_rows.Top(current);
+        row = m_rows.RowAt(std::clamp(from + step, 0, ContentHeight() - 1));
         break;
     }
     default: break;
@@ -174,10 +159,10 @@ QModelIndex TRowStackView::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
 void TRowStackView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags)
 {
     const QRect area = rect.normalized();
-    const int first = RowAt(std::max(0, area.top() + verticalOffset()));
-    int last = RowAt(area.bottom() + verticalOffset());
+    const int first = m_rows.RowAt(std::max(0, area.top() + verticalOffset()));
+    int last = m_rows.RowAt(area.bottom() + verticalOffset());
     if (last < 0)
-        last = int(m_heights.size()) - 1;
+        last = m_rows.Count() - 1;
     if (first < 0 || last < first) {
         selectionModel()->select(QItemSelection(), flags);
         return;
@@ -217,14 +202,14 @@ void TRowStackView::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(viewport());
     const QRect area = event->rect();
-    int row = RowAt(area.top() + verticalOffset());
+    int row = m_rows.RowAt(area.top() + verticalOffset());
     if (row < 0)
         return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
     const QModelIndex hovered = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
-    for (; row < int(m_heights.size()); ++row) {
+    for (; row < m_rows.Count(); ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         option.rect = visualRect(index);
         if (option.rect.top() > area.bottom())

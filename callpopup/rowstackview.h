@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QAbstractItemView>
+#include "callpopup/rowstack.h"
 
-#include <vector>
+#include <QAbstractItemView>
 
 namespace qn {
 
 // A list view whose rows lie one under the other, each as high as its size hint and as wide
 // as the view. Row tops are kept, so inserting or changing a row measures that row only and
-// moves the tops below it, instead of laying out every row again.
+// moves the tops on its shorter side (a row inserted at the top moves none), instead of laying
+// out every row again.
 class TRowStackView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ public:
     void reset() override;
     void setModel(QAbstractItemModel* model) override;
     // The height of all rows.
-    int ContentHeight() const { return m_tops.empty() ? 0 : m_tops.back(); }
+    int ContentHeight() const { return m_rows.TotalHeight(); }
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -40,12 +41,11 @@ protected:
 
 private:
     int RowHeight(int row) const;
-    // Recomputes the tops from the row on, from the heights kept.
-    void RestackFrom(int row);
-    int RowAt(int contentY) const;
+    std::vector<int> RowHeights(int first, int last) const;
+    // The scroll range and a repaint after the rows changed.
+    void RowsMoved();
 
-    std::vector<int> m_heights;
-    std::vector<int> m_tops; // one more than the rows: the last is the total height
+    TRowStack m_rows;
 };
 
 } // namespace qn

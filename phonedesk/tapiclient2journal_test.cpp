@@ -7,6 +7,7 @@
 #include "phonedesk/historymenu.h"
 #include "phonedesk/journal/callview.h"
 #include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/journaltestdata.h"
 #include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/fakesqlservice.h"
 #include "tests/support/recordinglauncher.h"
@@ -21,14 +22,6 @@ using namespace qn;
 using namespace qn::test;
 
 namespace {
-
-QList<TFieldDef> JournalFields()
-{
-    QList<TFieldDef> fields;
-    for (const TMWQueryDef& def : JournalQueryDefs())
-        fields.append({def.name, def.type, quint16(def.size)});
-    return fields;
-}
 
 struct SilentHub : IHubLink {
     bool IsRegistered() const override { return true; }

@@ -4,6 +4,7 @@
 #include "foundation/ini/usermode.h"
 #include "phonedesk/databinding/datasettreeview.h"
 #include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/journaltestdata.h"
 #include "phonedesk/journal/journaltemplates.h"
 #include "phonedesk/journal/journalviewmenu.h"
 #include "phonedesk/journal/suggestcombobox.h"
@@ -19,14 +20,6 @@ using namespace qn;
 using namespace qn::test;
 
 namespace {
-
-QList<TFieldDef> JournalFields()
-{
-    QList<TFieldDef> fields;
-    for (const TMWQueryDef& def : JournalQueryDefs())
-        fields.append({def.name, def.type, quint16(def.size)});
-    return fields;
-}
 
 // The journal over a stand-in of datagate's SQL service, on a Wednesday evening.
 struct Journal {

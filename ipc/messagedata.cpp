@@ -18,11 +18,15 @@ qint32 IMessageData::IDNumber() const
 // "QNM1", the id as text, then the value store's image as a byte block.
 QByteArray IMessageData::ToBytes() const
 {
+    // The image goes straight into the frame: a large stream is copied once.
+    const qsizetype imageSize = m_data.ImageSize();
     TByteWriter out;
+    out.reserve(kMagic.size() + 4 + 2 * m_id.size() + 4 + imageSize);
     out.raw(kMagic);
     out.text(m_id);
-    out.bytes(m_data.SaveToBytes());
-    return out.result();
+    out.u32(static_cast<quint32>(imageSize));
+    m_data.SaveTo(out);
+    return out.take();
 }
 
 bool IMessageData::FromBytes(const QByteArray& bytes, QString* errorText)

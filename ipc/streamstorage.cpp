@@ -114,6 +114,35 @@ bool TStreamStorage::operator==(const TStreamStorage& other) const
 QByteArray TStreamStorage::SaveToBytes() const
 {
     TByteWriter out;
+    out.reserve(ImageSize());
+    SaveTo(out);
+    return out.take();
+}
+
+qsizetype TStreamStorage::ImageSize() const
+{
+    qsizetype size = kMagic.size() + 4;
+    for (const Entry& entry : m_values) {
+        size += 1 + 4 + 2 * entry.name.size();
+        std::visit(
+            [&size](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, qint32>)
+                    size += 4;
+                else if constexpr (std::is_same_v<T, bool>)
+                    size += 1;
+                else if constexpr (std::is_same_v<T, QString>)
+                    size += 4 + 2 * v.size();
+                else
+                    size += 4 + v.size();
+            },
+            entry.value);
+    }
+    return size;
+}
+
+void TStreamStorage::SaveTo(TByteWriter& out) const
+{
     out.raw(kMagic);
     out.u32(static_cast<quint32>(m_values.size()));
     for (const Entry& entry : m_values) {
@@ -133,7 +162,6 @@ QByteArray TStreamStorage::SaveToBytes() const
             },
             entry.value);
     }
-    return out.result();
 }
 
 bool TStreamStorage::LoadFromBytes(const QByteArray& bytes, QString* errorText)

@@ -10,6 +10,8 @@
 
 namespace qn {
 
+class TByteWriter;
+
 // Raised by the value store; what() is the UTF-8 form of the text.
 class EStreamStorage : public std::runtime_error {
 public:
@@ -52,6 +54,9 @@ public:
     // The byte image: the whole store, loadable again. A bad image leaves the store as it
     // was and gives the reason.
     QByteArray SaveToBytes() const;
+    // The image written onto out; ImageSize is its length.
+    void SaveTo(TByteWriter& out) const;
+    qsizetype ImageSize() const;
     bool LoadFromBytes(const QByteArray& bytes, QString* errorText = nullptr);
 
     bool operator==(const TStreamStorage& other) const;

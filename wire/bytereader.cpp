@@ -21,13 +21,36 @@ bool TByteReader::u32(quint32* value)
     return true;
 }
 
+QByteArray TByteReader::part(qsizetype from, qsizetype n) const
+{
+    const bool tail = from + n == m_bytes.size() && 2 * n >= m_bytes.size();
+    QByteArray shared = m_bytes;
+    QByteArray::DataPointer& data = shared.data_ptr();
+    if (n == 0)
+        return m_bytes.mid(from, 0);
+    if (!tail || data.d == nullptr) // a deep copy: raw data given to the reader may go away
+        return QByteArray(m_bytes.constData() + from, n);
+    // Still ended by the buffer's own terminating zero; a change to it detaches as usual.
+    data.ptr += from;
+    data.size = n;
+    return shared;
+}
+
 QByteArray TByteReader::raw(qsizetype n)
 {
     if (n < 0 || remaining() < n)
         return {};
-    const QByteArray part = m_bytes.mid(m_pos, n);
+    QByteArray bytes = part(m_pos, n);
     m_pos += n;
-    return part;
+    return bytes;
+}
+
+bool TByteReader::skip(qsizetype n)
+{
+    if (n < 0 || remaining() < n)
+        return false;
+    m_pos += n;
+    return true;
 }
 
 bool TByteReader::bytes(QByteArray* value)

@@ -7,7 +7,17 @@ TServiceServerStreamStorage::TServiceServerStreamStorage(QByteArrayView bytes, b
     LoadFromStream(bytes, raw);
 }
 
+TServiceServerStreamStorage::TServiceServerStreamStorage(const QByteArray& bytes, bool raw)
+{
+    LoadFromStream(bytes, raw);
+}
+
 void TServiceServerStreamStorage::LoadFromStream(QByteArrayView bytes, bool raw)
+{
+    LoadItems(QByteArray::fromRawData(bytes.data(), bytes.size()), false, raw);
+}
+
+void TServiceServerStreamStorage::LoadFromStream(const QByteArray& bytes, bool raw)
 {
     LoadItems(bytes, false, raw);
 }

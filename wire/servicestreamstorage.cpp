@@ -68,9 +68,8 @@ void TCustomServiceStreamStorage::SaveToStream(QByteArray& target) const
     target = bytes;
 }
 
-void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartSize, bool raw)
+void TCustomServiceStreamStorage::LoadItems(const QByteArray& bytes, bool checkPartSize, bool raw)
 {
-    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
     if (bytes.size() > kMaxServiceStreamSize)
         throw EBadStream::WrongSize(bytes.size());
     m_lastSize = bytes.size();
@@ -87,17 +86,7 @@ void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartS
     qint64 entries = 0;
     // An item needs at least one size field: a count beyond the bytes makes no items.
     for (qint32 i = 0; i < count && reader.remaining() >= 4; ++i) {
-        auto item = std::make_unique<TServiceStream>();
-        const qsizetype start = reader.position();
-        for (int part = 0; part < TServiceStream::kPartCount && reader.remaining() >= 4; ++part) {
-            QByteArray bytesOfPart = reader.raw(CheckedSize(reader, checkPartSize));
-            if (!raw || part == TServiceStream::ServiceNamePart)
-                item->GetPart(part) = std::move(bytesOfPart);
-        }
-        if (raw) // a deep copy: the caller's bytes need not outlive the container
-            item->SetRawBlock(QByteArray(bytes.constData() + start, reader.position() - start));
-        else
-            item->UnpackParts();
+        std::unique_ptr<TServiceStream> item = ReadItem(reader, checkPartSize, raw);
         entries += item->EntryCount();
         if (entries > kMaxServiceEntries)
             throw EBadStream::TooMany(entries);
@@ -105,9 +94,49 @@ void TCustomServiceStreamStorage::LoadItems(QByteArrayView view, bool checkPartS
     }
 }
 
+std::unique_ptr<TServiceStream> TCustomServiceStreamStorage::ReadItem(TByteReader& reader, bool checkPartSize, bool raw)
+{
+    auto item = std::make_unique<TServiceStream>();
+    const qsizetype start = reader.position();
+    for (int part = 0; part < TServiceStream::kPartCount && reader.remaining() >= 4; ++part) {
+        const qsizetype size = CheckedSize(reader, checkPartSize);
+        if (!raw || part == TServiceStream::ServiceNamePart)
+            item->GetPart(part) = reader.raw(size);
+        else
+            reader.skip(size);
+    }
+    // The raw block owns its bytes (or shares the caller's refcounted storage): the caller's
+    // bytes need not outlive the container.
+    if (raw)
+        item->SetRawBlock(reader.since(start));
+    else
+        item->UnpackParts();
+    return item;
+}
+
 void TCustomServiceStreamStorage::LoadFromBuffer(QByteArrayView bytes)
 {
+    LoadItems(QByteArray::fromRawData(bytes.data(), bytes.size()), true, false);
+}
+
+void TCustomServiceStreamStorage::LoadFromBuffer(const QByteArray& bytes)
+{
     LoadItems(bytes, true, false);
+}
+
+TServiceStream TCustomServiceStreamStorage::LoadSingleItem(const QByteArray& itemBytes)
+{
+    // As a container of one item with an empty header in front would read.
+    constexpr qsizetype kHeadBytes = 8;
+    if (itemBytes.size() + kHeadBytes > kMaxServiceStreamSize)
+        throw EBadStream::WrongSize(itemBytes.size() + kHeadBytes);
+    TByteReader reader(itemBytes);
+    if (reader.remaining() < 4)
+        throw EBadStream(QStringLiteral("Daten beschädigt: Eintrag unvollständig"));
+    std::unique_ptr<TServiceStream> item = ReadItem(reader, true, false);
+    if (item->EntryCount() > kMaxServiceEntries)
+        throw EBadStream::TooMany(item->EntryCount());
+    return std::move(*item);
 }
 
 } // namespace qn

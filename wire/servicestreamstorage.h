@@ -10,6 +10,8 @@
 
 namespace qn {
 
+class TByteReader;
+
 // A service container: the header value list and the items; it owns its items.
 //
 // Bytes (integers 32-bit little-endian):
@@ -40,6 +42,13 @@ public:
     // runs past the end, or the items hold too many entries; the items read before stay. A buffer ending inside an item gives
     // that item with the missing parts empty.
     void LoadFromBuffer(QByteArrayView bytes);
+    // The same; a large last part shares the bytes' storage instead of copying it.
+    void LoadFromBuffer(const QByteArray& bytes);
+    // One item's bytes (five times part size and part bytes) read and unpacked as
+    // LoadFromBuffer reads the single item of a container with an empty header. Raises
+    // EBadStream as LoadFromBuffer does, and "Daten beschädigt: Eintrag unvollständig" when
+    // the bytes hold no item.
+    static TServiceStream LoadSingleItem(const QByteArray& itemBytes);
     // Byte size of the last buffer loaded.
     qint64 LastSize() const { return m_lastSize; }
 
@@ -47,13 +56,16 @@ protected:
     // Checks the whole size, reads N and the header, then the items while size fields
     // remain. checkPartSize applies the per-part limit; raw keeps each item packed (only its
     // service name read) with its complete bytes as the raw block.
-    void LoadItems(QByteArrayView bytes, bool checkPartSize, bool raw);
+    void LoadItems(const QByteArray& bytes, bool checkPartSize, bool raw);
     // N, L and the header lines.
     QByteArray HeadBytes() const;
 
     std::vector<std::unique_ptr<TServiceStream>> m_items;
 
 private:
+    // One item from the reader's position: its parts while size fields remain.
+    static std::unique_ptr<TServiceStream> ReadItem(TByteReader& reader, bool checkPartSize, bool raw);
+
     TStringList m_header;
     qint64 m_lastSize = 0;
 };

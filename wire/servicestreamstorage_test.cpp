@@ -279,6 +279,56 @@ TEST(StructList, Text)
     EXPECT_EQ(extended[0], (TStruct { QStringLiteral("A"), ftString, 0, 5, 20 }));
 }
 
+TEST(ServiceStreamStorage, SingleItemReadsAsTheOnlyItemOfAContainer)
+{
+    TServiceStreamStorage request;
+    FillRequest(request);
+    QByteArray goodItem;
+    request.GetItem(0).WritePartsToStream(goodItem);
+    const QByteArray lines = QByteArray("\r\n").repeated(kMaxItemLines + 1);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a whole item", goodItem},
+        {"no bytes", QByteArray()},
+        {"three bytes", QByteArray("abc")},
+        {"an item cut inside its values", goodItem.left(30)},
+        {"stray bytes after the item", goodItem + "zz"},
+        {"a negative part size", Int32(1) + "x" + Int32(-2)},
+        {"a part past the end", Int32(1) + "x" + Int32(100) + "abc"},
+        {"a part over the limit", Int32(kMaxServiceStreamSize + 1) + "abc"},
+        {"too many value lines", Int32(0) + Int32(static_cast<qint32>(lines.size())) + lines},
+        {"an item over the limit", Int32(0).repeated(4) + Int32(kMaxServiceStreamSize - 20) + QByteArray(kMaxServiceStreamSize - 20, 'd')},
+    };
+    for (const Case& c : cases) {
+        QString containerError;
+        TServiceStreamStorage container;
+        try {
+            container.LoadFromBuffer(Int32(1) + Int32(0) + c.bytes);
+        } catch (const EBadStream& e) {
+            containerError = e.message();
+        }
+        QString singleError;
+        TServiceStream single;
+        try {
+            single = TServiceStreamStorage::LoadSingleItem(c.bytes);
+        } catch (const EBadStream& e) {
+            singleError = e.message();
+        }
+        if (containerError.isEmpty() && container.GetCount() != 1)
+            containerError = QStringLiteral("Daten beschädigt: Eintrag unvollständig");
+        EXPECT_EQ(singleError, containerError) << c.name;
+        if (!containerError.isEmpty())
+            continue;
+        for (int part = 0; part < TServiceStream::kPartCount; ++part)
+            EXPECT_EQ(single.GetPart(part), container.GetItem(0).GetPart(part)) << c.name << " part " << part;
+        EXPECT_EQ(single.Message(), container.GetItem(0).Message()) << c.name;
+        EXPECT_EQ(single.Values().List(), container.GetItem(0).Values().List()) << c.name;
+    }
+}
+
 TEST(ServiceServerStreamStorage, ForwardsItemsUnchanged)
 {
     TServiceStreamStorage request;

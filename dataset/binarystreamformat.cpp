@@ -44,7 +44,7 @@ public:
     void AppendRecord(TRecordVersions&& record) override
     {
         if (!record.empty())
-            m_dataSet.AppendRecord(record.back().values);
+            m_dataSet.AppendRecord(std::move(record.back().values));
     }
 
 private:

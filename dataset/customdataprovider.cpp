@@ -56,7 +56,12 @@ bool TCustomDataProvider::SetRecNo(int recNo)
 
 std::shared_ptr<TRecordData> TCustomDataProvider::CreateRecordData(quint8 flag)
 {
-    return std::make_shared<TRecordData>(this, flag, m_dataSet.FieldCount());
+    return CreateRecordData(flag, QVariantList(m_dataSet.FieldCount()));
+}
+
+std::shared_ptr<TRecordData> TCustomDataProvider::CreateRecordData(quint8 flag, QVariantList values)
+{
+    return std::make_shared<TRecordData>(this, flag, std::move(values));
 }
 
 const std::shared_ptr<TRecordData>& TCustomDataProvider::GetRecordAt(int index) const
@@ -86,13 +91,18 @@ std::shared_ptr<TRecordData> TCustomDataProvider::GetActiveRecord() const
 
 std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index)
 {
+    return NewRecord(index, QVariantList(m_dataSet.FieldCount()));
+}
+
+std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index, QVariantList values)
+{
     if (index < 0) {
-        m_rows.push_back(CreateRecordData(rmAppend));
+        m_rows.push_back(CreateRecordData(rmAppend, std::move(values)));
         return m_rows.back();
     }
     if (index > GetRecordCount())
         throw EListError(DataSetText::ListIndex(index));
-    return *m_rows.insert(m_rows.begin() + index, CreateRecordData(rmInsert));
+    return *m_rows.insert(m_rows.begin() + index, CreateRecordData(rmInsert, std::move(values)));
 }
 
 void TCustomDataProvider::StoreBuffer(const TRecordBuffer& buffer, int index)

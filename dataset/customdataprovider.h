@@ -36,7 +36,9 @@ public:
     // True when n names a row and the index moved there.
     virtual bool SetRecNo(int recNo);
     virtual void GotoBookmark(const TBookmark& bookmark) { m_index = bookmark.index; }
-    virtual std::shared_ptr<TRecordData> CreateRecordData(quint8 flag);
+    // A row of empty values, or of the values given (one per slot).
+    std::shared_ptr<TRecordData> CreateRecordData(quint8 flag);
+    virtual std::shared_ptr<TRecordData> CreateRecordData(quint8 flag, QVariantList values);
     virtual bool IsPagedLoad() const { return false; }
     virtual void SetBeforeFirst() { m_index = -1; }
     virtual void SetAfterLast() { m_index = GetRecordCount(); }
@@ -53,8 +55,9 @@ public:
     bool IsValidIndex(int index) const { return index >= 0 && index < GetRecordCount(); }
     // The row shown in the data set's active buffer, or nullptr.
     std::shared_ptr<TRecordData> GetActiveRecord() const;
-    // -1 appends, else inserts at index.
+    // -1 appends, else inserts at index; with values, the row holds them.
     std::shared_ptr<TRecordData> NewRecord(int index);
+    std::shared_ptr<TRecordData> NewRecord(int index, QVariantList values);
     void StoreBuffer(const TRecordBuffer& buffer, int index);
     void LoadBuffer(const TRecordData& row, TRecordBuffer& buffer) const;
     void PostBuffer(const TRecordBuffer& buffer);

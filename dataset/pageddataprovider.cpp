@@ -75,9 +75,9 @@ void TPagedDataProvider::SetRecordCount(int count)
         SetCurrentIndex(count);
 }
 
-std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag)
+std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag, QVariantList values)
 {
-    return std::make_shared<TPagedRecordData>(this, flag, DataSet().FieldCount());
+    return std::make_shared<TPagedRecordData>(this, flag, std::move(values));
 }
 
 void TPagedDataProvider::SetPageRange(int pageNumber, int pageSize)
@@ -98,9 +98,11 @@ void TPagedDataProvider::MergePage(TVirtualDataset& page)
         if (!source.HasRecordAt(p))
             continue;
         auto& slot = Rows()[static_cast<size_t>(i)];
-        if (slot == nullptr)
-            slot = CreateRecordData(rmPaged);
-        else if (slot->Flag == rmPlaceholder)
+        if (slot == nullptr) {
+            slot = CreateRecordData(rmPaged, source.GetRecordAt(p)->Values);
+            continue;
+        }
+        if (slot->Flag == rmPlaceholder)
             slot->Flag = rmPaged;
         const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
         if (paged == nullptr || !paged->Pinned)

@@ -5,7 +5,12 @@
 namespace qn {
 
 TRecordData::TRecordData(TCustomDataProvider* owner, quint8 flag, int valueCount)
-    : Flag(flag), Values(valueCount), m_owner(owner), m_recordId(NewRecordId())
+    : TRecordData(owner, flag, QVariantList(valueCount))
+{
+}
+
+TRecordData::TRecordData(TCustomDataProvider* owner, quint8 flag, QVariantList values)
+    : Flag(flag), Values(std::move(values)), m_owner(owner), m_recordId(NewRecordId())
 {
 }
 

@@ -16,6 +16,7 @@ enum TRecordMode : quint8 { rmAppend = 1, rmInsert = 2 };
 class TRecordData {
 public:
     TRecordData(TCustomDataProvider* owner, quint8 flag, int valueCount);
+    TRecordData(TCustomDataProvider* owner, quint8 flag, QVariantList values);
     virtual ~TRecordData() = default;
 
     TCustomDataProvider* Owner() const { return m_owner; }

@@ -78,14 +78,17 @@ void TVirtualDataset::ClearData()
     Resync();
 }
 
-void TVirtualDataset::AppendRecord(const QVariantList& values)
+void TVirtualDataset::AppendRecord(QVariantList values)
 {
     CheckActive();
     const int index = Provider().GetCurrentIndex();
-    std::shared_ptr<TRecordData> row = Provider().NewRecord(-1);
+    // The list given becomes the row's own: one slot per field, data fields converted.
+    const qsizetype given = std::min(values.size(), FieldDefs().size());
+    values.resize(FieldCount());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        values[i] = i < given ? TField::ToFieldValue(FieldDefs().at(i).type, values.at(i)) : QVariant();
+    std::shared_ptr<TRecordData> row = Provider().NewRecord(-1, std::move(values));
     row->State = rsInserted;
-    for (int i = 0; i < std::min<int>(static_cast<int>(values.size()), static_cast<int>(FieldDefs().size())); ++i)
-        row->Values[i] = TField::ToFieldValue(FieldDefs().at(i).type, values.at(i));
     Provider().SetCurrentIndex(index);
 }
 

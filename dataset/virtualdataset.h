@@ -32,7 +32,7 @@ public:
     // Drops every row, leaving the data set open and empty.
     void ClearData();
     // Appends a row of data field values as a loaded (inserted) row; the cursor stays.
-    void AppendRecord(const QVariantList& values);
+    void AppendRecord(QVariantList values);
 
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;

@@ -223,8 +223,10 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
     }
     std::vector<TLastText> last(static_cast<size_t>(fields.size()));
     reader.ReadListBegin();
+    // Reused from record to record where the sink takes the values and leaves the list.
+    TRecordVersions record;
     while (!reader.EndOfList()) {
-        TRecordVersions record;
+        record.clear();
         reader.ReadListBegin();
         do {
             TRecordVersion& version = record.emplace_back();

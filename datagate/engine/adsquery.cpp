@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 namespace qn {
 namespace {
 
-TAdsFieldType TypeOfValue(const QVariant& value)
+TAdsFieldType TypeOfValue(QMetaType kind)
 {
-    switch (value.typeId()) {
+    switch (kind.id()) {
     case QMetaType::LongLong:
         return TAdsFieldType::Largeint;
     case QMetaType::Double:
@@ -63,14 +63,10 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
         throw EADSDatabaseError(u"Die Anweisung liefert keine Datensätze"_s);
     TClientStatement client(connection, translated.sql, translated.values);
     TAdsStatement& statement = client.Statement();
-    QVector<QVector<QVariant>> rows;
+    TAdsRowStore rows;
     const int columns = statement.ColumnCount();
-    while (client.Step()) {
-        QVector<QVariant> row(columns);
-        for (int i = 0; i < columns; ++i)
-            row[i] = statement.Column(i);
-        rows.push_back(std::move(row));
-    }
+    while (client.Step())
+        rows.Append(statement);
     ForgetCatalogUnlessQuery(connection, statement);
     // Fields that come straight from a table keep its catalog type and size.
     QHash<QString, QVector<TAdsFieldDef>> tables;
@@ -91,14 +87,8 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
                 }
             }
         }
-        if (!known) {
-            for (const QVector<QVariant>& row : rows) {
-                if (!row.at(i).isNull()) {
-                    def.type = TypeOfValue(row.at(i));
-                    break;
-                }
-            }
-        }
+        if (!known && rows.FirstKind(i).isValid())
+            def.type = TypeOfValue(rows.FirstKind(i));
         defs << def;
     }
     statement.Reset();
@@ -108,13 +98,13 @@ QVector<TAdsFieldDef> TAdsQuery::DoOpen()
 
 void TAdsQuery::DoClose()
 {
-    m_rows.clear();
+    m_rows.Clear();
 }
 
 int TAdsQuery::DoLocate(int field, const QVariant& value)
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (TAdsField::SameValue(m_rows.at(row).at(field), value))
+    for (int row = 0; row < m_rows.Count(); ++row) {
+        if (TAdsField::SameValue(m_rows.Value(row, field), value))
             return row;
     }
     return -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/engine/adsdataset.h"
+#include "datagate/engine/adsrowstore.h"
 
 namespace qn {
 
@@ -19,15 +20,15 @@ public:
 protected:
     QVector<TAdsFieldDef> DoOpen() override;
     void DoClose() override;
-    int DoRowCount() const override { return int(m_rows.size()); }
-    QVector<QVariant> DoLoadRow(int row) override { return m_rows.at(row); }
+    int DoRowCount() const override { return m_rows.Count(); }
+    QVector<QVariant> DoLoadRow(int row) override { return m_rows.Row(row); }
     int DoLocate(int field, const QVariant& value) override;
     int DoRefresh(int row) override;
 
 private:
     QString m_sql;
     int m_rowsAffected = 0;
-    QVector<QVector<QVariant>> m_rows;
+    TAdsRowStore m_rows;
 };
 
 } // namespace qn

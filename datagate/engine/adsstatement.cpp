@@ -151,22 +151,49 @@ int TAdsStatement::ColumnCount() const
 
 QVariant TAdsStatement::Column(int index) const
 {
-    switch (sqlite3_column_type(m_stmt, index)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(m_stmt, index));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index)));
+    switch (ColumnKind(index)) {
+    case TColumnKind::Integer:
+        return QVariant(ColumnInt64(index));
+    case TColumnKind::Float:
+        return QVariant(ColumnDouble(index));
+    case TColumnKind::Text: {
+        const QByteArrayView text = ColumnBytes(index);
+        return QVariant(QString::fromUtf8(text.data(), text.size()));
     }
-    case SQLITE_BLOB: {
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, index)));
-    }
+    case TColumnKind::Blob:
+        return QVariant(ColumnBytes(index).toByteArray());
     default:
         return QVariant();
     }
+}
+
+TAdsStatement::TColumnKind TAdsStatement::ColumnKind(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return TColumnKind::Integer;
+    case SQLITE_FLOAT:
+        return TColumnKind::Float;
+    case SQLITE_TEXT:
+        return TColumnKind::Text;
+    case SQLITE_BLOB:
+        return TColumnKind::Blob;
+    default:
+        return TColumnKind::Null;
+    }
+}
+
+double TAdsStatement::ColumnDouble(int index) const
+{
+    return sqlite3_column_double(m_stmt, index);
+}
+
+QByteArrayView TAdsStatement::ColumnBytes(int index) const
+{
+    // The pointer first, then the size, as SQLite asks: a conversion may move the bytes.
+    const void* data = sqlite3_column_type(m_stmt, index) == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_stmt, index))
+                                                                         : sqlite3_column_blob(m_stmt, index);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, index));
 }
 
 qint64 TAdsStatement::ColumnInt64(int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -32,6 +33,12 @@ public:
     bool ReadOnly() const; // reads only, changes nothing
     int ColumnCount() const;
     QVariant Column(int index) const;
+    // The parts of Column without a variant: the value's kind, then its number or bytes (text
+    // in UTF-8), valid until the next step.
+    enum class TColumnKind { Null, Integer, Float, Text, Blob };
+    TColumnKind ColumnKind(int index) const;
+    double ColumnDouble(int index) const;
+    QByteArrayView ColumnBytes(int index) const;
     qint64 ColumnInt64(int index) const; // without a variant, for long runs of row ids
     QString ColumnName(int index) const;
     QString ColumnOriginTable(int index) const;

@@ -1,6 +1,7 @@
 { Peer of recordstream_bench.cpp: the class library's binary object writer (TWriter) and
   reader (TReader) on the same 100 000 rows of the message table layout, written and read
-  field by field as a record stream. Prints the best of five runs of each in milliseconds.
+  field by field as a record stream. Prints the best and the median of five runs of each in
+  milliseconds (compare medians with the benchmark's).
   fpc -O2 recordstream_peer.pas && ./recordstream_peer }
 program recordstream_peer;
 {$mode objfpc}{$H+}{$codepage utf8}
@@ -103,23 +104,39 @@ begin
   if (n <> Rows) or (Del <> 0) then Halt(1);
 end;
 
+type
+  TTimes = array[1..Runs] of Int64;
+
+function Best(const Times: TTimes): Int64;
+var i: Integer;
+begin
+  Result := Times[1];
+  for i := 2 to Runs do if Times[i] < Result then Result := Times[i];
+end;
+
+function Median(Times: TTimes): Int64;
+var i, j: Integer; t: Int64;
+begin
+  for i := 1 to Runs - 1 do
+    for j := i + 1 to Runs do
+      if Times[j] < Times[i] then begin t := Times[i]; Times[i] := Times[j]; Times[j] := t; end;
+  Result := Times[(Runs + 1) div 2];
+end;
+
 var
   M: TMemoryStream;
   Run: Integer;
   T: TDateTime;
-  BestWrite, BestRead, Ms: Int64;
+  WriteTimes, ReadTimes: TTimes;
 begin
   MakeRows;
-  BestWrite := High(Int64); BestRead := High(Int64);
   for Run := 1 to Runs do begin
     M := TMemoryStream.Create;
-    T := Now; WriteRows(M); Ms := MilliSecondsBetween(Now, T);
-    if Ms < BestWrite then BestWrite := Ms;
-    T := Now; ReadRows(M); Ms := MilliSecondsBetween(Now, T);
-    if Ms < BestRead then BestRead := Ms;
+    T := Now; WriteRows(M); WriteTimes[Run] := MilliSecondsBetween(Now, T);
+    T := Now; ReadRows(M); ReadTimes[Run] := MilliSecondsBetween(Now, T);
     if Run = Runs then WriteLn('bytes: ', M.Size);
     M.Free;
   end;
-  WriteLn('write 100000 rows: ', BestWrite, ' ms');
-  WriteLn('read 100000 rows: ', BestRead, ' ms');
+  WriteLn('write 100000 rows: ', Best(WriteTimes), ' ms (median ', Median(WriteTimes), ' ms)');
+  WriteLn('read 100000 rows: ', Best(ReadTimes), ' ms (median ', Median(ReadTimes), ' ms)');
 end.

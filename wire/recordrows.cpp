@@ -5,6 +5,10 @@ namespace qn {
 TRecordRows::TRecordRows(QList<TFieldDef> fields)
     : m_fields(std::move(fields))
 {
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].type == ftAutoInc)
+            m_autoIncFields.push_back(i);
+    }
 }
 
 void TRecordRows::Append(QVariantList values, qint32 state)
@@ -39,8 +43,8 @@ void TRecordRows::AppendRecord(TRecordVersions&& record)
     if (!record.empty() && record.front().state == usDeleted)
         ++m_deletedCount;
     for (const TRecordVersion& version : record) {
-        for (qsizetype i = 0; i < m_fields.size() && i < version.values.size(); ++i) {
-            if (m_fields[i].type == ftAutoInc && version.values[i].isValid())
+        for (const qsizetype i : m_autoIncFields) {
+            if (i < version.values.size() && version.values[i].isValid())
                 m_autoIncCounter = qMax(m_autoIncCounter, version.values[i].toLongLong());
         }
     }

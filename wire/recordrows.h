@@ -32,6 +32,7 @@ public:
 
 private:
     QList<TFieldDef> m_fields;
+    std::vector<qsizetype> m_autoIncFields;
     std::vector<TRecordVersions> m_records;
     size_t m_next = 0;
     qsizetype m_deletedCount = 0;

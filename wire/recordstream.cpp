@@ -149,6 +149,10 @@ QVariant TextValue(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayV
 // their account, subject, folder and body texts from row to row.
 struct TLastText {
     static constexpr qsizetype kMaxBytes = 4096; // longer values are rarely repeated
+    // A field whose value changed this often in a row holds ids or names of its own per
+    // record: it is no longer compared.
+    static constexpr int kGiveUpAfter = 32;
+    int changes = 0;
     bool valid = false;
     TValueTag tag = TValueTag::Null;
     std::string bytes;
@@ -164,10 +168,13 @@ QVariant ReadEntry(TXReader& reader, TFieldType type, TLastText* last)
         return ReadPlainValue(reader, type);
     QByteArrayView bytes;
     const TValueTag tag = reader.ReadTextBytes(bytes);
-    if (last == nullptr || bytes.size() > TLastText::kMaxBytes)
+    if (last == nullptr || bytes.size() > TLastText::kMaxBytes || last->changes >= TLastText::kGiveUpAfter)
         return TextValue(reader, type, tag, bytes);
-    if (last->valid && last->tag == tag && QByteArrayView(last->bytes) == bytes)
+    if (last->valid && last->tag == tag && QByteArrayView(last->bytes) == bytes) {
+        last->changes = 0;
         return last->value;
+    }
+    ++last->changes;
     last->valid = false;
     last->tag = tag;
     last->bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
@@ -217,9 +224,15 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         return;
     TXReader reader(stream);
     reader.ReadSignature();
-    if (recordSize > 0 && size > 0) {
-        const qsizetype estimate = size / recordSize;
-        sink.ReserveRecords(estimate + estimate / 50);
+    const auto reserve = [&sink](qint64 bytes, qint64 perRecord) {
+        const qint64 estimate = bytes / perRecord;
+        sink.ReserveRecords(static_cast<qsizetype>(estimate + estimate / 50));
+    };
+    // Without the sink's record size the first record's bytes stand for the others.
+    bool reserved = size <= 0;
+    if (recordSize > 0 && !reserved) {
+        reserve(size, recordSize);
+        reserved = true;
     }
     std::vector<TLastText> last(static_cast<size_t>(fields.size()));
     reader.ReadListBegin();
@@ -227,6 +240,7 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
     TRecordVersions record;
     while (!reader.EndOfList()) {
         record.clear();
+        const qint64 recordStart = reader.Remaining();
         reader.ReadListBegin();
         do {
             TRecordVersion& version = record.emplace_back();
@@ -236,6 +250,10 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
                 version.values.append(ReadEntry(reader, fields[i].type, &last[static_cast<size_t>(i)]));
         } while (!reader.EndOfList());
         reader.ReadListEnd();
+        if (!reserved) {
+            reserve(recordStart, recordStart - reader.Remaining());
+            reserved = true;
+        }
         sink.AppendRecord(std::move(record));
     }
     reader.ReadListEnd();

@@ -49,7 +49,8 @@ public:
 class TRecordSink {
 public:
     virtual ~TRecordSink() = default;
-    // Called once before the first record with an estimate of the record count.
+    // Called once, before the first record or after reading it, with an estimate of the
+    // record count.
     virtual void ReserveRecords(qsizetype estimate) { Q_UNUSED(estimate); }
     virtual void AppendRecord(TRecordVersions&& record) = 0;
 };
@@ -59,7 +60,7 @@ public:
 void WriteRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSource& source);
 
 // Reads a record stream from the stream's position. A 0-byte stream holds no records.
-// recordSize (the sink's bytes per record, 0 when unknown) sizes the reservation estimate.
+// recordSize (the sink's bytes per record; 0: the first record's) sizes the reservation estimate.
 // Raises EReadError on bad input; records appended before the error stay with the sink.
 void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSink& sink,
     qsizetype recordSize = 0);

@@ -265,6 +265,57 @@ TEST(RecordStream, ValuesRepeatedFromRowToRowReadBackAsWritten)
     EXPECT_EQ(forms.Records()[1][0].values[0], QVariant(QStringLiteral("Ã¤")));
 }
 
+TEST(RecordStream, FieldsThatChangeEveryRowAndThenRepeatReadBackAsWritten)
+{
+    // A field that changes from row to row long enough is no longer compared with the row
+    // before; values read afterwards, repeated or not, must still be the ones written.
+    const QList<TFieldDef> fields = { { QStringLiteral("ID"), ftAutoInc, 0 }, { QStringLiteral("S"), ftString, 0 },
+        { QStringLiteral("X"), ftBlob, 0 } };
+    TRecordRows rows(fields);
+    QList<QVariantList> table;
+    for (int i = 0; i < 200; ++i) {
+        const QString text = i < 100 ? QStringLiteral("Anrufer %1").arg(i) : QStringLiteral("Anrufer %1").arg(i / 10);
+        table.append({ i + 1, text, QByteArray::number(i < 50 ? i : 7) });
+        rows.Append(table.back());
+    }
+    const TRecordRows loaded = Read(Write(rows), fields);
+    ASSERT_EQ(loaded.Records().size(), size_t(table.size()));
+    for (qsizetype r = 0; r < table.size(); ++r)
+        EXPECT_EQ(loaded.Records()[size_t(r)][0].values, table[r]) << "row " << r;
+    EXPECT_EQ(loaded.AutoIncCounter(), 200);
+}
+
+TEST(RecordStream, ReservesForAboutTheRecordsTheBytesHold)
+{
+    struct TCountingSink : TRecordSink {
+        void ReserveRecords(qsizetype estimate) override { estimates.push_back(estimate); }
+        void AppendRecord(TRecordVersions&&) override { ++records; }
+        std::vector<qsizetype> estimates;
+        qsizetype records = 0;
+    };
+    const QList<TFieldDef> fields = { { QStringLiteral("S"), ftString, 0 } };
+    TRecordRows rows(fields);
+    for (int i = 0; i < 1000; ++i)
+        rows.Append({ QStringLiteral("Zeile %1").arg(i % 10) });
+    const QByteArray bytes = Write(rows);
+    struct Case {
+        const char* name;
+        qsizetype recordSize;
+        qsizetype low;
+        qsizetype high;
+    };
+    // Without a record size from the sink the first record's size stands for the others.
+    const Case cases[] = { { "from the first record", 0, 1000, 1030 }, { "from the sink's record size", 1, 10000, 20000 } };
+    for (const Case& c : cases) {
+        TCountingSink sink;
+        ReadRecordStream(bytes, fields, sink, c.recordSize);
+        ASSERT_EQ(sink.estimates.size(), 1u) << c.name;
+        EXPECT_GE(sink.estimates[0], c.low) << c.name;
+        EXPECT_LE(sink.estimates[0], c.high) << c.name;
+        EXPECT_EQ(sink.records, 1000) << c.name;
+    }
+}
+
 TEST(RecordStream, VersionRulesOfTheInMemoryTable)
 {
     const QList<TFieldDef> fields = { { QStringLiteral("ID"), ftAutoInc, 0 } };

@@ -6,6 +6,7 @@
 // Run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and compare
 // the medians.
 #include "bench/bigjournaltable.h"
+#include "bench/offscreenmain.h"
 #include "dataclient/initconnection.h"
 #include "dataclient/pagemwquery.h"
 #include "ipc/sessionid.h"
@@ -287,9 +288,5 @@ BENCHMARK(BM_SearchAndPaint_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunWidgetBenchmarksOffscreen(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Applies a look to a form of 300 widgets: the Pastell look, and a rule file of 2 000 lines,
 // against a bare walk over the form's children (what any look costs at least).
+#include "bench/offscreenmain.h"
 #include "tests/support/tempenv.h"
 #include "uikit/look/lookapply.h"
 #include "uikit/look/lookfiles.h"
@@ -74,10 +75,5 @@ BENCHMARK_CAPTURE(BM_ApplyLook, RuleFile2000Lines, "Gross")->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarksOffscreen(argc, argv);
 }

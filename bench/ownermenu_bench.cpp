@@ -1,6 +1,7 @@
 // Owner-drawn popup menus of 12 and 50 items with a vertical banner and a gradient
 // background, against a plain QMenu with the same items: a full paint, the repaint after the
 // hover moved to another item, and measuring all items afresh.
+#include "bench/offscreenmain.h"
 #include "uikit/ownermenus/menuitem.h"
 #include "uikit/ownermenus/popupmenu.h"
 
@@ -88,10 +89,5 @@ BENCHMARK_CAPTURE(BM_Measure, plain, false)->Arg(12)->Arg(50)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarksOffscreen(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "tests/support/pagedtestquery.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -21,24 +22,10 @@ struct Fixture {
     {
         for (int i = 0; i < rows; ++i)
             connection.service.AddRow({QVariant(), QString(), QStringLiteral("n%1").arg(i)});
-        for (const TFieldDef& def : journalFields())
-            query.AddField(def.name, def.type, 0, def.size);
-        query.SetMandant(QStringLiteral("ALL:Daten"));
-        query.SetTableName(QStringLiteral("msgsys_g001"));
-        query.SetPageSize(pageSize);
-        query.Open();
-        query.SetSQL(QStringLiteral("SELECT * FROM msgsys_g001"));
+        OpenPagedTestQuery(query, journalFields(), pageSize);
     }
     int pageRequests() const { return connection.service.CountCalls(QStringLiteral("PageNumber")); }
-    QStringList pagesAsked() const
-    {
-        QStringList pages;
-        for (const auto& call : connection.service.Calls()) {
-            if (call.values.IndexOfName(QStringLiteral("PageNumber")) >= 0)
-                pages.append(call.values.Values(QStringLiteral("PageNumber")));
-        }
-        return pages;
-    }
+    QStringList pagesAsked() const { return PagesAsked(connection.service); }
     QList<int> loaded(int first, int last) const
     {
         QList<int> missing;

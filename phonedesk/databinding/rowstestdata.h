@@ -7,6 +7,7 @@
 #include "dataset/virtualdataset.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "tests/support/pagedtestquery.h"
 
 #include <QWidget>
 
@@ -27,23 +28,9 @@ struct PagedRows {
     {
         for (int i = 0; i < rows; ++i)
             connection.service.AddRow({QVariant(), QStringLiteral("Anrufer %1").arg(i), QStringLiteral("030%1").arg(i)});
-        for (const TFieldDef& def : RowFields())
-            query.AddField(def.name, def.type, 0, def.size);
-        query.SetMandant(QStringLiteral("ALL:Daten"));
-        query.SetTableName(QStringLiteral("msgsys_g001"));
-        query.SetPageSize(pageSize);
-        query.Open();
-        query.SetSQL(QStringLiteral("SELECT * FROM msgsys_g001"));
+        OpenPagedTestQuery(query, RowFields(), pageSize);
     }
-    QStringList pagesAsked() const
-    {
-        QStringList pages;
-        for (const auto& call : connection.service.Calls()) {
-            if (call.values.IndexOfName(QStringLiteral("PageNumber")) >= 0)
-                pages.append(call.values.Values(QStringLiteral("PageNumber")));
-        }
-        return pages;
-    }
+    QStringList pagesAsked() const { return PagesAsked(connection.service); }
 
     TFakeClock clock;
     TFakeConnection connection;

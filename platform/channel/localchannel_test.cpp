@@ -221,6 +221,16 @@ TEST_F(LocalChannel, RunningOutOfFileDescriptorsIsSurvived)
     const QByteArray path = QFile::encodeName(qn::SystemFolders::runtimePath(QStringLiteral("test-pipe")));
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), path.size());
+    // The sanitizer's type check opens a pipe for a type it meets for the first time; with no
+    // descriptor left that fails and reads as a broken object. So the server's paths for callers
+    // that are slow to write are walked once while there are descriptors.
+    for (int i = 0; i < 3; ++i) {
+        auto slow = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
+        ASSERT_TRUE(slow);
+        QThread::msleep(30);
+        ASSERT_TRUE(slow->writeFrame("warm", kWaitMs));
+        ASSERT_EQ(slow->readFrame(kWaitMs).value_or("<none>"), "echo:warm");
+    }
     // The callers' sockets exist before the descriptors run out, so only the server lacks them.
     std::vector<int> callers;
     for (int i = 0; i < 60; ++i)

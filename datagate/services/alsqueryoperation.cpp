@@ -21,8 +21,7 @@ TServiceCallResult TALSQueryOperation::Execute(const TServiceStream& item, const
         answer.Error = TServiceEnvironment::CleanError(error);
     }
     answer.ServiceInfo = result.info;
-    if (result.instance)
-        answer.AnswerItem = result.instance->ResultStream;
+    answer.AnswerItem = result.answerItem;
     return answer;
 }
 

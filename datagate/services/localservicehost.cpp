@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace qn {
@@ -128,6 +130,7 @@ void TLocalServiceHost::Request(const QByteArray& itemStream, const QString& ser
     // never be chosen again, and a new one would pile up for its key on every failure.
     const auto finish = [&] {
         instance->Busy = false;
+        answer.answerItem = std::exchange(instance->ResultStream, {});
         QStringList descriptions;
         for (const auto& pooled : m_pool)
             descriptions << pooled->Description;

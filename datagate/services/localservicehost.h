@@ -24,9 +24,12 @@ TServiceFactory FindServiceClass(const QString& serviceName);
 } // namespace TServiceRegistry
 
 struct TLocalServiceRequestResult {
-    TADSCustomService* instance = nullptr; // none: no such service (or the server is ending)
+    // none: no such service (or the server is ending). Only to tell whether one was used:
+    // the next call may run on it as soon as Request returns.
+    TADSCustomService* instance = nullptr;
     QList<TVariant> result;
     QString info;
+    QByteArray answerItem; // the instance's result stream, taken before the pool is unlocked
 };
 
 // Runs the local service calls of direct file mode, one at a time, on a pool of service

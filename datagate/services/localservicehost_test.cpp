@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace qn;
 using namespace Qt::StringLiterals;
@@ -124,6 +127,32 @@ TEST(LocalServiceHost, UnknownServicesAndUnmappableFoldersUseNoInstance)
     EXPECT_EQ(driveless.Error, u"Drive missing in email\\inbox\\");
     EXPECT_TRUE(driveless.AnswerItem.isEmpty());
     EXPECT_EQ(f.host.InstanceCount(), 0);
+}
+
+// Calls from several pipe threads share one pooled instance: each caller gets the answer item
+// of its own call, not the one of a call that ran on the instance right after it.
+TEST(LocalServiceHost, ConcurrentCallsOnOneInstanceEachGetTheirOwnAnswer)
+{
+    HostFixture f;
+    constexpr int kThreads = 3;
+    constexpr int kCalls = 300;
+    std::atomic<int> foreign {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            TServiceStream item = test::ServiceCall(kFailing, u"RUN"_s, QString::number(t), u"ALL:\\"_s, {}, u"t"_s);
+            const QByteArray raw = test::RawItem(item);
+            const TServiceStream parsed = ReadServiceItem(raw);
+            for (int i = 0; i < kCalls; ++i) {
+                if (f.operation.Execute(parsed, raw).AnswerItem != raw)
+                    ++foreign;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(foreign.load(), 0);
+    EXPECT_EQ(f.host.InstanceCount(), 1);
 }
 
 TEST(LocalServiceHost, StripFileExtRemovesEveryOccurrenceOfTheExtension)

@@ -8,6 +8,7 @@
 #include "bench/bigjournaltable.h"
 #include "bench/offscreenmain.h"
 #include "dataclient/initconnection.h"
+#include "datagate/engine/ftstokenizer.h"
 #include "dataclient/pagemwquery.h"
 #include "ipc/sessionid.h"
 #include "phonedesk/databinding/datasettreeview.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTreeView>
@@ -111,14 +114,20 @@ QSqlDatabase& SqlDatabase()
         d.setDatabaseName(TheServer().database);
         if (!d.open())
             qFatal("QSqlDatabase does not open the table");
+        // The full-text table cuts its words with our tokenizer; without it every MATCH fails.
+        TFtsTokenizer::Register(*static_cast<sqlite3**>(d.driver()->handle().data()));
         return d;
     }();
     return db;
 }
 
-QString ViewSql(const QString& where)
+// A search reads its few matches by row id and sorts them, as datagate does: along the date
+// index SQLite would test the matches against every call.
+const QString kSearchFrom = u"msgsys_g001 NOT INDEXED"_s;
+
+QString ViewSql(const QString& where, const QString& from = u"msgsys_g001"_s)
 {
-    return u"SELECT "_s + kViewColumns + u" FROM msgsys_g001 WHERE "_s + where + u" ORDER BY DATE DESC, rowid"_s;
+    return u"SELECT "_s + kViewColumns + u" FROM "_s + from + u" WHERE "_s + where + u" ORDER BY DATE DESC, rowid"_s;
 }
 
 QString MatchCondition()
@@ -128,9 +137,11 @@ QString MatchCondition()
 }
 
 struct SqlView {
-    void Open(const QString& where)
+    void Open(const QString& where, const QString& from = u"msgsys_g001"_s)
     {
-        model.setQuery(ViewSql(where), SqlDatabase());
+        model.setQuery(ViewSql(where, from), SqlDatabase());
+        if (model.lastError().isValid())
+            qFatal("QSqlQueryModel: %s", qPrintable(model.lastError().text()));
         view.setModel(&model);
         view.resize(500, 400);
         benchmark::DoNotOptimize(view.grab());
@@ -143,7 +154,9 @@ int DirectRows(const QString& sql)
 {
     QSqlQuery query(SqlDatabase());
     query.setForwardOnly(true);
-    query.exec(sql);
+    // A failed statement must not be timed as a quick answer.
+    if (!query.exec(sql))
+        qFatal("SQLite: %s", qPrintable(query.lastError().text()));
     int rows = 0;
     while (query.next()) {
         for (int f = 0; f < 3; ++f)
@@ -244,6 +257,7 @@ void BM_SearchAndPaint_Journal(benchmark::State& state)
 {
     Server& server = TheServer();
     int pages = 0;
+    int rows = 0;
     for (auto _ : state) {
         Journal journal(server);
         journal.query.SetTableViewFilter(JournalSearchFilter(kSearchText));
@@ -254,24 +268,32 @@ void BM_SearchAndPaint_Journal(benchmark::State& state)
         }
         journal.Show();
         pages += journal.pages;
+        rows = journal.query.RecordCount();
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = rows;
 }
 
+// The peers report the rows they found, which must be the journal's.
 void BM_SearchAndPaint_QSqlQueryModel(benchmark::State& state)
 {
+    int rows = 0;
     for (auto _ : state) {
         SqlView view;
-        view.Open(MatchCondition());
+        view.Open(MatchCondition(), kSearchFrom);
+        rows = view.model.rowCount();
     }
+    state.counters["rows"] = rows;
 }
 
 void BM_SearchAndPaint_DirectSqlite(benchmark::State& state)
 {
+    int rows = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DirectRows(u"SELECT COUNT(*) FROM msgsys_g001 WHERE "_s + MatchCondition()));
-        benchmark::DoNotOptimize(DirectRows(ViewSql(MatchCondition()) + u" LIMIT 500"_s));
+        benchmark::DoNotOptimize(DirectRows(u"SELECT COUNT(*) FROM "_s + kSearchFrom + u" WHERE "_s + MatchCondition()));
+        rows = DirectRows(ViewSql(MatchCondition(), kSearchFrom) + u" LIMIT 500"_s);
     }
+    state.counters["rows"] = rows;
 }
 
 BENCHMARK(BM_OpenAndPaint_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();

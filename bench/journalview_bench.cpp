@@ -11,7 +11,7 @@
 #include "datagate/engine/ftstokenizer.h"
 #include "dataclient/pagemwquery.h"
 #include "ipc/sessionid.h"
-#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/journal/journalfilters.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journaltemplates.h"
@@ -95,7 +95,7 @@ struct Journal {
     }
     void Show()
     {
-        view = std::make_unique<TDataSetTreeView>(query);
+        view = std::make_unique<TDataSetRowsView>(query);
         view->SetRowTemplate(JournalRowTemplate(11));
         view->resize(500, 400);
         Paint();
@@ -103,7 +103,7 @@ struct Journal {
     void Paint() { benchmark::DoNotOptimize(view->grab()); }
 
     TPageMWQuery query;
-    std::unique_ptr<TDataSetTreeView> view;
+    std::unique_ptr<TDataSetRowsView> view;
     int pages = 0;
 };
 
@@ -226,7 +226,7 @@ void TimeStepOnOpenJournal(benchmark::State& state, const std::function<void(Jou
 void BM_JumpToEnd_Journal(benchmark::State& state)
 {
     TimeStepOnOpenJournal(state, [](Journal& journal) {
-        journal.view->scrollToBottom();
+        journal.view->ScrollToEnd();
         journal.Paint();
     });
 }

@@ -2,7 +2,7 @@
 
 #include "dataclient/pagemwquery.h"
 #include "foundation/ini/usermode.h"
-#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/journal/callview.h"
@@ -70,7 +70,7 @@ TEST(TapiWindowJournal, KeysMoveAndFocusTheJournalEvenFromTheNumberField)
     EXPECT_EQ(w.recNo(), 3);
     QTest::keyClick(w.number, Qt::Key_F11);
     EXPECT_EQ(w.recNo(), 2);
-    EXPECT_EQ(w.window->Journal()->Tree()->currentIndex().row(), 1);
+    EXPECT_EQ(w.window->Journal()->Tree()->CurrentRow(), 1);
 
     QTest::keyClick(w.number, Qt::Key_F2, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), w.window->Journal()->DateFilter());

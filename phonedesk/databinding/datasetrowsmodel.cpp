@@ -5,8 +5,6 @@
 #include "foundation/base/exception.h"
 #include "phonedesk/databinding/rowrecord.h"
 
-#include <QSize>
-
 namespace qn {
 
 namespace {
@@ -124,6 +122,12 @@ int TDataSetRowsModel::Estimate() const
     return m_estimate != 0 ? m_estimate : kMaxRowHeight;
 }
 
+int TDataSetRowsModel::MeasuredHeight(int row) const
+{
+    const auto data = Row(row, false);
+    return data == nullptr ? Estimate() : Measure(row, *data);
+}
+
 int TDataSetRowsModel::RowHeight(int row) const
 {
     if (row < 0 || row >= m_rowCount)
@@ -132,27 +136,6 @@ int TDataSetRowsModel::RowHeight(int row) const
     if (data == nullptr)
         return Estimate();
     return std::min(std::abs(Measure(row, *data)), kMaxRowHeight);
-}
-
-void TDataSetRowsModel::MeasureRows(int first, int last)
-{
-    first = std::max(first, 0);
-    last = std::min(last, m_rowCount - 1);
-    int changedFirst = -1;
-    int changedLast = -1;
-    for (int row = first; row <= last; ++row) {
-        if (m_heights[size_t(row)] != 0)
-            continue;
-        const auto data = Row(row, true);
-        if (data == nullptr)
-            continue;
-        Measure(row, *data);
-        if (changedFirst < 0)
-            changedFirst = row;
-        changedLast = row;
-    }
-    if (changedFirst >= 0)
-        Q_EMIT dataChanged(index(changedFirst, 0), index(changedLast, columnCount() - 1), {Qt::SizeHintRole});
 }
 
 std::shared_ptr<TRecordData> TDataSetRowsModel::Row(int row, bool load) const
@@ -257,20 +240,7 @@ QVariant TDataSetRowsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return CellText(index.row(), index.column());
-    case Qt::SizeHintRole:
-        return QSize(m_columns.isEmpty() ? -1 : m_columns[index.column()].width, RowHeight(index.row()));
-    case kMeasuredHeightRole: {
-        const auto data = Row(index.row(), false);
-        return data == nullptr ? Estimate() : Measure(index.row(), *data);
-    }
-    case kHeightColumnRole:
-        return m_columns.isEmpty() || index.column() == HeightColumn();
-    default:
-        return {};
-    }
+    return role == Qt::DisplayRole ? QVariant(CellText(index.row(), index.column())) : QVariant();
 }
 
 QVariant TDataSetRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -35,10 +35,6 @@ class TDataSetRowsModel : public QAbstractTableModel, public TDataLink {
     Q_OBJECT
 
 public:
-    // The measured height of a row's text: negative when it did not fit (int).
-    static constexpr int kMeasuredHeightRole = Qt::UserRole + 1;
-    // True for the column whose text decides the row height (or the row without columns).
-    static constexpr int kHeightColumnRole = Qt::UserRole + 2;
     // A row is never higher; also the box the text is measured in.
     static constexpr int kMaxRowHeight = 150;
     // After a page that could not be loaded, rows are shown empty this long before the next try.
@@ -64,13 +60,15 @@ public:
     void SetMeasure(TMeasure measure);
     // Width, font or columns changed: every row is measured again when shown.
     void ResetHeights();
-    // Loads and measures the rows first to last that are not yet measured, before they are
-    // painted; the view hears of the rows whose height it has to take anew.
-    void MeasureRows(int first, int last);
     // The height a view gives the row: measured (its absolute value, at most kMaxRowHeight)
     // when the row is there, else the height rows measured so far have; nothing is loaded.
     int RowHeight(int row) const;
     bool IsMeasured(int row) const;
+    // The row's measured height as the text gave it (negative: it did not fit), else the
+    // estimate; nothing is loaded.
+    int MeasuredHeight(int row) const;
+    // The column whose text decides the row height (-1: no columns).
+    int HeightColumn() const;
 
     // The row's stored values; with load, an empty slot is loaded with its page first.
     // Nothing while the row cannot be had.
@@ -98,7 +96,6 @@ Q_SIGNALS:
 private:
     void Rebuild();
     QString HeightText(const TRecordData& row) const;
-    int HeightColumn() const;
     int Measure(int row, const TRecordData& data) const;
     int Estimate() const;
 

@@ -84,7 +84,7 @@ TEST(DataSetRowsModel, HeightsAreMeasuredOncePerRowCappedAndDroppedOnEveryDataSe
     EXPECT_EQ(model.RowHeight(0), 30);
     EXPECT_EQ(model.RowHeight(0), 30);
     EXPECT_EQ(model.RowHeight(1), TDataSetRowsModel::kMaxRowHeight);
-    EXPECT_EQ(model.data(model.index(1, 0), TDataSetRowsModel::kMeasuredHeightRole).toInt(), -400);
+    EXPECT_EQ(model.MeasuredHeight(1), -400);
     EXPECT_EQ(measured.size(), 2);
 
     // Same row count, other records: the rows are rebuilt and measured anew.

@@ -6,7 +6,7 @@
 #include "foundation/ini/usermode.h"
 #include "foundation/text/textutils.h"
 #include "foundation/timers/clock.h"
-#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/journal/journalcells.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journalsuggestions.h"
@@ -176,7 +176,7 @@ void TCallView::OpenCallList(bool grid)
 
 void TCallView::BuildTree(bool grid)
 {
-    m_tree = new TDataSetTreeView(*m_query, this);
+    m_tree = new TDataSetRowsView(*m_query, this);
     m_tree->setObjectName(QStringLiteral("VirtualStringTree1"));
     layout()->addWidget(m_tree);
     m_tree->SetImages(m_images.get());

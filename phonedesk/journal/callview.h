@@ -14,7 +14,7 @@ class QComboBox;
 namespace qn {
 
 class IClock;
-class TDataSetTreeView;
+class TDataSetRowsView;
 class THtmlLabel;
 class TImageList;
 class TIO;
@@ -74,7 +74,7 @@ public:
     QString CurrentField(const QString& name) const;
 
     TPageMWQuery& Query() const { return *m_query; }
-    TDataSetTreeView* Tree() const { return m_tree; }
+    TDataSetRowsView* Tree() const { return m_tree; }
     TSuggestComboBox* SearchField() const { return m_search; }
     QComboBox* DateFilter() const { return m_dates; }
     TJournalViewMenu* ViewMenu() const { return m_menu; }
@@ -102,7 +102,7 @@ private:
     QComboBox* m_dates = nullptr;
     TSuggestComboBox* m_search = nullptr;
     THtmlLabel* m_count = nullptr;
-    TDataSetTreeView* m_tree = nullptr;
+    TDataSetRowsView* m_tree = nullptr;
     TJournalViewMenu* m_menu = nullptr;
     QString m_countText;
     bool m_open = false;

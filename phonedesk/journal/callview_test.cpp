@@ -2,7 +2,7 @@
 
 #include "dataclient/pagemwquery.h"
 #include "foundation/ini/usermode.h"
-#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journaltestdata.h"
 #include "phonedesk/journal/journaltemplates.h"
@@ -80,7 +80,7 @@ TEST(CallView, OpensOnTodaysCallsWithTheCountAndMovesOnWhenTheDayChanges)
     EXPECT_EQ(journal.view->Filter(), TJournalFilter::Today);
     EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 AND (Date<'10.12.2026 00:00:00') and (Date>='09.12.2026 00:00:00')");
     EXPECT_EQ(journal.view->CountText(), u"3 Anrufe");
-    EXPECT_EQ(journal.view->Tree()->model()->rowCount(), 3);
+    EXPECT_EQ(journal.view->Tree()->RowsModel().rowCount(), 3);
 
     // Midnight passes while the machine sleeps: the next tick or show finds the new day.
     const int before = journal.view->QueriesRun();
@@ -98,7 +98,7 @@ TEST(CallView, ACallNotificationRefreshesOnceAfterABurstAndKeepsTheCurrentCall)
 {
     Journal journal(40);
     journal.view->SelectFilter(TJournalFilter::ThisWeek);
-    journal.view->Tree()->setCurrentIndex(journal.view->Tree()->model()->index(17, 0));
+    journal.view->Tree()->SetCurrentRow(17);
     const qint32 current = journal.currentId();
     ASSERT_EQ(current, 18);
     const int before = journal.view->QueriesRun();
@@ -109,7 +109,7 @@ TEST(CallView, ACallNotificationRefreshesOnceAfterABurstAndKeepsTheCurrentCall)
     EXPECT_EQ(journal.view->QueriesRun(), before + 1);
     EXPECT_EQ(journal.lastGoto(), u"18");
     EXPECT_EQ(journal.currentId(), current);
-    EXPECT_EQ(journal.view->Tree()->currentIndex().row(), 17);
+    EXPECT_EQ(journal.view->Tree()->CurrentRow(), 17);
     EXPECT_EQ(journal.view->Filter(), TJournalFilter::ThisWeek);
 
     // In search mode a notification changes nothing.
@@ -178,7 +178,7 @@ TEST(CallView, FontSizesPickTheRowTemplatesAndTheViewSwitchAsksForARestart)
 TEST(CallView, TheGridShowsNameNumberAndDateColumns)
 {
     Journal journal(1, true);
-    const QAbstractItemModel* model = journal.view->Tree()->model();
+    const QAbstractItemModel* model = &journal.view->Tree()->RowsModel();
     ASSERT_EQ(model->columnCount(), 3);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), u"Name");
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), u"Von");

@@ -2,7 +2,7 @@
 // and the telephony window in this process shows it in its journal through its own datagate.
 #include "linehub/calls/localsetup.h"
 #include "linehub/testing/fakerouter.h"
-#include "phonedesk/databinding/datasettreeview.h"
+#include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/hublink.h"
 #include "phonedesk/journal/callview.h"
 #include "phonedesk/tapiclient2.h"
@@ -63,7 +63,7 @@ TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKep
     EXPECT_TRUE(firstRow().contains(u"040987 6"_qs)) << firstRow().toStdString();
     // The call that was current stays current, now one row further down.
     EXPECT_EQ(journal.CurrentField(u"ID"_qs), firstId);
-    EXPECT_EQ(journal.Tree()->currentIndex().row(), 1);
+    EXPECT_EQ(journal.Tree()->CurrentRow(), 1);
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "phonedesk/databinding/datasetrowsmodel.h"
+#include "phonedesk/databinding/recorddrag.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QTimer>
+
+#include <vector>
+
+class QHeaderView;
+class QItemSelectionModel;
+
+namespace qn {
+
+class TImageList;
+
+// A flat list of a data set's rows drawn from mini-HTML. Only the rows shown are laid out:
+// the vertical scroll bar counts records, and a paint lays rows out from the top record down
+// until the viewport is full, loading and measuring just those rows, so opening a million
+// rows costs what one screen costs. Row heights are measured once per row (again after a
+// change of width, font or columns); the data set's cursor and the current row follow each
+// other; the wheel moves by one record; selected rows lie on the selection gradient; the
+// grid's header layout is kept in a file; rows are dragged out as text plus a drag record.
+class TDataSetRowsView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr double kRowTextShare = 0.8;   // without columns
+    static constexpr double kCellTextShare = 0.9;  // the height column
+    static constexpr int kMinColumnWidth = 20;
+    static constexpr int kMaxColumnWidth = 2000;
+    static constexpr int kHeaderHeight = 21;
+
+    // The standard look: Tahoma 13 px, full-row multi-selection, vertical scroll bar only.
+    explicit TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent = nullptr);
+    ~TDataSetRowsView() override;
+
+    TDataSetRowsModel& RowsModel() const { return *m_model; }
+    QHeaderView* Header() const { return m_header; }
+    QItemSelectionModel* SelectionModel() const { return m_selection; }
+
+    void SetRowTemplate(const QString& templ);
+    void SetImages(const TImageList* images);
+    // The text a grid row is at least as high as ("w<br>g").
+    void SetMinHeightText(const QString& text);
+    void SetFontSize(int pointSize);
+    void AddColumn(const TColumnTemplate& column);
+    // Header shown, height 21, the last column takes the rest; with a layout file, the saved
+    // layout is loaded.
+    void SetupHeader();
+
+    // The header layout file (empty: none) and whether every change is saved at once.
+    QString LayoutFile;
+    bool AutoSaveLayout = false;
+    bool SaveColumnLayout();
+    bool LoadColumnLayout();
+
+    // What a drag of rows carries, the template of its picture and the record name.
+    TRecordDragFields DragFields;
+    QString DragTemplate;
+    QString DragRecordName;
+    // The content a drag of the selected rows carries now (also what a drag sends).
+    TRecordDragContent SelectedDragContent() const;
+
+    // The current row (-1: none); making a row current moves the data set there.
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    void SelectAll();
+    bool IsRowSelected(int row) const;
+    // The first row shown.
+    int TopRow() const;
+    // Scrolls until the row is shown whole (atTop: as the first row).
+    void ScrollToRow(int row, bool atTop = false);
+    void ScrollToEnd();
+    // The row at a viewport height (-1: none) and a shown row's rectangle (empty: not shown).
+    int RowAt(int y) const;
+    QRect RowRect(int row) const;
+    // Makes the row a page further down (or up) current.
+    void ScrollPage(bool down);
+    // Drops every measured height and repaints.
+    void Remeasure();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct TShownRow {
+        int row;
+        int top;
+        int height;
+    };
+
+    void LayOut() const;
+    void Relayout();
+    void ResetScrollRange();
+    int HeightOf(int row) const;
+    int MeasureText(const QString& html, int column) const;
+    void PaintRow(QPainter& painter, const TShownRow& shown) const;
+    void PlaceHeader();
+    void HeaderChanged();
+    void SelectRow(int row);
+    void MoveCurrent(int row, Qt::KeyboardModifiers modifiers);
+    void StartDrag();
+
+    TDataSetRowsModel* m_model;
+    QItemSelectionModel* m_selection;
+    QHeaderView* m_header;
+    const TImageList* m_images = nullptr;
+    QString m_minHeightText;
+    mutable int m_minHeight = 0; // of m_minHeightText, 0: not measured
+    int m_measuredWidth = -1;
+    bool m_syncing = false;
+    QTimer m_saveLayout;
+
+    mutable std::vector<TShownRow> m_shown;
+    mutable bool m_laidOut = false;
+
+    int m_anchor = -1;            // where a range selection by Shift starts
+    int m_pressedRow = -1;
+    QPoint m_pressedAt;
+    bool m_selectOnRelease = false; // a plain click on a selected row selects it alone unless it drags
+};
+
+} // namespace qn

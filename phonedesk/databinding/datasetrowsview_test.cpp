@@ -1,0 +1,290 @@
+#include "phonedesk/databinding/datasetrowsview.h"
+
+#include "phonedesk/databinding/rowstestdata.h"
+#include "uikit/dragimage/dragrecord.h"
+#include "wire/recordstream.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace qn;
+using namespace qn::test;
+
+TEST(DataSetRowsView, OnePaintAsksForAtMostTwoPagesAndTheEndForTheLastPageOnly)
+{
+    PagedRows rows(100000);
+    rows.query.Execute();
+    TDataSetRowsView view(rows.query);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(300, 400);
+    Paint(view);
+    EXPECT_EQ(rows.pagesAsked(), QStringList{QStringLiteral("0")});
+    // Only the rows shown are measured.
+    const int lastShown = view.RowAt(view.viewport()->height() - 1);
+    ASSERT_GT(lastShown, 0);
+    EXPECT_TRUE(view.RowsModel().IsMeasured(0));
+    EXPECT_TRUE(view.RowsModel().IsMeasured(lastShown));
+    EXPECT_FALSE(view.RowsModel().IsMeasured(lastShown + 1));
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 99999);
+
+    // The end: the last row shown whole at the bottom, the scroll bar ending at the first row shown.
+    view.ScrollToEnd();
+    Paint(view);
+    EXPECT_EQ(rows.pagesAsked(), (QStringList{QStringLiteral("0"), QStringLiteral("200")}));
+    const QRect last = view.RowRect(99999);
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_LE(last.bottom(), view.viewport()->height() - 1);
+    // One row more would not fit.
+    EXPECT_GT(last.bottom() + 1 + last.height(), view.viewport()->height());
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), view.TopRow());
+    EXPECT_EQ(view.RowAt(0), view.TopRow());
+    EXPECT_LT(view.TopRow(), 99999);
+
+    // Rows across a page boundary: two pages, no more.
+    view.ScrollToRow(49995, true);
+    Paint(view);
+    EXPECT_EQ(rows.pagesAsked().mid(2), (QStringList{QStringLiteral("100"), QStringLiteral("101")}));
+    EXPECT_EQ(rows.query.RecNo(), 1);
+}
+
+TEST(DataSetRowsView, CursorAndCurrentRowFollowEachOtherAndTheWheelMovesByRecord)
+{
+    PagedRows rows(1200);
+    rows.query.Execute();
+    TDataSetRowsView view(rows.query);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(300, 400);
+    EXPECT_EQ(view.CurrentRow(), 0);
+
+    view.SetCurrentRow(700);
+    EXPECT_EQ(rows.query.RecNo(), 701);
+    rows.query.Next();
+    EXPECT_EQ(view.CurrentRow(), 701);
+
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(rows.query.RecNo(), 703);
+    wheel(120);
+    EXPECT_EQ(rows.query.RecNo(), 702);
+    rows.query.Last();
+    EXPECT_EQ(view.CurrentRow(), 1199);
+    wheel(-120);
+    EXPECT_EQ(rows.query.RecNo(), 1200);
+    EXPECT_EQ(view.CurrentRow(), 1199);
+}
+
+TEST(DataSetRowsView, SelectedRowsAreDrawnOnTheGradientAndHeightsFollowTheWidth)
+{
+    MemoryRows rows({{QStringLiteral("Erster Anrufer mit einem langen Namen"), QStringLiteral("0301")},
+                     {QStringLiteral("Zweiter"), QStringLiteral("0302")}});
+    TDataSetRowsView view(rows.dataSet);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(400, 300);
+    const QImage shown = view.viewport()->grab().toImage();
+    const QRect first = view.RowRect(0);
+    const QRect second = view.RowRect(1);
+    ASSERT_GT(first.height(), 10);
+    // Selected: the warm lower half of the gradient at the right end; not selected: white.
+    const QColor lower = shown.pixelColor(first.right() - 3, first.bottom() - 3);
+    EXPECT_GT(lower.red(), 200);
+    EXPECT_LT(lower.blue(), 180);
+    EXPECT_EQ(shown.pixelColor(second.right() - 3, second.bottom() - 3), QColor(Qt::white));
+
+    // Narrower: the long name wraps, the row gets higher.
+    view.resize(120, 300);
+    (void)view.viewport()->grab();
+    EXPECT_GT(view.RowRect(0).height(), first.height());
+}
+
+TEST(DataSetRowsView, HeaderLayoutIsSavedAndABadFileIgnored)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("TAPI/Setup/COL.VST"));
+    MemoryRows rows({{QStringLiteral("a"), QStringLiteral("1")}});
+    const auto makeView = [&](QWidget*) {
+        auto view = std::make_unique<TDataSetRowsView>(rows.dataSet);
+        view->LayoutFile = path;
+        view->AutoSaveLayout = true;
+        view->AddColumn({QStringLiteral("Name"), 200, true, QStringLiteral("[ANAME]"), {}});
+        view->AddColumn({QStringLiteral("Von"), 110, false, {}, QStringLiteral("MSGFROM")});
+        view->AddColumn({QStringLiteral("Datum-Zeit"), 60, false, {}, QStringLiteral("ID")});
+        view->resize(500, 200);
+        view->SetupHeader();
+        return view;
+    };
+    {
+        auto view = makeView(nullptr);
+        view->Header()->resizeSection(0, 150);
+        view->Header()->moveSection(2, 0);
+        ASSERT_TRUE(view->SaveColumnLayout());
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    {
+        auto view = makeView(nullptr);
+        EXPECT_EQ(view->Header()->logicalIndex(0), 2);
+        EXPECT_EQ(view->Header()->sectionSize(0), 150);
+    }
+    for (const QByteArray& bad : {QByteArray("kaputt"), QByteArray(4096, '\xff')}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bad);
+        file.close();
+        auto view = makeView(nullptr);
+        EXPECT_EQ(view->Header()->logicalIndex(0), 0);
+        EXPECT_EQ(view->Header()->sectionSize(0), 200);
+    }
+}
+
+TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
+{
+    PagedRows rows(100000);
+    rows.query.Execute();
+    TDataSetRowsView view(rows.query);
+    view.SetRowTemplate(kRowTemplate);
+    view.DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
+    view.resize(300, 300);
+    view.SelectionModel()->clearSelection();
+    for (int row : {3, 5, 9})
+        view.SelectionModel()->select(view.RowsModel().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    TRecordDragContent three = view.SelectedDragContent();
+    EXPECT_EQ(three.texts, (QStringList{QStringLiteral("0303"), QStringLiteral("0305"), QStringLiteral("0309")}));
+    struct Rows : TRecordSink {
+        QList<QVariantList> values;
+        void AppendRecord(TRecordVersions&& record) override { values.append(record.back().values); }
+    } read;
+    const QList<TFieldDef> stored{{QStringLiteral("MSGFROM"), ftString, 255}, {QStringLiteral("ANAME"), ftString, 255}};
+    ReadRecordStream(three.stream, stored, read);
+    ASSERT_EQ(read.values.size(), 3);
+    EXPECT_EQ(read.values[2], (QVariantList{QStringLiteral("0309"), QStringLiteral("Anrufer 9")}));
+
+    // Every row selected: the record stops where it is full, and only its pages are loaded.
+    view.SelectAll();
+    const TRecordDragContent all = view.SelectedDragContent();
+    EXPECT_GT(all.rows, 1000);
+    EXPECT_LT(all.rows, 100000);
+    EXPECT_LE(all.stream.size(), kDragRecordStreamSize);
+    EXPECT_EQ(all.texts.size(), all.rows);
+    EXPECT_TRUE(WriteDragRecord(QStringLiteral("TMessageData"), all.stream).has_value());
+    EXPECT_LE(rows.pagesAsked().size(), all.rows / 500 + 2);
+}
+
+TEST(DataSetRowsView, KeysAndClicksMoveTheCurrentRowAndSelectRows)
+{
+    PagedRows rows(1200);
+    rows.query.Execute();
+    TDataSetRowsView view(rows.query);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(300, 400);
+    view.show();
+    const auto selected = [&] {
+        QList<int> list;
+        for (int row = 0; row < 1200; ++row) {
+            if (view.IsRowSelected(row))
+                list.append(row);
+        }
+        return list;
+    };
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        QList<int> selected;
+    };
+    const Key keys[] = {
+        {Qt::Key_Down, Qt::NoModifier, 1, {1}},
+        {Qt::Key_Down, Qt::ShiftModifier, 2, {1, 2}},
+        {Qt::Key_Down, Qt::ShiftModifier, 3, {1, 2, 3}},
+        {Qt::Key_Up, Qt::NoModifier, 2, {2}},
+        {Qt::Key_End, Qt::NoModifier, 1199, {1199}},
+        {Qt::Key_Down, Qt::NoModifier, 1199, {1199}},
+        {Qt::Key_Home, Qt::NoModifier, 0, {0}},
+        {Qt::Key_Up, Qt::NoModifier, 0, {0}},
+    };
+    for (const Key& k : keys) {
+        QTest::keyClick(&view, Qt::Key(k.key), k.modifiers);
+        EXPECT_EQ(view.CurrentRow(), k.current) << k.key;
+        EXPECT_EQ(rows.query.RecNo(), k.current + 1) << k.key;
+        EXPECT_EQ(selected(), k.selected) << k.key;
+    }
+    // Keys the list does not use go on to the window.
+    QKeyEvent f11(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &f11);
+    EXPECT_FALSE(f11.isAccepted());
+
+    // Clicks: plain, with Ctrl adding a row, with Shift a range from the last click.
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, view.RowRect(row).center());
+    };
+    click(2, Qt::NoModifier);
+    EXPECT_EQ(selected(), QList<int>{2});
+    EXPECT_EQ(rows.query.RecNo(), 3);
+    click(4, Qt::ControlModifier);
+    EXPECT_EQ(selected(), (QList<int>{2, 4}));
+    click(1, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(view.CurrentRow(), 1);
+    // A click on a selected row keeps the selection until the button is let go (a drag takes them all).
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.RowRect(3).center());
+    EXPECT_EQ(selected(), (QList<int>{1, 2, 3, 4}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.RowRect(3).center());
+    EXPECT_EQ(selected(), QList<int>{3});
+    EXPECT_EQ(rows.query.RecNo(), 4);
+
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected().size(), 1200);
+}
+
+TEST(DataSetRowsView, APageIsTheRowsThatFitAndTheCurrentRowIsAlwaysShownWhole)
+{
+    PagedRows rows(1200);
+    rows.query.Execute();
+    TDataSetRowsView view(rows.query);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(300, 400);
+    Paint(view);
+    const int rowHeight = view.RowRect(0).height();
+    ASSERT_GT(rowHeight, 0);
+    const int perPage = view.viewport()->height() / rowHeight;
+
+    view.ScrollPage(true);
+    EXPECT_EQ(view.CurrentRow(), perPage);
+    EXPECT_EQ(rows.query.RecNo(), perPage + 1);
+    view.ScrollPage(true);
+    EXPECT_EQ(view.CurrentRow(), 2 * perPage);
+    // The current row is the last one shown, whole.
+    Paint(view);
+    EXPECT_LE(view.RowRect(2 * perPage).bottom(), view.viewport()->height() - 1);
+    EXPECT_TRUE(view.RowRect(2 * perPage + 1).bottom() >= view.viewport()->height() - 1
+                || view.RowRect(2 * perPage + 1).isEmpty());
+    view.ScrollPage(false);
+    EXPECT_EQ(view.CurrentRow(), perPage);
+
+    // The data set jumping far away brings its row into view.
+    rows.query.SetRecNo(900);
+    Paint(view);
+    EXPECT_EQ(view.CurrentRow(), 899);
+    EXPECT_FALSE(view.RowRect(899).isEmpty());
+    EXPECT_LE(view.RowRect(899).bottom(), view.viewport()->height() - 1);
+}
+
+TEST(DataSetRowsView, AShortListDoesNotScroll)
+{
+    MemoryRows rows({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}});
+    TDataSetRowsView view(rows.dataSet);
+    view.SetRowTemplate(kRowTemplate);
+    view.resize(300, 400);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    Paint(view);
+    EXPECT_EQ(view.RowAt(0), 0);
+    EXPECT_EQ(view.RowAt(view.RowRect(0).bottom() + 1), 1);
+    EXPECT_EQ(view.RowAt(view.RowRect(1).bottom() + 1), -1);
+}

@@ -55,6 +55,7 @@ TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent) : 
     m_header->setVisible(false);
     m_header->setStretchLastSection(true);
     m_header->setFont(TahomaPixels(12));
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_header->setMinimumSectionSize(kMinColumnWidth);
     m_header->setMaximumSectionSize(kMaxColumnWidth);
     m_header->setSectionsMovable(true);
@@ -129,7 +130,8 @@ void TDataSetRowsView::SetupHeader()
 
 void TDataSetRowsView::PlaceHeader()
 {
-    const int height = m_header->isVisible() ? kHeaderHeight : 0;
+    // Shown with the view, also when set up before the view is shown.
+    const int height = m_header->isHidden() ? 0 : kHeaderHeight;
     setViewportMargins(0, height, 0, 0);
     const QRect shown = viewport()->geometry();
     m_header->setGeometry(shown.left(), shown.top() - height, shown.width(), height);

@@ -123,6 +123,11 @@ TEST(DataSetRowsView, HeaderLayoutIsSavedAndABadFileIgnored)
     };
     {
         auto view = makeView(nullptr);
+        // Set up before the view is shown, the header sits above the rows.
+        view->show();
+        EXPECT_EQ(view->Header()->height(), TDataSetRowsView::kHeaderHeight);
+        EXPECT_TRUE(view->Header()->isVisible());
+        EXPECT_GT(view->viewport()->y(), view->Header()->geometry().bottom());
         view->Header()->resizeSection(0, 150);
         view->Header()->moveSection(2, 0);
         ASSERT_TRUE(view->SaveColumnLayout());

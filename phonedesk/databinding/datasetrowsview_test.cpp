@@ -15,13 +15,31 @@
 using namespace qn;
 using namespace qn::test;
 
+namespace {
+
+// A list of 300 x 400 pixels over a paged query of the rows.
+struct PagedList {
+    explicit PagedList(int count) : rows(count), view(Executed(rows.query))
+    {
+        view.SetRowTemplate(kRowTemplate);
+        view.resize(300, 400);
+    }
+    static TVirtualDataset& Executed(TPageMWQuery& query)
+    {
+        query.Execute();
+        return query;
+    }
+    PagedRows rows;
+    TDataSetRowsView view;
+};
+
+} // namespace
+
 TEST(DataSetRowsView, OnePaintAsksForAtMostTwoPagesAndTheEndForTheLastPageOnly)
 {
-    PagedRows rows(100000);
-    rows.query.Execute();
-    TDataSetRowsView view(rows.query);
-    view.SetRowTemplate(kRowTemplate);
-    view.resize(300, 400);
+    PagedList list(100000);
+    PagedRows& rows = list.rows;
+    TDataSetRowsView& view = list.view;
     Paint(view);
     EXPECT_EQ(rows.pagesAsked(), QStringList{QStringLiteral("0")});
     // Only the rows shown are measured.
@@ -54,11 +72,9 @@ TEST(DataSetRowsView, OnePaintAsksForAtMostTwoPagesAndTheEndForTheLastPageOnly)
 
 TEST(DataSetRowsView, CursorAndCurrentRowFollowEachOtherAndTheWheelMovesByRecord)
 {
-    PagedRows rows(1200);
-    rows.query.Execute();
-    TDataSetRowsView view(rows.query);
-    view.SetRowTemplate(kRowTemplate);
-    view.resize(300, 400);
+    PagedList list(1200);
+    PagedRows& rows = list.rows;
+    TDataSetRowsView& view = list.view;
     EXPECT_EQ(view.CurrentRow(), 0);
 
     view.SetCurrentRow(700);
@@ -151,10 +167,9 @@ TEST(DataSetRowsView, HeaderLayoutIsSavedAndABadFileIgnored)
 
 TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
 {
-    PagedRows rows(100000);
-    rows.query.Execute();
-    TDataSetRowsView view(rows.query);
-    view.SetRowTemplate(kRowTemplate);
+    PagedList list(100000);
+    PagedRows& rows = list.rows;
+    TDataSetRowsView& view = list.view;
     view.DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
     view.resize(300, 300);
     view.SelectionModel()->clearSelection();
@@ -184,11 +199,9 @@ TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
 
 TEST(DataSetRowsView, KeysAndClicksMoveTheCurrentRowAndSelectRows)
 {
-    PagedRows rows(1200);
-    rows.query.Execute();
-    TDataSetRowsView view(rows.query);
-    view.SetRowTemplate(kRowTemplate);
-    view.resize(300, 400);
+    PagedList list(1200);
+    PagedRows& rows = list.rows;
+    TDataSetRowsView& view = list.view;
     view.show();
     const auto selected = [&] {
         QList<int> list;
@@ -250,11 +263,9 @@ TEST(DataSetRowsView, KeysAndClicksMoveTheCurrentRowAndSelectRows)
 
 TEST(DataSetRowsView, APageIsTheRowsThatFitAndTheCurrentRowIsAlwaysShownWhole)
 {
-    PagedRows rows(1200);
-    rows.query.Execute();
-    TDataSetRowsView view(rows.query);
-    view.SetRowTemplate(kRowTemplate);
-    view.resize(300, 400);
+    PagedList list(1200);
+    PagedRows& rows = list.rows;
+    TDataSetRowsView& view = list.view;
     Paint(view);
     const int rowHeight = view.RowRect(0).height();
     ASSERT_GT(rowHeight, 0);

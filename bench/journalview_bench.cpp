@@ -174,19 +174,24 @@ void BM_OpenAndPaint_Journal(benchmark::State& state)
         return;
     }
     int pages = 0;
-    qint64 queryMs = 0;
+    qint64 queryNs = 0;
+    qint64 viewNs = 0;
     for (auto _ : state) {
-        QElapsedTimer query;
-        query.start();
+        QElapsedTimer step;
+        step.start();
         Journal journal(server);
         journal.Execute();
-        queryMs += query.elapsed();
+        queryNs += step.nsecsElapsed();
+        step.restart();
         journal.Show();
+        viewNs += step.nsecsElapsed();
         pages += journal.pages;
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
-    // Of the time, what the query took until its first page was there.
-    state.counters["query_ms"] = benchmark::Counter(double(queryMs), benchmark::Counter::kAvgIterations);
+    // Of the time, what the query took until its first page was there, and what the list took
+    // from there to its first paint.
+    state.counters["query_ms"] = benchmark::Counter(double(queryNs) / 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["view_ms"] = benchmark::Counter(double(viewNs) / 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void BM_OpenAndPaint_QSqlQueryModel(benchmark::State& state)

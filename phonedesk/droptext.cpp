@@ -1,6 +1,6 @@
 #include "phonedesk/droptext.h"
 
-#include "phonedesk/cliprecords.h"
+#include "phonedesk/journal/cliprecords.h"
 #include "uikit/dragimage/dragrecord.h"
 
 #include <QMimeData>

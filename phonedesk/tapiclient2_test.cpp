@@ -3,7 +3,7 @@
 #include "foundation/ini/usermode.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
-#include "phonedesk/cliprecords.h"
+#include "phonedesk/journal/cliprecords.h"
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/historysounds.h"

@@ -7,60 +7,63 @@ namespace qn {
 
 namespace {
 
-class TListSource : public TRecordSource {
+class TTextRowsSource : public TRecordSource {
 public:
-    explicit TListSource(const QList<QVariantList>& rows) : m_rows(rows) {}
+    explicit TTextRowsSource(const QList<QStringList>& rows) : m_rows(rows) {}
     bool NextRecord(TRecordVersions& record) override
     {
         if (m_next >= m_rows.size())
             return false;
-        record.assign(1, TRecordVersion{usUnmodified, m_rows[m_next++]});
+        QVariantList values;
+        for (const QString& text : m_rows[m_next++])
+            values.append(text.left(TRecordDragFields::kDragFieldSize));
+        record.assign(1, TRecordVersion{usUnmodified, std::move(values)});
         return true;
     }
 
 private:
-    const QList<QVariantList>& m_rows;
+    const QList<QStringList>& m_rows;
     qsizetype m_next = 0;
 };
 
-QByteArray StreamOf(const QList<TFieldDef>& fields, const QList<QVariantList>& rows)
+} // namespace
+
+QByteArray WriteDragRecordSet(const QStringList& fieldNames, const QList<QStringList>& rows)
 {
-    TListSource source(rows);
+    QList<TFieldDef> fields;
+    for (const QString& name : fieldNames)
+        fields.append({name, ftString, quint16(TRecordDragFields::kDragFieldSize)});
+    TTextRowsSource source(rows);
     return WriteRecordStream(fields, source);
 }
-
-} // namespace
 
 TRecordDragContent CollectDragRecords(const QList<int>& rows,
                                       const std::function<std::shared_ptr<TRecordData>(int row)>& rowAt,
                                       const QList<TFieldDef>& sourceFields, const TRecordDragFields& dragFields,
                                       qsizetype maxBytes)
 {
-    QList<TFieldDef> fields;
-    for (const QString& name : dragFields.storedFields)
-        fields.append({name, ftString, quint16(TRecordDragFields::kDragFieldSize)});
     TRecordDragContent content;
-    QList<QVariantList> taken;
+    QList<QStringList> taken;
     // The stream is its frame plus one part per record: each row is sized on its own.
-    const qsizetype frame = StreamOf(fields, {}).size();
+    const qsizetype frame = WriteDragRecordSet(dragFields.storedFields, {}).size();
     qsizetype size = frame;
     for (const int row : rows) {
         const std::shared_ptr<TRecordData> data = rowAt(row);
         if (data == nullptr)
             continue;
         const TRowRecord record(sourceFields, *data);
-        QVariantList values;
+        QStringList texts;
         for (const QString& name : dragFields.storedFields)
-            values.append(record.PlainText(name).left(TRecordDragFields::kDragFieldSize));
-        const qsizetype rowSize = StreamOf(fields, {values}).size() - frame;
+            texts.append(record.PlainText(name));
+        const qsizetype rowSize = WriteDragRecordSet(dragFields.storedFields, {texts}).size() - frame;
         if (size + rowSize > maxBytes)
             break;
         size += rowSize;
-        taken.append(values);
+        taken.append(texts);
         content.texts.append(record.PlainText(dragFields.textField));
     }
     content.rows = int(taken.size());
-    content.stream = StreamOf(fields, taken);
+    content.stream = WriteDragRecordSet(dragFields.storedFields, taken);
     return content;
 }
 

@@ -27,6 +27,10 @@ struct TRecordDragContent {
     int rows = 0;
 };
 
+// The record set a drag carries: the named fields as texts of at most kDragFieldSize
+// characters, one record per row of texts, in the binary record stream.
+QByteArray WriteDragRecordSet(const QStringList& fieldNames, const QList<QStringList>& rows);
+
 // The drag content of the rows, in their order. A row is taken only while the record stream
 // stays within maxBytes, so a huge selection stops at the record's size and loads no further
 // rows; rows that cannot be read are skipped.

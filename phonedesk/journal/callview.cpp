@@ -7,6 +7,7 @@
 #include "foundation/text/textutils.h"
 #include "foundation/timers/clock.h"
 #include "phonedesk/databinding/datasetrowsview.h"
+#include "phonedesk/journal/cliprecords.h"
 #include "phonedesk/journal/journalcells.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journalsuggestions.h"
@@ -181,7 +182,7 @@ void TCallView::BuildTree(bool grid)
     layout()->addWidget(m_tree);
     m_tree->SetImages(m_images.get());
     m_tree->SetRowTemplate(JournalRowTemplate(TJournalViewMenu::kLargestFont - 1));
-    m_tree->DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
+    m_tree->DragFields = ClipRecordDragFields();
     m_tree->DragTemplate = JournalDragTemplate();
     m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
     m_tree->LayoutFile = m_options.clientRoot + QStringLiteral("TAPI/Setup/COL.VST");

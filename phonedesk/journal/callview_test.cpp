@@ -3,6 +3,7 @@
 #include "dataclient/pagemwquery.h"
 #include "foundation/ini/usermode.h"
 #include "phonedesk/databinding/datasetrowsview.h"
+#include "phonedesk/journal/cliprecords.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journaltestdata.h"
 #include "phonedesk/journal/journaltemplates.h"
@@ -185,4 +186,18 @@ TEST(CallView, TheGridShowsNameNumberAndDateColumns)
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), u"Datum-Zeit");
     EXPECT_EQ(model->index(0, 1).data().toString(), u"<b>030100 <br></b><FONT color=\"#0080FF\">Telefon");
     EXPECT_EQ(model->index(0, 2).data().toString(), u"Heute 09.12.26<b><br>12:00");
+}
+
+TEST(CallView, DraggedCallsAreTheRecordsTheNumberFieldReads)
+{
+    Journal journal(5);
+    TDataSetRowsView& list = *journal.view->Tree();
+    list.SetCurrentRow(1);
+    list.SelectionModel()->select(list.RowsModel().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const TRecordDragContent content = list.SelectedDragContent();
+    EXPECT_EQ(content.texts, (QStringList{QStringLiteral("030101"), QStringLiteral("030103")}));
+    const std::optional<QList<TClipRecord>> records = ReadClipRecords(content.stream);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(*records, (QList<TClipRecord>{{QStringLiteral("030101"), QStringLiteral("Anrufer 1, Berlin")},
+                                            {QStringLiteral("030103"), QStringLiteral("Anrufer 3, Berlin")}}));
 }

@@ -1,4 +1,4 @@
-#include "phonedesk/cliprecords.h"
+#include "phonedesk/journal/cliprecords.h"
 
 #include "dataset/virtualdataset.h"
 #include "foundation/base/exception.h"
@@ -15,22 +15,25 @@ const QString kAName = QStringLiteral("ANAME");
 std::unique_ptr<TVirtualDataset> OpenRecordSet()
 {
     auto records = std::make_unique<TVirtualDataset>();
-    records->SetFieldDefs({{kMsgFrom, ftString, 255}, {kAName, ftString, 255}});
+    records->SetFieldDefs({{kMsgFrom, ftString, TRecordDragFields::kDragFieldSize},
+                           {kAName, ftString, TRecordDragFields::kDragFieldSize}});
     records->Open();
     return records;
 }
 
 } // namespace
 
+TRecordDragFields ClipRecordDragFields()
+{
+    return {{kMsgFrom, kAName}, kMsgFrom};
+}
+
 QByteArray WriteClipRecords(const QList<TClipRecord>& records)
 {
-    auto set = OpenRecordSet();
+    QList<QStringList> rows;
     for (const TClipRecord& record : records)
-        set->AppendRecord({record.msgFrom.left(255), record.aName.left(255)});
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    set->SaveToStream(&buffer);
-    return buffer.data();
+        rows.append({record.msgFrom, record.aName});
+    return WriteDragRecordSet(ClipRecordDragFields().storedFields, rows);
 }
 
 std::optional<QList<TClipRecord>> ReadClipRecords(QByteArrayView stream)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phonedesk/databinding/recorddrag.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -15,6 +17,9 @@ struct TClipRecord {
     QString aName;   // the name
     bool operator==(const TClipRecord&) const = default;
 };
+
+// What a drag of journal rows carries: MSGFROM and ANAME in the record set, MSGFROM as the text.
+TRecordDragFields ClipRecordDragFields();
 
 // The records as a record set with the fields MSGFROM and ANAME (strings of 255) in the
 // binary record stream; a drag carries it in a drag record named "TMessageData".

@@ -18,7 +18,7 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
-#include <set>
+#include <algorithm>
 
 namespace qn {
 
@@ -559,12 +559,18 @@ void TDataSetRowsView::mouseReleaseEvent(QMouseEvent* event)
 
 TRecordDragContent TDataSetRowsView::SelectedDragContent() const
 {
-    std::set<int> selected;
-    for (const QItemSelectionRange& range : m_selection->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            selected.insert(row);
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& range : m_selection->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    // Every record takes at least a byte: a selection of all rows is cut before it is listed.
+    QList<int> rows;
+    int next = 0;
+    for (const auto& [top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom && rows.size() < kDragRecordStreamSize; ++row)
+            rows.append(row);
+        next = std::max(next, bottom + 1);
     }
-    const QList<int> rows(selected.begin(), selected.end());
     return CollectDragRecords(
         rows, [this](int row) { return m_model->Row(row, true); }, m_model->DataSet().FieldDefs(), DragFields,
         kDragRecordStreamSize);

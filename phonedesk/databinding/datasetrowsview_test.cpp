@@ -173,8 +173,11 @@ TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
     view.DragFields = {{QStringLiteral("MSGFROM"), QStringLiteral("ANAME")}, QStringLiteral("MSGFROM")};
     view.resize(300, 300);
     view.SelectionModel()->clearSelection();
-    for (int row : {3, 5, 9})
+    // Picked out of order, one of them twice: each row once, in row order.
+    for (int row : {9, 3, 5})
         view.SelectionModel()->select(view.RowsModel().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.SelectionModel()->select(QItemSelection(view.RowsModel().index(5, 0), view.RowsModel().index(5, 0)),
+                                  QItemSelectionModel::Select);
     TRecordDragContent three = view.SelectedDragContent();
     EXPECT_EQ(three.texts, (QStringList{QStringLiteral("0303"), QStringLiteral("0305"), QStringLiteral("0309")}));
     struct Rows : TRecordSink {

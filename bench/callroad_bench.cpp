@@ -13,12 +13,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include "tests/support/waituntil.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -29,6 +31,20 @@ double Percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
     return values.at(std::min(values.size() - 1, static_cast<size_t>(share * double(values.size()))));
+}
+
+// Sleeps in the event loop until the client's handler has counted the notification: a
+// polling wait would take a core from the programs it measures.
+bool WaitForNotification(const std::function<bool()>& arrived)
+{
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
+    deadline.start(10000);
+    while (!arrived() && !late)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return arrived();
 }
 
 void BM_RingToNotification(benchmark::State& state)
@@ -71,7 +87,7 @@ void BM_RingToNotification(benchmark::State& state)
             const qint64 start = clock.nsecsElapsed();
             socket->write("13.12.26 10:00:00;RING;0;0301" + QByteArray::number(100000 + call) + ";98765;SIP0;\r\n");
             socket->flush();
-            if (!WaitUntil([&] { return notified > before; }, 10000)) {
+            if (!WaitForNotification([&] { return notified > before; })) {
                 state.SkipWithError("no notification");
                 break;
             }

@@ -96,7 +96,7 @@ void TAdsConnection::Prepare()
     // No statement may write SQLite's schema or the full-text index's own tables directly.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
     m_clientAuthorizer.Install(m_db);
-    QueryValue(u"PRAGMA journal_mode=WAL"_s);
+    m_walMode = QueryValue(u"PRAGMA journal_mode=WAL"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0;
     Execute(u"PRAGMA synchronous=NORMAL"_s);
     TFtsTokenizer::Register(m_db);
     m_catalogCache.Attach(m_db);
@@ -187,10 +187,26 @@ bool TAdsConnection::InTransaction() const
 
 void TAdsConnection::FlushFileBuffers()
 {
-    // A checkpoint syncs the log and copies it into the database file. While another
-    // connection (of this or another program) runs one, ours is refused at once without the
-    // busy handler: it is tried again until that one is done, within the busy time-out, so
-    // that a row already stored is never reported as failed.
+    // Every commit stands in the log, and a checkpoint syncs the database file before it lets
+    // the log be written over: the log synced makes all that was committed durable. One sync
+    // where a checkpoint takes three (the log, the database file, the log's header when it
+    // starts again).
+    if (m_walMode) {
+        sqlite3_file* log = nullptr;
+        CheckSqlite(m_db, sqlite3_file_control(Handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log));
+        if (log != nullptr && log->pMethods != nullptr) {
+            CheckSqlite(m_db, log->pMethods->xSync(log, SQLITE_SYNC_NORMAL));
+            return;
+        }
+    }
+    Checkpoint();
+}
+
+void TAdsConnection::Checkpoint()
+{
+    // While another connection (of this or another program) runs one, ours is refused at once
+    // without the busy handler: it is tried again until that one is done, within the busy
+    // time-out, so that a row already stored is never reported as failed.
     QDeadlineTimer deadline(m_busyTimeoutMs);
     for (;;) {
         int logFrames = 0;

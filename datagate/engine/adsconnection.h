@@ -64,11 +64,13 @@ public:
 
 private:
     void Prepare();
+    void Checkpoint();
     void ReleaseLocks();
 
     QString m_path;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     sqlite3* m_db = nullptr;
+    bool m_walMode = false;
     QString m_lockOwner;
     bool m_mayHoldLocks = false; // spares a write when ending a session that never locked
     TAdsCatalogCache m_catalogCache;

@@ -4,6 +4,7 @@
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/engine/adsstatement.h"
 #include "datagate/engine/ftstokenizer.h"
+#include "datagate/engine/logcheckpointer.h"
 #include "datagate/engine/processalive.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,8 @@ void TAdsConnection::Prepare()
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
     m_clientAuthorizer.Install(m_db);
     m_walMode = QueryValue(u"PRAGMA journal_mode=WAL"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0;
+    if (m_walMode)
+        TLogCheckpointer::Attach(m_db);
     Execute(u"PRAGMA synchronous=NORMAL"_s);
     TFtsTokenizer::Register(m_db);
     m_catalogCache.Attach(m_db);

@@ -4,6 +4,8 @@
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsquery.h"
 #include "datagate/engine/adstable.h"
+#include "datagate/engine/logcheckpointer.h"
+#include "tests/support/waituntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -69,6 +74,13 @@ public:
     TPowerCutVfs(const TPowerCutVfs&) = delete;
     TPowerCutVfs& operator=(const TPowerCutVfs&) = delete;
 
+    // The threads that synced a database file (not its log), in order.
+    std::vector<std::thread::id> DatabaseSyncs() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_databaseSyncs;
+    }
+
     // Writes the database and log files into the folder as a power cut now would leave them.
     // A file that was never synced since this layer came is left as it was found then.
     void CutInto(const QString& folder) const
@@ -86,6 +98,7 @@ private:
         sqlite3_file base;
         sqlite3_file* real;
         char path[512];
+        bool database;
     };
 
     static sqlite3_vfs* Real() { return s_current->m_real; }
@@ -96,6 +109,7 @@ private:
         auto* own = reinterpret_cast<TFile*>(file);
         own->real = reinterpret_cast<sqlite3_file*>(own + 1);
         own->path[0] = 0;
+        own->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
         const int rc = Real()->xOpen(Real(), name, own->real, flags, outFlags);
         if (rc != SQLITE_OK) {
             own->base.pMethods = nullptr;
@@ -127,6 +141,8 @@ private:
             RealOf(file)->pMethods->xRead(RealOf(file), content.data(), int(size), 0);
         std::lock_guard lock(s_current->m_lock);
         s_current->m_synced.insert(QString::fromUtf8(own->path), content);
+        if (own->database)
+            s_current->m_databaseSyncs.push_back(std::this_thread::get_id());
         return rc;
     }
 
@@ -169,6 +185,7 @@ private:
     sqlite3_vfs m_vfs {};
     mutable std::mutex m_lock;
     QHash<QString, QByteArray> m_synced;
+    std::vector<std::thread::id> m_databaseSyncs;
 };
 
 void CreateCalls(const QString& folder)
@@ -178,17 +195,34 @@ void CreateCalls(const QString& folder)
     connection.Connect();
     TAdsTable table(&connection);
     table.SetTableName(u"Calls"_s);
-    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0}, {u"CALLER"_s, TAdsFieldType::String, 50}};
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},
+                         {u"CALLER"_s, TAdsFieldType::String, 50},
+                         {u"NOTE"_s, TAdsFieldType::Memo, 0}};
     table.CreateTable();
     table.CreateFTSIndex(u"CALLER"_s, TFtsRules::TableDefaults());
 }
 
-void Add(TAdsTable& table, const QString& caller)
-{
-    table.Insert();
-    table.FieldByName(u"CALLER"_s).SetAsString(caller);
-    table.Post();
-}
+// A connection of its own with the table open for new rows.
+struct TCallsWriter {
+    explicit TCallsWriter(const QString& folder)
+        : table(&connection)
+    {
+        connection.SetConnectPath(folder);
+        table.SetTableName(u"Calls"_s);
+        table.Open();
+    }
+
+    void Add(const QString& caller, const QString& note = QString())
+    {
+        table.Insert();
+        table.FieldByName(u"CALLER"_s).SetAsString(caller);
+        table.FieldByName(u"NOTE"_s).SetAsString(note);
+        table.Post();
+    }
+
+    TAdsConnection connection;
+    TAdsTable table;
+};
 
 // The callers a power cut at this moment would leave in the table.
 QStringList CallersAfterCut(const TPowerCutVfs& vfs)
@@ -227,14 +261,10 @@ TEST(AdsFlush, FlushedRowsOutliveAPowerCut)
         QTemporaryDir dir;
         CreateCalls(dir.path()); // the last connection to close leaves the file synced
         TPowerCutVfs vfs;
-        TAdsConnection connection;
-        connection.SetConnectPath(dir.path());
-        TAdsTable table(&connection);
-        table.SetTableName(u"Calls"_s);
-        table.Open();
-        Add(table, u"0301"_s);
+        TCallsWriter writer(dir.path());
+        writer.Add(u"0301"_s);
         if (c.flushFirst)
-            table.FlushFileBuffers();
+            writer.table.FlushFileBuffers();
         if (c.checkpointBetween) {
             TAdsConnection other;
             other.SetConnectPath(dir.path());
@@ -244,11 +274,30 @@ TEST(AdsFlush, FlushedRowsOutliveAPowerCut)
             ASSERT_EQ(sqlite3_wal_checkpoint_v2(other.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, &copied),
                       SQLITE_OK);
         }
-        Add(table, u"0302"_s);
+        writer.Add(u"0302"_s);
         if (c.flushSecond)
-            table.FlushFileBuffers();
+            writer.table.FlushFileBuffers();
         EXPECT_EQ(CallersAfterCut(vfs).join(u' ').toStdString(), c.kept.join(u' ').toStdString());
     }
+}
+
+// A writer whose log has grown does not copy it into the database file itself (that copy
+// syncs the file, as long as a few calls take): another thread does, soon. (A writer that
+// never pauses copies it itself once the log is far longer.)
+TEST(AdsFlush, TheGrownLogIsCopiedBesideTheWriter)
+{
+    QTemporaryDir dir;
+    CreateCalls(dir.path());
+    TPowerCutVfs vfs;
+    auto writer = std::make_unique<TCallsWriter>(dir.path());
+    // a row of two pages or more each: the log passes the point of a checkpoint
+    for (int row = 0; row < TLogCheckpointer::kBackgroundFrames / 2; ++row)
+        writer->Add(QString::number(row), QString(4000, u'x'));
+    EXPECT_TRUE(test::WaitUntil([&] { return !vfs.DatabaseSyncs().empty(); }, 20000));
+    writer.reset();
+    TLogCheckpointer::WaitUntilIdle(); // before the file layer goes
+    const std::vector<std::thread::id> syncs = vfs.DatabaseSyncs();
+    EXPECT_TRUE(std::none_of(syncs.begin(), syncs.end(), [](std::thread::id id) { return id == std::this_thread::get_id(); }));
 }
 
 } // namespace

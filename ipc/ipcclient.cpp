@@ -1,8 +1,6 @@
 #include "ipc/ipcclient.h"
 
-#include "platform/channel/localchannel.h"
-
-#include <QDeadlineTimer>
+#include "platform/channel/fanout.h"
 
 namespace qn {
 
@@ -14,46 +12,25 @@ IMessageData TIPCClient::Fail(int code, const QString& text)
     return {};
 }
 
-namespace {
-int remainingMs(const QDeadlineTimer& deadline)
+IMessageData TIPCClient::Conclude(const TExchangeOutcome& outcome)
 {
-    return static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
-}
-} // namespace
-
-std::unique_ptr<TLocalConnection> TIPCClient::Send(const QByteArray& bytes, const QDeadlineTimer& deadline)
-{
+    using EStage = TExchangeOutcome::EStage;
     m_answerValid = false;
     m_lastError = 0;
     m_errorDesc.clear();
-    if (!m_computerName.isEmpty() && m_computerName != u".") {
-        Fail(int(EChannelError::NotFound), QStringLiteral("IPC client: only this computer is served"));
-        return nullptr;
+    switch (outcome.stage) {
+    case EStage::Connect:
+        return Fail(int(outcome.error), QStringLiteral("IPC client failed with WAIT timeout (%1)").arg(outcome.errorText));
+    case EStage::Send:
+        return Fail(int(outcome.error), QStringLiteral("IPC client failed to send the request (%1)").arg(outcome.errorText));
+    case EStage::Reply:
+        return Fail(int(outcome.error), QStringLiteral("IPC client got no answer (%1)").arg(outcome.errorText));
+    case EStage::Done:
+        break;
     }
-    EChannelError error = EChannelError::None;
-    QString errorText;
-    auto connection = TLocalConnection::connectTo(m_serverName, remainingMs(deadline), &error, &errorText);
-    if (!connection) {
-        Fail(int(error), QStringLiteral("IPC client failed with WAIT timeout (%1)").arg(errorText));
-        return nullptr;
-    }
-    if (!connection->writeFrame(bytes, remainingMs(deadline))) {
-        Fail(int(connection->error()),
-             QStringLiteral("IPC client failed to send the request (%1)").arg(connection->errorText()));
-        return nullptr;
-    }
-    return connection;
-}
-
-IMessageData TIPCClient::Receive(TLocalConnection& connection, const QDeadlineTimer& deadline)
-{
-    const std::optional<QByteArray> frame = connection.readFrame(remainingMs(deadline));
-    if (!frame)
-        return Fail(int(connection.error()),
-                    QStringLiteral("IPC client got no answer (%1)").arg(connection.errorText()));
     IMessageData reply;
     QString parseError;
-    if (!reply.FromBytes(*frame, &parseError))
+    if (!reply.FromBytes(*outcome.reply, &parseError))
         return Fail(int(EChannelError::BadFrame), QStringLiteral("IPC client got a bad answer (%1)").arg(parseError));
     m_answerValid = true;
     return reply;
@@ -61,29 +38,21 @@ IMessageData TIPCClient::Receive(TLocalConnection& connection, const QDeadlineTi
 
 IMessageData TIPCClient::ExecuteRequest(const IMessageData& request, int timeoutMs)
 {
+    if (!m_computerName.isEmpty() && m_computerName != u".")
+        return Fail(int(EChannelError::NotFound), QStringLiteral("IPC client: only this computer is served"));
     // Made before connecting: a server waits only briefly for the first bytes.
-    const QByteArray bytes = request.ToBytes();
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
-    auto connection = Send(bytes, deadline);
-    return connection ? Receive(*connection, deadline) : IMessageData {};
+    return Conclude(ExchangeWithEach({m_serverName}, request.ToBytes(), timeoutMs).front());
 }
 
 std::vector<TIPCClient> ExecuteRequestOnEach(const QStringList& serverNames, const IMessageData& request,
                                              int timeoutMs)
 {
-    const QByteArray bytes = request.ToBytes();
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    const std::vector<TExchangeOutcome> outcomes = ExchangeWithEach(serverNames, request.ToBytes(), timeoutMs);
     std::vector<TIPCClient> clients;
-    std::vector<std::unique_ptr<TLocalConnection>> connections;
     clients.reserve(serverNames.size());
-    connections.reserve(serverNames.size());
-    for (const QString& name : serverNames) {
-        clients.emplace_back(name);
-        connections.push_back(clients.back().Send(bytes, deadline));
-    }
-    for (size_t i = 0; i < clients.size(); ++i) {
-        if (connections[i])
-            clients[i].Receive(*connections[i], deadline);
+    for (qsizetype i = 0; i < serverNames.size(); ++i) {
+        clients.emplace_back(serverNames[i]);
+        clients.back().Conclude(outcomes[i]);
     }
     return clients;
 }

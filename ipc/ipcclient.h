@@ -5,14 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
-
-class QDeadlineTimer;
 
 namespace qn {
 
-class TLocalConnection;
+struct TExchangeOutcome;
 
 // Sends one request to a pipe name and waits for the reply; every call is one connection.
 // Nothing is raised: a missing or busy pipe, a time-out or a bad reply leave AnswerValid
@@ -37,9 +34,8 @@ public:
 private:
     friend std::vector<TIPCClient> ExecuteRequestOnEach(const QStringList&, const IMessageData&, int);
 
-    // The two halves of a call; the connection is null after a failure.
-    std::unique_ptr<TLocalConnection> Send(const QByteArray& bytes, const QDeadlineTimer& deadline);
-    IMessageData Receive(TLocalConnection& connection, const QDeadlineTimer& deadline);
+    // The answer of an exchange, or its failure as error text and code.
+    IMessageData Conclude(const TExchangeOutcome& outcome);
     IMessageData Fail(int code, const QString& text);
 
     QString m_computerName;

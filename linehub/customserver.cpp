@@ -6,7 +6,10 @@
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
+
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcHub, "qn.linehub.hub")
 
@@ -83,12 +86,10 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     }
 
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
-
-    std::lock_guard lock(m_clientsLock);
-    SendToEachLocked(request, id);
+    SendToEach(request, id);
 }
 
-void TCustomServer::SendLocked(qint32 clientId, const IMessageData& message) const
+void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) const
 {
     TIPCClient client(hub::ClientPipeName(clientId));
     client.ExecuteRequest(message, m_sendTimeoutMs);
@@ -96,33 +97,40 @@ void TCustomServer::SendLocked(qint32 clientId, const IMessageData& message) con
         qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
 }
 
-// All at once: a client that does not answer holds up the others by the send time-out at most.
-void TCustomServer::SendToEachLocked(const IMessageData& message, std::optional<qint32> except) const
+// To all at once: a client that does not answer holds up the others by the send time-out at
+// most. Relays go one after the other, each answered or given up before the next, so that every
+// client gets them in order; waiting for the turn counts against the same time-out. The client
+// list is only copied: registering and leaving never wait for a relay.
+void TCustomServer::SendToEach(const IMessageData& message, std::optional<qint32> except) const
 {
-    QStringList names;
+    const QDeadlineTimer deadline(m_sendTimeoutMs);
+    std::unique_lock turn(m_relayOrder, std::defer_lock);
+    if (!turn.try_lock_for(std::chrono::milliseconds(m_sendTimeoutMs)))
+        qCDebug(lcHub) << "relay goes out before the one ahead of it has ended";
     QList<qint32> ids;
-    for (const TClientItem& item : m_clients) {
-        if (item.Id != except) {
-            names.append(hub::ClientPipeName(item.Id));
-            ids.append(item.Id);
+    {
+        std::lock_guard lock(m_clientsLock);
+        for (const TClientItem& item : m_clients) {
+            if (item.Id != except)
+                ids.append(item.Id);
         }
     }
-    const std::vector<TIPCClient> clients = ExecuteRequestOnEach(names, message, m_sendTimeoutMs);
+    QStringList names;
+    names.reserve(ids.size());
+    for (qint32 id : ids)
+        names.append(hub::ClientPipeName(id));
+    // Even a relay whose time went by waiting tries each client once without waiting.
+    const int leftMs = static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
+    const std::vector<TIPCClient> clients = ExecuteRequestOnEach(names, message, leftMs);
     for (size_t i = 0; i < clients.size(); ++i) {
         if (!clients[i].AnswerValid())
             qCDebug(lcHub) << "client" << ids[qsizetype(i)] << "not reached:" << clients[i].ErrorDesc();
     }
 }
 
-void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) const
-{
-    SendLocked(clientId, message);
-}
-
 void TCustomServer::Broadcast(const IMessageData& message) const
 {
-    std::lock_guard lock(m_clientsLock);
-    SendToEachLocked(message, std::nullopt);
+    SendToEach(message, std::nullopt);
 }
 
 bool TCustomServer::IsClientRegistered(const QString& programPath) const

@@ -58,10 +58,10 @@ protected:
     void ExecuteRequest(const IMessageData& request, IMessageData& response);
 
 private:
-    void SendLocked(qint32 clientId, const IMessageData& message) const;
     // To every registered client but the one excepted.
-    void SendToEachLocked(const IMessageData& message, std::optional<qint32> except) const;
+    void SendToEach(const IMessageData& message, std::optional<qint32> except) const;
 
+    mutable std::timed_mutex m_relayOrder; // held by the relay under way
     mutable std::mutex m_clientsLock;
     QList<TClientItem> m_clients;
     int m_sendTimeoutMs;

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -224,6 +225,123 @@ TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)
             QThread::msleep(10);
         EXPECT_EQ(client->seen().size(), 1);
     }
+}
+
+// Messages arrive one at a time and in the same order at every client, however many clients
+// send at once.
+TEST_F(Hub, ConcurrentRelaysReachEveryClientOneAtATimeInTheSameOrder)
+{
+    class CountingClient {
+    public:
+        explicit CountingClient(qint32 id)
+        {
+            m_pipe.SetServerName(hub::ClientPipeName(id));
+            m_pipe.SetOnExecuteRequest([this](const IMessageData& in, IMessageData& out) {
+                const int inside = ++m_inside;
+                QThread::msleep(2); // long enough for an overlapping delivery to show
+                {
+                    std::lock_guard lock(m_lock);
+                    m_most = std::max(m_most, inside);
+                    m_order.append(in.ID());
+                }
+                --m_inside;
+                out.SetID(in.ID());
+            });
+            m_pipe.Start();
+        }
+        QStringList order() const
+        {
+            std::lock_guard lock(m_lock);
+            return m_order;
+        }
+        int most() const
+        {
+            std::lock_guard lock(m_lock);
+            return m_most;
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        std::atomic<int> m_inside {0};
+        int m_most = 0;
+        QStringList m_order;
+        qn::TIPCServer m_pipe;
+    };
+
+    constexpr int kSenders = 4;
+    constexpr int kMessages = 15;
+    std::vector<qint32> senders;
+    for (int i = 0; i < kSenders; ++i)
+        senders.push_back(registerAs(QStringLiteral("sender")));
+    std::vector<std::unique_ptr<CountingClient>> receivers;
+    for (int i = 0; i < 3; ++i)
+        receivers.push_back(std::make_unique<CountingClient>(registerAs(QStringLiteral("receiver"))));
+
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kSenders; ++s) {
+        threads.emplace_back([s, sender = senders[size_t(s)]] {
+            for (int m = 0; m < kMessages; ++m)
+                send(command(sender, hub::command::Dial, QString::number(s * 100 + m)));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const QStringList first = receivers.front()->order();
+    EXPECT_EQ(first.size(), kSenders * kMessages);
+    for (const auto& receiver : receivers) {
+        EXPECT_EQ(receiver->order().join(u' ').toStdString(), first.join(u' ').toStdString());
+        EXPECT_EQ(receiver->most(), 1);
+    }
+}
+
+// A relay waiting for a client that does not answer holds up neither registering nor leaving,
+// and relays behind it end within the send time-out of their own.
+TEST_F(Hub, ARelayWaitingForASilentClientHoldsUpNobodyBeyondTheSendTimeout)
+{
+    server.SetSendTimeout(2000);
+    const qint32 leaving = registerAs(QStringLiteral("leaving"));
+    std::vector<qint32> senders;
+    for (int i = 0; i < 3; ++i)
+        senders.push_back(registerAs(QStringLiteral("sender")));
+    FakeClient silent(registerAs(QStringLiteral("silent")), 2500);
+    FakeClient quick(registerAs(QStringLiteral("quick")));
+
+    std::atomic<int> relaysEnded {0};
+    std::atomic<qint64> slowest {0};
+    std::vector<std::thread> threads;
+    for (qint32 sender : senders) {
+        threads.emplace_back([&, sender] {
+            QElapsedTimer timer;
+            timer.start();
+            qn::TIPCClient client(hub::kServerPipe);
+            client.ExecuteRequest(command(sender, hub::command::Dial), 5000);
+            slowest = std::max<qint64>(slowest, timer.elapsed());
+            ++relaysEnded;
+        });
+    }
+    for (QDeadlineTimer deadline(3000); quick.seen().isEmpty() && !deadline.hasExpired();)
+        QThread::msleep(5);
+    ASSERT_FALSE(quick.seen().isEmpty());
+
+    // The first relay now waits for the silent client.
+    const qint32 newcomer = registerAs(QStringLiteral("newcomer"));
+    IMessageData remove(QStringLiteral("1"));
+    remove.Data().WriteInteger(hub::value::Client, leaving);
+    remove.Data().WriteBoolean(hub::value::Remove, true);
+    send(remove);
+    EXPECT_EQ(relaysEnded, 0) << "registering or leaving waited for the relay";
+    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("newcomer")));
+    EXPECT_FALSE(server.IsClientRegistered(QStringLiteral("leaving")));
+    EXPECT_NE(newcomer, 0);
+
+    for (std::thread& thread : threads)
+        thread.join();
+    // One relay after the other, each with its full send time-out, would take 4 s and 6 s.
+    EXPECT_LT(slowest, 3500);
+    for (QDeadlineTimer deadline(3000); quick.seen().size() < 3 && !deadline.hasExpired();)
+        QThread::msleep(5);
+    EXPECT_EQ(quick.seen().size(), 3);
 }
 
 TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)

@@ -68,30 +68,33 @@ THandlerPool::~THandlerPool()
     d->wake.notify_all();
 }
 
+// A thread is woken after the lock is let go, so that it does not wake only to wait for it.
 void THandlerPool::start(std::function<void()> job)
 {
-    std::lock_guard lock(d->mutex);
+    std::unique_lock lock(d->mutex);
     d->jobs.push_back(std::move(job));
-    if (d->idle >= static_cast<int>(d->jobs.size()) || d->threads >= d->maxThreads) {
-        d->wake.notify_one();
-        return;
+    if (d->idle < static_cast<int>(d->jobs.size()) && d->threads < d->maxThreads) {
+        try {
+            std::thread([self = d] { State::run(self); }).detach();
+            ++d->threads;
+            return;
+        } catch (const std::system_error& e) {
+            // The queued job waits for a thread that is already there.
+            qCWarning(lcHandlerPool) << "no new handler thread:" << e.what();
+        }
     }
-    try {
-        std::thread([self = d] { State::run(self); }).detach();
-        ++d->threads;
-    } catch (const std::system_error& e) {
-        // The queued job waits for a thread that is already there.
-        qCWarning(lcHandlerPool) << "no new handler thread:" << e.what();
-        d->wake.notify_one();
-    }
+    lock.unlock();
+    d->wake.notify_one();
 }
 
 bool THandlerPool::startOnIdle(std::function<void()>&& job)
 {
-    std::lock_guard lock(d->mutex);
-    if (d->idle <= static_cast<int>(d->jobs.size()))
-        return false;
-    d->jobs.push_back(std::move(job));
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->idle <= static_cast<int>(d->jobs.size()))
+            return false;
+        d->jobs.push_back(std::move(job));
+    }
     d->wake.notify_one();
     return true;
 }

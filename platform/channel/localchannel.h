@@ -42,6 +42,11 @@ public:
     static std::unique_ptr<TLocalConnection> connectTo(const QString& pipeName, int timeoutMs,
                                                        EChannelError* error = nullptr,
                                                        QString* errorText = nullptr);
+    // The same for a socket path already looked up (SystemFolders::runtimePathIn); an empty
+    // path is a pipe that cannot be served.
+    static std::unique_ptr<TLocalConnection> connectAt(const QString& socketPath, const QString& pipeName,
+                                                       int timeoutMs, EChannelError* error = nullptr,
+                                                       QString* errorText = nullptr);
 
     explicit TLocalConnection(qintptr handle, qsizetype frameCap = kMaxFrameBytes);
     ~TLocalConnection();

@@ -82,15 +82,27 @@ void SetThreadStopHandle(int handle)
     t_stopHandle = handle;
 }
 
+int ThreadStopHandle()
+{
+    return t_stopHandle;
+}
+
 quint32 CurrentUserId()
 {
-    return ::getuid();
+    static const quint32 uid = ::getuid(); // the suite never changes its user
+    return uid;
 }
 
 // --- TLocalConnection ----------------------------------------------------------------------
 
 std::unique_ptr<TLocalConnection> TLocalConnection::connectTo(const QString& pipeName, int timeoutMs,
                                                               EChannelError* error, QString* errorText)
+{
+    return connectAt(SystemFolders::runtimePath(pipeName), pipeName, timeoutMs, error, errorText);
+}
+
+std::unique_ptr<TLocalConnection> TLocalConnection::connectAt(const QString& socketPath, const QString& pipeName,
+                                                              int timeoutMs, EChannelError* error, QString* errorText)
 {
     auto failWith = [&](EChannelError code, const QString& text) -> std::unique_ptr<TLocalConnection> {
         if (error)
@@ -99,7 +111,7 @@ std::unique_ptr<TLocalConnection> TLocalConnection::connectTo(const QString& pip
             *errorText = text;
         return nullptr;
     };
-    const QString path = SystemFolders::runtimePath(pipeName);
+    const QString& path = socketPath;
     sockaddr_un address {};
     if (path.isEmpty() || !fillAddress(path, &address))
         return failWith(EChannelError::NotFound, QStringLiteral("no socket path for pipe \"%1\"").arg(pipeName));

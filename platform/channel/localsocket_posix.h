@@ -20,5 +20,6 @@ int RemainingMs(const QDeadlineTimer& deadline);
 // The stop signal of the server whose handler runs on this thread (-1: none). Every channel
 // wait of this thread ends once that handle turns readable.
 void SetThreadStopHandle(int handle);
+int ThreadStopHandle();
 
 } // namespace qn

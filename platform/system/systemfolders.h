@@ -28,6 +28,8 @@ QString runtimeDirProblem();
 // Path of a socket or lock file in the runtime folder; empty when that folder is refused.
 // The name must not contain a path separator.
 QString runtimePath(const QString& name);
+// The same below a runtime folder already looked up, for many names at once.
+QString runtimePathIn(const QString& runtimeFolder, const QString& name);
 
 // Read-only registry values: "key=value" lines of the QN_REGISTRY file. Empty when absent.
 QString registryValue(const QString& key);

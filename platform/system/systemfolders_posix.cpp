@@ -110,10 +110,14 @@ QString runtimeDirProblem()
 
 QString runtimePath(const QString& name)
 {
-    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+    return runtimePathIn(runtimeDir(), name);
+}
+
+QString runtimePathIn(const QString& runtimeFolder, const QString& name)
+{
+    if (runtimeFolder.isEmpty() || name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
         return {};
-    const QString dir = runtimeDir();
-    return dir.isEmpty() ? QString() : dir + u'/' + name;
+    return runtimeFolder + u'/' + name;
 }
 
 QString registryValue(const QString& key)

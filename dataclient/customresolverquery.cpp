@@ -424,7 +424,7 @@ QString TCustomResolverQuery::ApplyAutoIncList(const QString& list)
         TRecordData& row = *Provider().GetRecordAt(index);
         const QVariant value = TField::ToFieldValue(idField->DataType(), id);
         if (row.Values.value(idField->Index()) != value) {
-            row.Values[idField->Index()] = value;
+            row.Values.Set(idField->Index(), value);
             changed = true;
         }
     }

@@ -1,6 +1,8 @@
 #include "dataset/binarystreamformat.h"
 
 #include "wire/filererror.h"
+#include "wire/recordrows.h"
+#include "wire/recordstream.h"
 #include "dataset/pageddataprovider.h"
 #include "dataset/virtualdataset.h"
 
@@ -94,6 +96,43 @@ TEST(BinaryStreamFormat, RoundTripOfEveryKind)
     EXPECT_EQ(Save(*copy), Save(*table)) << "loaded rows count as inserted and are all written";
 }
 
+TEST(BinaryStreamFormat, LoadedRowsHoldWhatTheirFieldsStore)
+{
+    // Rows are kept as read when their values already have their fields' kinds; each field
+    // must still show what storing the value read through the field gives.
+    const QList<TFieldDef> fields = {
+        { QStringLiteral("S"), ftString, 20 }, { QStringLiteral("W"), ftWideString, 20 },
+        { QStringLiteral("F"), ftFixedChar, 20 }, { QStringLiteral("M"), ftMemo, 1 },
+        { QStringLiteral("X"), ftBlob, 1 }, { QStringLiteral("I"), ftSmallint, 0 },
+        { QStringLiteral("L"), ftLargeint, 0 }, { QStringLiteral("C"), ftBCD, 0 },
+        { QStringLiteral("D"), ftDate, 0 }, { QStringLiteral("T"), ftTime, 0 }, { QStringLiteral("B"), ftBoolean, 0 },
+    };
+    TRecordRows written(fields);
+    const QString empty = QStringLiteral("");
+    written.Append({ empty, empty, empty, empty, QByteArray(""), 0, 0, 0, 0.0, 0.0, false });
+    written.Append({ QStringLiteral("ä"), QStringLiteral("Grüße"), QStringLiteral("x"), QStringLiteral("Zeile"),
+        QByteArray("\x80", 1), -7, QVariant::fromValue<qlonglong>(1LL << 40), QVariant::fromValue<qlonglong>(125000), 46000.0, 0.25, true });
+    written.Append(QVariantList(fields.size()));
+    const QByteArray bytes = WriteRecordStream(fields, written);
+    TRecordRows read(fields);
+    ReadRecordStream(bytes, fields, read);
+
+    TVirtualDataset table;
+    table.SetFieldDefs(fields);
+    table.Open();
+    Load(table, bytes);
+    ASSERT_EQ(table.RecordCount(), 3);
+    table.First();
+    for (size_t r = 0; r < 3; ++r, table.Next()) {
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            const QVariant stored = TField::ToFieldValue(fields[f].type, read.Records()[r][0].values.at(f));
+            const QVariant shown = table.Fields(int(f)).Value();
+            EXPECT_EQ(shown.typeId(), stored.typeId()) << "row " << r << " field " << fields[f].name.toStdString();
+            EXPECT_EQ(shown, stored) << "row " << r << " field " << fields[f].name.toStdString();
+        }
+    }
+}
+
 TEST(BinaryStreamFormat, WritesOnlyInsertedAndModifiedRows)
 {
     auto table = OpenTable();
@@ -179,7 +218,7 @@ TEST(BinaryStreamFormat, PagesLandAtTheirTruePositions)
     std::shared_ptr<TRecordData> placeholder = provider.CreateRecordData(rmPlaceholder);
     provider.SetRecordAt(1, placeholder);
     auto pinned = std::static_pointer_cast<TPagedRecordData>(provider.CreateRecordData(rmPaged));
-    pinned->Values[1] = QStringLiteral("bearbeitet");
+    pinned->Values.Set(1, QStringLiteral("bearbeitet"));
     pinned->Pinned = true;
     provider.SetRecordAt(2, pinned);
     provider.SetPageRange(1, 10);

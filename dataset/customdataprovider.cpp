@@ -59,7 +59,7 @@ std::shared_ptr<TRecordData> TCustomDataProvider::CreateRecordData(quint8 flag)
     return CreateRecordData(flag, QVariantList(m_dataSet.FieldCount()));
 }
 
-std::shared_ptr<TRecordData> TCustomDataProvider::CreateRecordData(quint8 flag, QVariantList values)
+std::shared_ptr<TRecordData> TCustomDataProvider::CreateRecordData(quint8 flag, TRecordValues values)
 {
     return std::make_shared<TRecordData>(this, flag, std::move(values));
 }
@@ -94,7 +94,7 @@ std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index)
     return NewRecord(index, QVariantList(m_dataSet.FieldCount()));
 }
 
-std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index, QVariantList values)
+std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index, TRecordValues values)
 {
     if (index < 0) {
         m_rows.push_back(CreateRecordData(rmAppend, std::move(values)));

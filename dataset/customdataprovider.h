@@ -38,7 +38,7 @@ public:
     virtual void GotoBookmark(const TBookmark& bookmark) { m_index = bookmark.index; }
     // A row of empty values, or of the values given (one per slot).
     std::shared_ptr<TRecordData> CreateRecordData(quint8 flag);
-    virtual std::shared_ptr<TRecordData> CreateRecordData(quint8 flag, QVariantList values);
+    virtual std::shared_ptr<TRecordData> CreateRecordData(quint8 flag, TRecordValues values);
     virtual bool IsPagedLoad() const { return false; }
     virtual void SetBeforeFirst() { m_index = -1; }
     virtual void SetAfterLast() { m_index = GetRecordCount(); }
@@ -57,7 +57,7 @@ public:
     std::shared_ptr<TRecordData> GetActiveRecord() const;
     // -1 appends, else inserts at index; with values, the row holds them.
     std::shared_ptr<TRecordData> NewRecord(int index);
-    std::shared_ptr<TRecordData> NewRecord(int index, QVariantList values);
+    std::shared_ptr<TRecordData> NewRecord(int index, TRecordValues values);
     void StoreBuffer(const TRecordBuffer& buffer, int index);
     void LoadBuffer(const TRecordData& row, TRecordBuffer& buffer) const;
     void PostBuffer(const TRecordBuffer& buffer);

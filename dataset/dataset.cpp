@@ -124,7 +124,7 @@ void TDataSet::CalculateFields(TRecordBuffer& buffer)
     if (buffer.values.size() < fieldCount)
         buffer.values.resize(fieldCount);
     for (int i = static_cast<int>(m_fieldDefs.size()); i < fieldCount; ++i)
-        buffer.values[i] = QVariant();
+        buffer.values.Set(i, QVariant());
     if (!OnCalcFields)
         return;
     TRecordBuffer* savedBuffer = m_calcBuffer;
@@ -584,7 +584,7 @@ void TDataSet::SetFieldValue(TField& field, const QVariant& value)
     TRecordBuffer* buffer = m_state == dsCalcFields ? m_calcBuffer : &m_buffer;
     if (buffer->values.size() < FieldCount())
         buffer->values.resize(FieldCount());
-    buffer->values[field.Index()] = value;
+    buffer->values.Set(field.Index(), value);
     if (m_state != dsCalcFields && m_state != dsFilter && m_state != dsNewValue) {
         if (field.FieldKind() == fkData)
             FieldChanged(field);
@@ -598,7 +598,7 @@ void TDataSet::StoreBlob(const TField& field, const QVariant& value)
         throw EDatabaseError(DataSetText::NotEditing());
     if (m_buffer.values.size() < FieldCount())
         m_buffer.values.resize(FieldCount());
-    m_buffer.values[field.Index()] = value;
+    m_buffer.values.Set(field.Index(), value);
 }
 
 } // namespace qn

@@ -75,7 +75,7 @@ void TPagedDataProvider::SetRecordCount(int count)
         SetCurrentIndex(count);
 }
 
-std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag, QVariantList values)
+std::shared_ptr<TRecordData> TPagedDataProvider::CreateRecordData(quint8 flag, TRecordValues values)
 {
     return std::make_shared<TPagedRecordData>(this, flag, std::move(values));
 }

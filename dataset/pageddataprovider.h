@@ -46,7 +46,7 @@ public:
     // Adds empty slots or drops the rows past count.
     void SetRecordCount(int count) override;
     using TCustomDataProvider::CreateRecordData;
-    std::shared_ptr<TRecordData> CreateRecordData(quint8 flag, QVariantList values) override;
+    std::shared_ptr<TRecordData> CreateRecordData(quint8 flag, TRecordValues values) override;
     bool IsPagedLoad() const override { return m_pagedLoad; }
     void SetPagedLoad(bool paged) { m_pagedLoad = paged; }
 

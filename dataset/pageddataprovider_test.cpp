@@ -36,7 +36,7 @@ void FillAll(TPagedDataProvider& provider, int count)
     provider.SetRecordCount(count);
     for (int i = 0; i < count; ++i) {
         auto row = provider.CreateRecordData(rmPaged);
-        row->Values[0] = i;
+        row->Values.Set(0, i);
         provider.SetRecordAt(i, row);
     }
 }

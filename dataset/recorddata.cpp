@@ -9,7 +9,7 @@ TRecordData::TRecordData(TCustomDataProvider* owner, quint8 flag, int valueCount
 {
 }
 
-TRecordData::TRecordData(TCustomDataProvider* owner, quint8 flag, QVariantList values)
+TRecordData::TRecordData(TCustomDataProvider* owner, quint8 flag, TRecordValues values)
     : Flag(flag), Values(std::move(values)), m_owner(owner), m_recordId(NewRecordId())
 {
 }

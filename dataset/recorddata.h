@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariantList>
+#include "wire/recordvalues.h"
 
 namespace qn {
 
@@ -16,7 +16,7 @@ enum TRecordMode : quint8 { rmAppend = 1, rmInsert = 2 };
 class TRecordData {
 public:
     TRecordData(TCustomDataProvider* owner, quint8 flag, int valueCount);
-    TRecordData(TCustomDataProvider* owner, quint8 flag, QVariantList values);
+    TRecordData(TCustomDataProvider* owner, quint8 flag, TRecordValues values);
     virtual ~TRecordData() = default;
 
     TCustomDataProvider* Owner() const { return m_owner; }
@@ -26,7 +26,7 @@ public:
     quint8 State = rsCreated;
     quint8 Flag = 0;
     // Data field values in field definition order (the record stream's value kinds).
-    QVariantList Values;
+    TRecordValues Values;
 
     static qint32 NewRecordId();
 

@@ -78,15 +78,65 @@ void TVirtualDataset::ClearData()
     Resync();
 }
 
-void TVirtualDataset::AppendRecord(QVariantList values)
+namespace {
+
+// True when TField::ToFieldValue gives a value of this kind back unchanged.
+bool KeepsKind(TFieldType type, TValueKind kind)
+{
+    switch (kind) {
+    case TValueKind::Null:
+        return true;
+    case TValueKind::Integer:
+        return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+    case TValueKind::Largeint:
+        return type == ftLargeint || type == ftCurrency || type == ftBCD;
+    case TValueKind::Boolean:
+        return type == ftBoolean;
+    case TValueKind::Float:
+        return type == ftFloat || type == ftDate || type == ftTime || type == ftDateTime;
+    case TValueKind::Bytes:
+        return IsBinaryFieldType(type);
+    case TValueKind::Text:
+    case TValueKind::EmptyText:
+        switch (type) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftBoolean:
+        case ftFloat: case ftDate: case ftTime: case ftDateTime: case ftCurrency: case ftBCD:
+            return false;
+        default:
+            // An empty text of a text field becomes null.
+            return !IsBinaryFieldType(type) && (kind == TValueKind::Text || !TField::IsTextFieldType(type));
+        }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TVirtualDataset::HasFieldKinds(const TRecordValues& values) const
+{
+    const QList<TFieldDef>& defs = FieldDefs();
+    if (!values.IsPacked() || values.size() != defs.size() || FieldCount() != defs.size())
+        return false;
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        if (!KeepsKind(defs.at(i).type, values.Kind(i)))
+            return false;
+    }
+    return true;
+}
+
+void TVirtualDataset::AppendRecord(TRecordValues values)
 {
     CheckActive();
     const int index = Provider().GetCurrentIndex();
-    // The list given becomes the row's own: one slot per field, data fields converted.
-    const qsizetype given = std::min(values.size(), FieldDefs().size());
-    values.resize(FieldCount());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        values[i] = i < given ? TField::ToFieldValue(FieldDefs().at(i).type, values.at(i)) : QVariant();
+    if (!HasFieldKinds(values)) {
+        // The list given becomes the row's own: one slot per field, data fields converted.
+        QVariantList& list = values.List();
+        const qsizetype given = std::min(list.size(), FieldDefs().size());
+        list.resize(FieldCount());
+        for (qsizetype i = 0; i < list.size(); ++i)
+            list[i] = i < given ? TField::ToFieldValue(FieldDefs().at(i).type, list.at(i)) : QVariant();
+    }
     std::shared_ptr<TRecordData> row = Provider().NewRecord(-1, std::move(values));
     row->State = rsInserted;
     Provider().SetCurrentIndex(index);

@@ -32,7 +32,8 @@ public:
     // Drops every row, leaving the data set open and empty.
     void ClearData();
     // Appends a row of data field values as a loaded (inserted) row; the cursor stays.
-    void AppendRecord(QVariantList values);
+    // Packed values that already have the kinds of their fields are kept as they are.
+    void AppendRecord(TRecordValues values);
 
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;
@@ -68,6 +69,8 @@ protected:
     bool SetRecNoInternal(int recNo) override { return Provider().SetRecNo(recNo); }
 
 private:
+    bool HasFieldKinds(const TRecordValues& values) const;
+
     std::unique_ptr<TCustomDataProvider> m_provider;
     TCustomStreamFormat* m_streamFormat = nullptr;
     std::unique_ptr<TCustomStreamFormat> m_ownFormat;

@@ -1,7 +1,8 @@
-// Reads arbitrary bytes as a record stream with a layout of every field kind, then skips
-// them value by value.
+// Reads arbitrary bytes as a record stream with a layout of every field kind, makes every
+// value read and writes the records again, then skips the bytes value by value.
 #include "wire/filererror.h"
 #include "wire/recordrows.h"
+#include "wire/recordstream.h"
 #include "wire/xreader.h"
 
 #include <QBuffer>
@@ -21,11 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         { QStringLiteral("W"), ftWideString, 0 },
     };
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    TRecordRows rows(fields);
     try {
-        TRecordRows rows(fields);
         ReadRecordStream(bytes, fields, rows);
     } catch (const EReadError&) {
     }
+    for (const TRecordVersions& record : rows.Records()) {
+        for (const TRecordVersion& version : record) {
+            for (qsizetype i = 0; i < version.values.size(); ++i)
+                (void)version.values.at(i);
+        }
+    }
+    rows.Rewind();
+    (void)WriteRecordStream(fields, rows);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

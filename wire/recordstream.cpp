@@ -145,8 +145,8 @@ QVariant TextValue(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayV
 }
 
 // A field's text or blob in the record before, kept while reading a stream: an equal value
-// is shared with it rather than decoded into storage of its own, since message rows repeat
-// their account, subject, folder and body texts from row to row.
+// is kept whole in the block and shared by the records that repeat it, since message rows
+// repeat their account, subject, folder and body texts from row to row.
 struct TLastText {
     static constexpr qsizetype kMaxBytes = 4096; // longer values are rarely repeated
     // A field whose value changed this often in a row holds ids or names of its own per
@@ -156,31 +156,66 @@ struct TLastText {
     bool valid = false;
     TValueTag tag = TValueTag::Null;
     std::string bytes;
-    QVariant value;
+    // The block the value is kept in (0: not kept yet) and its place there.
+    quint64 block = 0;
+    qint32 kept = -1;
 };
 
-// One field entry; last, when given, is the same field's entry in the record before.
-QVariant ReadEntry(TXReader& reader, TFieldType type, TLastText* last)
+// A text or blob entry that is not null, as the field type wants it.
+void PackText(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView bytes, TRecordPacker& packer)
 {
-    if (reader.ReadBoolean())
-        return {};
-    if (!IsTextValued(type))
-        return ReadPlainValue(reader, type);
+    if (static_cast<size_t>(bytes.size()) > TRecordPacker::kInlineBytes) {
+        packer.AddKept(packer.Keep(TextValue(reader, type, tag, bytes)));
+        return;
+    }
+    const bool ansi = tag == TValueTag::String || tag == TValueTag::LString;
+    if (IsBinaryFieldType(type)) {
+        if (ansi)
+            packer.AddBytes(bytes);
+        else
+            packer.Add(reader.AnsiBytes(tag, bytes));
+    } else if (ansi) {
+        packer.AddAnsiText(bytes);
+    } else if (tag == TValueTag::WString) {
+        packer.AddUtf16Text(bytes);
+    } else {
+        packer.Add(TXReader::DecodeText(tag, bytes)); // decoded now: malformed UTF-8 reads as empty
+    }
+}
+
+// One field entry into the record being packed; last is the same field's entry in the
+// record before.
+void PackEntry(TXReader& reader, TFieldType type, TLastText& last, TRecordPacker& packer)
+{
+    if (reader.ReadBoolean()) {
+        packer.AddNull();
+        return;
+    }
+    if (!IsTextValued(type)) {
+        packer.Add(ReadPlainValue(reader, type));
+        return;
+    }
     QByteArrayView bytes;
     const TValueTag tag = reader.ReadTextBytes(bytes);
-    if (last == nullptr || bytes.size() > TLastText::kMaxBytes || last->changes >= TLastText::kGiveUpAfter)
-        return TextValue(reader, type, tag, bytes);
-    if (last->valid && last->tag == tag && QByteArrayView(last->bytes) == bytes) {
-        last->changes = 0;
-        return last->value;
+    if (bytes.size() > TLastText::kMaxBytes || last.changes >= TLastText::kGiveUpAfter) {
+        PackText(reader, type, tag, bytes, packer);
+        return;
     }
-    ++last->changes;
-    last->valid = false;
-    last->tag = tag;
-    last->bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
-    last->value = TextValue(reader, type, tag, bytes);
-    last->valid = true;
-    return last->value;
+    if (last.valid && last.tag == tag && QByteArrayView(last.bytes) == bytes) {
+        last.changes = 0;
+        if (last.block != packer.BlockNumber()) {
+            last.block = packer.BlockNumber();
+            last.kept = packer.Keep(TextValue(reader, type, tag, bytes));
+        }
+        packer.AddKept(last.kept);
+        return;
+    }
+    ++last.changes;
+    last.valid = true;
+    last.tag = tag;
+    last.bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
+    last.block = 0;
+    PackText(reader, type, tag, bytes, packer);
 }
 
 } // namespace
@@ -195,7 +230,13 @@ double ReadDays(TXReader& reader)
 
 QVariant ReadFieldValue(TXReader& reader, TFieldType type)
 {
-    return ReadEntry(reader, type, nullptr);
+    if (reader.ReadBoolean())
+        return {};
+    if (!IsTextValued(type))
+        return ReadPlainValue(reader, type);
+    QByteArrayView bytes;
+    const TValueTag tag = reader.ReadTextBytes(bytes);
+    return TextValue(reader, type, tag, bytes);
 }
 
 void WriteRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecordSource& source)
@@ -235,6 +276,7 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         reserved = true;
     }
     std::vector<TLastText> last(static_cast<size_t>(fields.size()));
+    TRecordPacker packer;
     reader.ReadListBegin();
     // Reused from record to record where the sink takes the values and leaves the list.
     TRecordVersions record;
@@ -245,9 +287,10 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         do {
             TRecordVersion& version = record.emplace_back();
             version.state = reader.ReadInteger();
-            version.values.reserve(fields.size());
+            packer.BeginRecord();
             for (qsizetype i = 0; i < fields.size(); ++i)
-                version.values.append(ReadEntry(reader, fields[i].type, &last[static_cast<size_t>(i)]));
+                PackEntry(reader, fields[i].type, last[static_cast<size_t>(i)], packer);
+            version.values = packer.EndRecord();
         } while (!reader.EndOfList());
         reader.ReadListEnd();
         if (!reserved) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "wire/fieldtype.h"
+#include "wire/recordvalues.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,10 +25,11 @@ enum TUpdateStatus : qint32 { usUnmodified = 0, usModified = 1, usInserted = 2, 
 //   2, 3, 4, 14 int; 25 qlonglong; 5 bool; 6 double; 7, 8 qlonglong fixed point (amount
 //   times 10000); 9, 10, 11 double days since 1899-12-30 (TDateTime); binary kinds (see
 //   IsBinaryFieldType) QByteArray of ANSI bytes; every other type QString.
-// The writer also takes any value QVariant converts to the field's kind.
+// The writer also takes any value QVariant converts to the field's kind. Records read from a
+// stream hold their values packed (see TRecordValues).
 struct TRecordVersion {
     qint32 state = usUnmodified;
-    QVariantList values;
+    TRecordValues values;
 };
 
 // A record as the stream holds it: the newest version first, then older ones. A virtual

@@ -1,0 +1,348 @@
+#include "wire/recordvalues.h"
+
+#include "wire/xreader.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace qn {
+
+namespace {
+
+// The entry kinds of a packed value; the bytes after the kind byte follow from it.
+enum TEntry : char {
+    eNull, // nothing
+    eInteger, // qint32
+    eLargeint, // qint64
+    eFalse,
+    eTrue,
+    eFloat, // double
+    eAnsiText, // quint32 length, bytes
+    eUtf16Text, // quint32 code units, native-order units
+    eBytes, // quint32 length, bytes
+    eKept, // qint32 index into the block's kept values
+};
+
+template <typename T> T Load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// A record's table, behind its entries: a header (count * 2, plus 1 when the distances take
+// 4 bytes), then per value the distance back from the table to the value's entry.
+struct TDirectory {
+    const char* table;
+    qsizetype count;
+    bool wide;
+
+    explicit TDirectory(const char* at)
+    {
+        const quint32 header = Load<quint32>(at);
+        table = at;
+        count = static_cast<qsizetype>(header >> 1);
+        wide = (header & 1) != 0;
+    }
+    const char* Entry(qsizetype i) const
+    {
+        const char* distances = table + sizeof(quint32);
+        const quint32 back = wide ? Load<quint32>(distances + i * 4) : Load<quint16>(distances + i * 2);
+        return table - back;
+    }
+};
+
+QVariant TextOfUnits(const char* at, qsizetype units)
+{
+    QString text(units, Qt::Uninitialized);
+    std::memcpy(text.data(), at, static_cast<size_t>(units) * sizeof(char16_t));
+    return text;
+}
+
+} // namespace
+
+TRecordValues::TRecordValues(std::shared_ptr<const TRecordBlock> block, quint32 directory)
+    : m_block(std::move(block)), m_directory(directory)
+{
+}
+
+qsizetype TRecordValues::size() const
+{
+    if (!IsPacked())
+        return m_list.size();
+    return TDirectory(m_block->bytes.data() + m_directory).count;
+}
+
+const QVariant TRecordValues::at(qsizetype i) const
+{
+    if (!IsPacked())
+        return m_list.at(i);
+    Q_ASSERT(i >= 0 && i < size());
+    const char* entry = TDirectory(m_block->bytes.data() + m_directory).Entry(i);
+    const char* data = entry + 1;
+    switch (*entry) {
+    case eInteger:
+        return Load<qint32>(data);
+    case eLargeint:
+        return QVariant::fromValue<qlonglong>(Load<qint64>(data));
+    case eFalse:
+        return false;
+    case eTrue:
+        return true;
+    case eFloat:
+        return Load<double>(data);
+    case eAnsiText:
+        return TXReader::DecodeText(TValueTag::String, QByteArrayView(data + 4, Load<quint32>(data)));
+    case eUtf16Text:
+        return TextOfUnits(data + 4, Load<quint32>(data));
+    case eBytes:
+        return QByteArray(data + 4, Load<quint32>(data));
+    case eKept:
+        return m_block->kept[static_cast<size_t>(Load<qint32>(data))];
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+TValueKind KindOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return TValueKind::Null;
+    case QMetaType::Int:
+        return TValueKind::Integer;
+    case QMetaType::LongLong:
+        return TValueKind::Largeint;
+    case QMetaType::Bool:
+        return TValueKind::Boolean;
+    case QMetaType::Double:
+        return TValueKind::Float;
+    case QMetaType::QString:
+        return value.toString().isEmpty() ? TValueKind::EmptyText : TValueKind::Text;
+    case QMetaType::QByteArray:
+        return TValueKind::Bytes;
+    default:
+        return TValueKind::Other;
+    }
+}
+
+} // namespace
+
+TValueKind TRecordValues::Kind(qsizetype i) const
+{
+    if (!IsPacked())
+        return KindOf(m_list.at(i));
+    Q_ASSERT(i >= 0 && i < size());
+    const char* entry = TDirectory(m_block->bytes.data() + m_directory).Entry(i);
+    switch (*entry) {
+    case eNull:
+        return TValueKind::Null;
+    case eInteger:
+        return TValueKind::Integer;
+    case eLargeint:
+        return TValueKind::Largeint;
+    case eFalse:
+    case eTrue:
+        return TValueKind::Boolean;
+    case eFloat:
+        return TValueKind::Float;
+    case eAnsiText:
+    case eUtf16Text:
+        return Load<quint32>(entry + 1) == 0 ? TValueKind::EmptyText : TValueKind::Text;
+    case eBytes:
+        return TValueKind::Bytes;
+    case eKept:
+        return KindOf(m_block->kept[static_cast<size_t>(Load<qint32>(entry + 1))]);
+    default:
+        return TValueKind::Other;
+    }
+}
+
+QVariantList TRecordValues::ToList() const
+{
+    if (!IsPacked())
+        return m_list;
+    const qsizetype count = size();
+    QVariantList list;
+    list.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        list.append(at(i));
+    return list;
+}
+
+QVariantList& TRecordValues::List()
+{
+    if (IsPacked()) {
+        m_list = ToList();
+        m_block.reset();
+        m_directory = 0;
+    }
+    return m_list;
+}
+
+void TRecordValues::resize(qsizetype count)
+{
+    if (count != size())
+        List().resize(count);
+}
+
+void TRecordValues::clear()
+{
+    m_block.reset();
+    m_directory = 0;
+    m_list.clear();
+}
+
+bool operator==(const TRecordValues& a, const TRecordValues& b)
+{
+    if (!a.IsPacked() && !b.IsPacked())
+        return a.m_list == b.m_list;
+    if (a.m_block == b.m_block && a.m_directory == b.m_directory)
+        return true;
+    const qsizetype count = a.size();
+    if (count != b.size())
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+void TRecordPacker::BeginRecord()
+{
+    if (m_block == nullptr || m_block->bytes.size() >= kBlockBytes) {
+        m_block = std::make_shared<TRecordBlock>();
+        m_block->bytes.reserve(kBlockBytes + kBlockBytes / 8);
+        ++m_blockNumber;
+    }
+    m_starts.clear();
+}
+
+void TRecordPacker::Append(const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    m_block->bytes.insert(m_block->bytes.end(), bytes, bytes + size);
+}
+
+void TRecordPacker::StartEntry(char kind)
+{
+    m_starts.push_back(static_cast<quint32>(m_block->bytes.size()));
+    m_block->bytes.push_back(kind);
+}
+
+void TRecordPacker::AddNull()
+{
+    StartEntry(eNull);
+}
+
+void TRecordPacker::Add(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        AddNull();
+        return;
+    case QMetaType::Int: {
+        const qint32 number = value.toInt();
+        StartEntry(eInteger);
+        Append(&number, sizeof number);
+        return;
+    }
+    case QMetaType::LongLong: {
+        const qint64 number = value.toLongLong();
+        StartEntry(eLargeint);
+        Append(&number, sizeof number);
+        return;
+    }
+    case QMetaType::Bool:
+        StartEntry(value.toBool() ? eTrue : eFalse);
+        return;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        StartEntry(eFloat);
+        Append(&number, sizeof number);
+        return;
+    }
+    case QMetaType::QString: {
+        const QString* text = static_cast<const QString*>(value.constData());
+        if (static_cast<size_t>(text->size()) > kInlineBytes / 2)
+            break;
+        const auto units = static_cast<quint32>(text->size());
+        StartEntry(eUtf16Text);
+        Append(&units, sizeof units);
+        Append(text->constData(), units * sizeof(char16_t));
+        return;
+    }
+    case QMetaType::QByteArray:
+        if (static_cast<size_t>(value.toByteArray().size()) > kInlineBytes)
+            break;
+        AddBytes(*static_cast<const QByteArray*>(value.constData()));
+        return;
+    default:
+        break;
+    }
+    AddKept(Keep(value));
+}
+
+void TRecordPacker::AddSized(char kind, QByteArrayView bytes)
+{
+    const auto length = static_cast<quint32>(bytes.size());
+    StartEntry(kind);
+    Append(&length, sizeof length);
+    Append(bytes.data(), length);
+}
+
+void TRecordPacker::AddAnsiText(QByteArrayView bytes)
+{
+    AddSized(eAnsiText, bytes);
+}
+
+void TRecordPacker::AddUtf16Text(QByteArrayView littleEndianUnits)
+{
+    const auto units = static_cast<quint32>(littleEndianUnits.size() / 2);
+    StartEntry(eUtf16Text);
+    Append(&units, sizeof units);
+    const size_t at = m_block->bytes.size();
+    m_block->bytes.resize(at + units * sizeof(char16_t));
+    qFromLittleEndian<quint16>(littleEndianUnits.data(), units, m_block->bytes.data() + at);
+}
+
+void TRecordPacker::AddBytes(QByteArrayView bytes)
+{
+    AddSized(eBytes, bytes);
+}
+
+qint32 TRecordPacker::Keep(QVariant value)
+{
+    m_block->kept.push_back(std::move(value));
+    return static_cast<qint32>(m_block->kept.size() - 1);
+}
+
+void TRecordPacker::AddKept(qint32 index)
+{
+    StartEntry(eKept);
+    Append(&index, sizeof index);
+}
+
+TRecordValues TRecordPacker::EndRecord()
+{
+    const auto directory = static_cast<quint32>(m_block->bytes.size());
+    const bool wide = !m_starts.empty() && directory - m_starts.front() > 0xFFFF;
+    const quint32 header = static_cast<quint32>(m_starts.size()) << 1 | (wide ? 1 : 0);
+    Append(&header, sizeof header);
+    for (const quint32 start : m_starts) {
+        const quint32 back = directory - start;
+        if (wide) {
+            Append(&back, sizeof back);
+        } else {
+            const auto narrow = static_cast<quint16>(back);
+            Append(&narrow, sizeof narrow);
+        }
+    }
+    return TRecordValues(m_block, directory);
+}
+
+} // namespace qn

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QVariantList>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace qn {
+
+// Records read together share one block: their values packed as bytes (a kind byte and the
+// value's bytes, texts as they came), each record followed by a table of where its values
+// start. Values that are long or repeat from record to record are kept whole, once.
+struct TRecordBlock {
+    std::vector<char> bytes;
+    std::vector<QVariant> kept;
+};
+
+// What kind of value a record holds at a place, told without making the value.
+enum class TValueKind : quint8 { Null, Integer, Largeint, Boolean, Float, Text, EmptyText, Bytes, Other };
+
+// The values of one record, in field order (an invalid QVariant is null). Either a record of
+// a block, whose values are made only when read, or a list of its own; any change turns it
+// into a list of its own first. Copies are cheap: a packed record shares its block.
+class TRecordValues {
+public:
+    TRecordValues() = default;
+    TRecordValues(QVariantList values) : m_list(std::move(values)) {}
+    TRecordValues(std::initializer_list<QVariant> values) : m_list(values) {}
+    TRecordValues(std::shared_ptr<const TRecordBlock> block, quint32 directory);
+
+    bool IsPacked() const { return m_block != nullptr; }
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The value at i, made on each call; at and [] expect a valid i.
+    const QVariant at(qsizetype i) const;
+    const QVariant operator[](qsizetype i) const { return at(i); }
+    // Null outside the record.
+    const QVariant value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QVariant(); }
+    TValueKind Kind(qsizetype i) const;
+
+    // The values as a list of their own, which changes go to.
+    QVariantList& List();
+    QVariantList ToList() const;
+    operator QVariantList() const& { return ToList(); }
+    operator QVariantList() && { return IsPacked() ? ToList() : std::move(m_list); }
+
+    void Set(qsizetype i, QVariant value) { List()[i] = std::move(value); }
+    void append(QVariant value) { List().append(std::move(value)); }
+    void resize(qsizetype count);
+    void reserve(qsizetype count) { List().reserve(count); }
+    void clear();
+
+    friend bool operator==(const TRecordValues& a, const TRecordValues& b);
+    friend bool operator==(const TRecordValues& a, const QVariantList& b) { return a == TRecordValues(b); }
+
+private:
+    std::shared_ptr<const TRecordBlock> m_block;
+    quint32 m_directory = 0;
+    QVariantList m_list;
+};
+
+// Packs records into blocks. A new block starts once the current one holds about
+// kBlockBytes, so blocks are freed with the records of their part.
+class TRecordPacker {
+public:
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    // Add keeps longer texts and byte arrays whole instead of copying them into the block.
+    static constexpr size_t kInlineBytes = 1024;
+
+    void BeginRecord();
+    // Any value; numbers, texts and byte arrays are packed, everything else is kept whole.
+    void Add(const QVariant& value);
+    void AddNull();
+    // Text in ANSI (Windows-1252) bytes, in UTF-16LE code units, raw bytes: copied into the
+    // block whatever their length.
+    void AddAnsiText(QByteArrayView bytes);
+    void AddUtf16Text(QByteArrayView littleEndianUnits);
+    void AddBytes(QByteArrayView bytes);
+    // A value kept whole in the current block, for records of that block to share.
+    qint32 Keep(QVariant value);
+    void AddKept(qint32 index);
+    TRecordValues EndRecord();
+
+    // Changes whenever a new block starts (kept indexes then no longer apply).
+    quint64 BlockNumber() const { return m_blockNumber; }
+
+private:
+    void StartEntry(char kind);
+    // A kind byte, a 4-byte length and the bytes.
+    void AddSized(char kind, QByteArrayView bytes);
+    void Append(const void* data, size_t size);
+
+    std::shared_ptr<TRecordBlock> m_block;
+    quint64 m_blockNumber = 0;
+    std::vector<quint32> m_starts;
+};
+
+} // namespace qn

@@ -116,7 +116,7 @@ TEST_F(LocalChannel, OneNameHasOneServerAndAStaleSocketIsReplaced)
     EXPECT_FALSE(rival.listen(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("already served"))) << error.toStdString();
 
-    server.close();
+    EXPECT_TRUE(server.close()) << "a thread waiting for connections held up the stop";
     EXPECT_FALSE(server.isListening());
     EChannelError code {};
     EXPECT_FALSE(TLocalConnection::connectTo(QStringLiteral("test-pipe"), 100, &code));
@@ -223,13 +223,19 @@ TEST_F(LocalChannel, RunningOutOfFileDescriptorsIsSurvived)
     std::memcpy(address.sun_path, path.constData(), path.size());
     // The sanitizer's type check opens a pipe for a type it meets for the first time; with no
     // descriptor left that fails and reads as a broken object. So the server's paths for callers
-    // that are slow to write are walked once while there are descriptors.
+    // that are slow to write are walked once while there are descriptors: two at a time, one
+    // for the handler thread that accepts, one for the listener.
     for (int i = 0; i < 3; ++i) {
-        auto slow = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
-        ASSERT_TRUE(slow);
+        std::unique_ptr<TLocalConnection> slow[2];
+        for (auto& connection : slow) {
+            connection = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
+            ASSERT_TRUE(connection);
+        }
         QThread::msleep(30);
-        ASSERT_TRUE(slow->writeFrame("warm", kWaitMs));
-        ASSERT_EQ(slow->readFrame(kWaitMs).value_or("<none>"), "echo:warm");
+        for (auto& connection : slow) {
+            ASSERT_TRUE(connection->writeFrame("warm", kWaitMs));
+            ASSERT_EQ(connection->readFrame(kWaitMs).value_or("<none>"), "echo:warm");
+        }
     }
     // The callers' sockets exist before the descriptors run out, so only the server lacks them.
     std::vector<int> callers;

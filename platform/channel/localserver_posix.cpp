@@ -18,6 +18,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -76,7 +78,17 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<int> served {0}; // connections handed to handlers and not yet done
     std::atomic<int> collecting {0}; // handlers still waiting for their connection's frame
     std::atomic<qsizetype> budgetUsed {0};
+    std::atomic<int> waitingCount {0}; // waiting.size() for other threads
+    std::atomic<bool> acceptorOn {false};
+    std::atomic<bool> acceptorInAccept {false}; // touching the listening socket
     int listenFd = -1;
+    // The acceptor, a handler thread that takes connections straight off the listening socket
+    // and serves them itself, waits on acceptEpoll. Both it and listenerEpoll watch the socket
+    // exclusively, the acceptor's registered first: a connection wakes the acceptor when it
+    // waits, and the listener only when it does not.
+    int acceptEpoll = -1;
+    int listenerEpoll = -1;
+    int acceptorLeft = -1; // eventfd: the acceptor has stopped accepting
     int lockFd = -1;
     int spareFd = -1;         // given up to take one connection off the queue when none is left
     int stop[2] = {-1, -1};   // readable once the server stops; closed with the last job
@@ -87,6 +99,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::vector<TWaiting> waiting;
     QDeadlineTimer acceptPause;
     bool descriptorShortage = false;
+    std::mutex warningMutex;
     QElapsedTimer lastDropWarning;
 
     bool acquireLock(QString* errorText);
@@ -95,6 +108,11 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     void acceptPending();
     void refuseWithoutDescriptor();
     void admit(int fd);
+    bool admissible(const TLocalConnection& connection);
+    bool setUpAcceptor();
+    void startAcceptor();
+    void acceptorLoop();
+    void serveAccepted(int fd);
     EIntake intake(TWaiting& entry);
     bool reserve(qsizetype bytes);
     void release(qsizetype bytes) { budgetUsed -= bytes; }
@@ -109,10 +127,10 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
 
 TLocalServer::Impl::~Impl()
 {
-    for (int& fd : stop) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
+    for (int* fd : {&stop[0], &stop[1], &acceptEpoll, &listenerEpoll, &acceptorLeft, &listenFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
 }
 
@@ -243,8 +261,83 @@ bool TLocalServer::listen(QString* errorText)
     d->spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     d->used = true;
     d->listening = true;
+    if (d->serving == EServing::Requests && d->setUpAcceptor())
+        d->startAcceptor();
     d->listener = std::thread([impl = d.get()] { impl->acceptLoop(); });
     return true;
+}
+
+// Without the epoll handles the listener alone accepts, as it does while the acceptor is busy.
+bool TLocalServer::Impl::setUpAcceptor()
+{
+    acceptEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    listenerEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    acceptorLeft = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event exclusive {EPOLLIN | EPOLLEXCLUSIVE, {}};
+    epoll_event stopEvent {EPOLLIN, {}};
+    stopEvent.data.fd = stop[0];
+    exclusive.data.fd = listenFd;
+    if (acceptEpoll >= 0 && listenerEpoll >= 0 && acceptorLeft >= 0
+        && ::epoll_ctl(acceptEpoll, EPOLL_CTL_ADD, stop[0], &stopEvent) == 0
+        && ::epoll_ctl(acceptEpoll, EPOLL_CTL_ADD, listenFd, &exclusive) == 0
+        && ::epoll_ctl(listenerEpoll, EPOLL_CTL_ADD, listenFd, &exclusive) == 0)
+        return true;
+    for (int* fd : {&acceptEpoll, &listenerEpoll, &acceptorLeft}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+    return false;
+}
+
+void TLocalServer::Impl::startAcceptor()
+{
+    acceptorOn = true;
+    pool.start([self = shared_from_this()] { self->acceptorLoop(); });
+}
+
+// Takes one connection at a time and serves it on this thread: one thread wakes for a request
+// instead of the listener and then a handler. Ends when the server stops or a connection
+// cannot be taken (no descriptor left: the listener then refuses what it cannot take).
+void TLocalServer::Impl::acceptorLoop()
+{
+    for (;;) {
+        acceptorInAccept = true;
+        if (!listening.load()) {
+            acceptorInAccept = false;
+            break;
+        }
+        epoll_event events[2];
+        const int n = ::epoll_wait(acceptEpoll, events, 2, -1);
+        bool stopping = n < 0 && errno != EINTR;
+        for (int i = 0; i < n; ++i)
+            stopping = stopping || events[i].data.fd == stop[0];
+        const int fd = stopping || n <= 0 ? -1 : ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const bool failed = fd < 0 && n > 0 && !stopping && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED;
+        acceptorInAccept = false;
+        if (stopping || failed)
+            break;
+        if (fd >= 0)
+            serveAccepted(fd);
+    }
+    acceptorOn = false;
+    const quint64 one = 1;
+    (void)!::write(acceptorLeft, &one, sizeof one);
+}
+
+// The listener's admission and a handler's intake of the first frame, on the acceptor thread.
+void TLocalServer::Impl::serveAccepted(int fd)
+{
+    auto connection = std::make_unique<TLocalConnection>(fd);
+    if (!admissible(*connection))
+        return;
+    TWaiting entry {std::move(connection), QDeadlineTimer(limits.firstBytesMs), QDeadlineTimer(limits.frameMs), 0};
+    registerServed(*entry.connection);
+    ++collecting;
+    const bool complete = collect(entry);
+    --collecting;
+    std::shared_ptr<TLocalConnection> served(std::move(entry.connection));
+    serve(served, entry.reserved, complete);
 }
 
 void TLocalServer::Impl::acceptLoop()
@@ -276,9 +369,13 @@ void TLocalServer::Impl::acceptLoop()
         int timeoutMs = accepting ? -1 : RemainingMs(acceptPause);
         if (budgetWait)
             timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
+        waitingCount = static_cast<int>(waiting.size());
+        if (acceptEpoll >= 0 && !acceptorOn.load() && !descriptorShortage && accepting)
+            startAcceptor();
         fds.clear();
         fds.push_back({stop[0], POLLIN, 0});
-        fds.push_back({accepting ? listenFd : -1, POLLIN, 0});
+        fds.push_back({accepting ? (listenerEpoll >= 0 ? listenerEpoll : listenFd) : -1, POLLIN, 0});
+        fds.push_back({acceptorLeft, POLLIN, 0});
         for (const TWaiting& entry : waiting) {
             const bool paused = entry.reserved == 0 && entry.connection->announcedBytes() >= 0;
             fds.push_back({paused ? -1 : static_cast<int>(entry.connection->handle()), POLLIN, 0});
@@ -297,7 +394,7 @@ void TLocalServer::Impl::acceptLoop()
         for (size_t i = waiting.size(); i-- > 0;) {
             TWaiting& entry = waiting[i];
             EIntake next = EIntake::Keep;
-            if (fds[2 + i].revents != 0)
+            if (fds[3 + i].revents != 0)
                 next = intake(entry);
             if (next == EIntake::Keep && (entry.connection->hasReceived() ? entry.frame : entry.firstBytes).hasExpired())
                 next = EIntake::Drop; // no request in time
@@ -310,8 +407,14 @@ void TLocalServer::Impl::acceptLoop()
             waiting[i] = std::move(waiting.back());
             waiting.pop_back();
         }
-        if (accepting && (fds[1].revents & POLLIN) != 0)
+        if (fds[2].revents != 0) {
+            quint64 count = 0;
+            (void)!::read(acceptorLeft, &count, sizeof count);
+        }
+        // Also after the acceptor left: what it could not take waits in the queue.
+        if (accepting && ((fds[1].revents & POLLIN) != 0 || fds[2].revents != 0))
             acceptPending();
+        waitingCount = static_cast<int>(waiting.size());
     }
     for (TWaiting& entry : waiting)
         drop(entry);
@@ -355,6 +458,7 @@ void TLocalServer::Impl::refuseWithoutDescriptor()
 
 void TLocalServer::Impl::warnDropped(const char* why)
 {
+    std::lock_guard lock(warningMutex);
     if (lastDropWarning.isValid() && lastDropWarning.elapsed() < kWarnEveryMs)
         return;
     lastDropWarning.start();
@@ -369,17 +473,8 @@ void TLocalServer::Impl::admit(int fd)
         warnDropped("no file descriptor left");
     }
     auto connection = std::make_unique<TLocalConnection>(fd);
-    const TPeerCredentials peer = connection->peer();
-    if (peer.uid != trustedUid.load()) {
-        ++refused;
-        qCWarning(lcChannel) << "refused a connection of uid" << peer.uid << "pid" << peer.pid << "on pipe" << pipeName;
+    if (!admissible(*connection))
         return;
-    }
-    if (static_cast<qsizetype>(waiting.size()) + served.load() >= limits.maxConnections) {
-        ++dropped;
-        warnDropped("too many connections");
-        return;
-    }
     TWaiting entry {std::move(connection), QDeadlineTimer(limits.firstBytesMs), QDeadlineTimer(limits.frameMs), 0};
     if (serving == EServing::Sessions) {
         dispatch(std::move(entry));
@@ -390,13 +485,32 @@ void TLocalServer::Impl::admit(int fd)
         dispatch(std::move(entry));
         break;
     case EIntake::Keep:
-        if (!handOverToIdle(entry))
+        if (!handOverToIdle(entry)) {
             waiting.push_back(std::move(entry));
+            waitingCount = static_cast<int>(waiting.size());
+        }
         break;
     case EIntake::Drop:
         drop(entry);
         break;
     }
+}
+
+// The peer's user and the cap on connections held at once.
+bool TLocalServer::Impl::admissible(const TLocalConnection& connection)
+{
+    const TPeerCredentials peer = connection.peer();
+    if (peer.uid != trustedUid.load()) {
+        ++refused;
+        qCWarning(lcChannel) << "refused a connection of uid" << peer.uid << "pid" << peer.pid << "on pipe" << pipeName;
+        return false;
+    }
+    if (waitingCount.load() + served.load() >= limits.maxConnections) {
+        ++dropped;
+        warnDropped("too many connections");
+        return false;
+    }
+    return true;
 }
 
 // Reads what has arrived; the payload of a frame is read only once the budget holds room
@@ -536,8 +650,14 @@ bool TLocalServer::close()
     }
     if (d->listener.joinable())
         d->listener.join();
-    ::close(d->listenFd);
-    d->listenFd = -1;
+    // The acceptor sees the stop at once, but may be about to take a connection; should it not
+    // leave the socket in time, the socket is closed with the server's last job.
+    for (QDeadlineTimer until(d->limits.stopMs); d->acceptorInAccept.load() && !until.hasExpired();)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!d->acceptorInAccept.load()) {
+        ::close(d->listenFd);
+        d->listenFd = -1;
+    }
     if (d->spareFd >= 0)
         ::close(d->spareFd);
     d->spareFd = -1;

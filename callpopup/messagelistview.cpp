@@ -1,6 +1,6 @@
 #include "callpopup/messagelistview.h"
 
-#include "callpopup/htmlhintpopup.h"
+#include "uikit/minihtml/htmlhintpopup.h"
 #include "callpopup/messagelistdelegate.h"
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/plaintext.h"

@@ -1,14 +1,18 @@
 #include "phonedesk/databinding/datasetrowsview.h"
 
 #include "dataset/virtualdataset.h"
+#include "foundation/timers/clock.h"
 #include "phonedesk/databinding/headerlayout.h"
+#include "phonedesk/databinding/rowhint.h"
 #include "phonedesk/databinding/rowrecord.h"
 #include "uikit/dragimage/dragpicture.h"
 #include "uikit/dragimage/dragrecord.h"
+#include "uikit/minihtml/htmlhintpopup.h"
 #include "uikit/paint/splitgradientfill.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -35,7 +39,8 @@ QFont TahomaPixels(int pixels)
 
 } // namespace
 
-TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent) : QAbstractScrollArea(parent)
+TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent)
+    : QAbstractScrollArea(parent), m_clock(&SystemClock())
 {
     m_model = new TDataSetRowsModel(dataSet, this);
     m_selection = new QItemSelectionModel(m_model, this);
@@ -59,11 +64,16 @@ TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent) : 
     m_header->setMinimumSectionSize(kMinColumnWidth);
     m_header->setMaximumSectionSize(kMaxColumnWidth);
     m_header->setSectionsMovable(true);
-    connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::HeaderChanged);
+    connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::SectionResized);
+    m_header->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionMoved, this, &TDataSetRowsView::HeaderChanged);
     m_saveLayout.setSingleShot(true);
     m_saveLayout.setInterval(kSaveLayoutDelayMs);
     connect(&m_saveLayout, &QTimer::timeout, this, [this] { SaveColumnLayout(); });
+    m_sizeSettled.setSingleShot(true);
+    m_sizeSettled.setInterval(kSizeSettledMs);
+    connect(&m_sizeSettled, &QTimer::timeout, this, &TDataSetRowsView::Remeasure);
+    viewport()->setMouseTracking(true);
 
     m_model->SetMeasure([this](const QString& html, int column) { return MeasureText(html, column); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -86,6 +96,7 @@ TDataSetRowsView::~TDataSetRowsView()
 {
     if (m_saveLayout.isActive() && AutoSaveLayout)
         SaveColumnLayout();
+    delete m_hint;
 }
 
 void TDataSetRowsView::SetRowTemplate(const QString& templ)
@@ -160,7 +171,72 @@ void TDataSetRowsView::HeaderChanged()
         m_saveLayout.start();
 }
 
+void TDataSetRowsView::SectionResized(int column)
+{
+    // A column edge dragged by the user stops at the right end of the rows.
+    const int right = m_header->sectionViewportPosition(column) + m_header->sectionSize(column);
+    if (m_trackingColumn && right > viewport()->width()) {
+        m_header->resizeSection(column, std::max(kMinColumnWidth, m_header->sectionSize(column) - (right - viewport()->width())));
+        return;
+    }
+    HeaderChanged();
+}
+
+bool TDataSetRowsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_header != nullptr && watched == m_header->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_trackingColumn = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_trackingColumn = false;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TDataSetRowsView::NarrowWideColumns()
+{
+    // Only a shown view has its real width; a hidden one would cut a loaded layout short.
+    const int width = viewport()->width();
+    if (!isVisible() || width <= 0 || m_narrowing)
+        return;
+    m_narrowing = true;
+    for (int column = 0; column < m_header->count(); ++column) {
+        if (m_header->sectionSize(column) > width)
+            m_header->resizeSection(column, width);
+    }
+    m_narrowing = false;
+}
+
 void TDataSetRowsView::Remeasure()
+{
+    m_firstResizeTick = -1;
+    m_sizeSettled.stop();
+    NarrowWideColumns();
+    DropHeights();
+}
+
+void TDataSetRowsView::SizeChanged()
+{
+    // A hidden view is measured when it is painted; nobody waits on it.
+    if (!isVisible()) {
+        Remeasure();
+        return;
+    }
+    // While the size keeps changing, heights stay for the first second; once it has settled,
+    // everything is measured again.
+    m_sizeSettled.start();
+    const qint64 now = m_clock->TickCount();
+    if (m_firstResizeTick < 0)
+        m_firstResizeTick = now;
+    else if (now - m_firstResizeTick > kKeepHeightsMs) {
+        DropHeights();
+        return;
+    }
+    ResetScrollRange();
+    Relayout();
+}
+
+void TDataSetRowsView::DropHeights()
 {
     m_model->ResetHeights();
     m_minHeight = 0;
@@ -278,6 +354,13 @@ void TDataSetRowsView::PaintRow(QPainter& painter, const TShownRow& shown) const
     const QRect rowRect(0, shown.top, viewport()->width(), shown.height);
     if (IsRowSelected(shown.row))
         DrawSelectionBackground(painter, rowRect);
+    if (hasFocus() && shown.row == CurrentRow()) {
+        painter.save();
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rowRect.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
     const int measured = m_model->MeasuredHeight(shown.row);
     const auto paintCell = [&](const QRect& cell, const QRect& text, const QString& html, bool ellipsis, bool fit) {
         if (html.isEmpty())
@@ -363,6 +446,7 @@ void TDataSetRowsView::scrollContentsBy(int dx, int dy)
 {
     Q_UNUSED(dx);
     Q_UNUSED(dy);
+    HideHint();
     Relayout();
 }
 
@@ -372,7 +456,7 @@ void TDataSetRowsView::resizeEvent(QResizeEvent* event)
     PlaceHeader();
     if (viewport()->width() != m_measuredWidth) {
         m_measuredWidth = viewport()->width();
-        Remeasure();
+        SizeChanged();
     } else {
         ResetScrollRange();
         Relayout();
@@ -386,8 +470,80 @@ void TDataSetRowsView::changeEvent(QEvent* event)
         Remeasure();
 }
 
+void TDataSetRowsView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    Remeasure();
+}
+
+void TDataSetRowsView::hideEvent(QHideEvent* event)
+{
+    HideHint();
+    QAbstractScrollArea::hideEvent(event);
+}
+
+void TDataSetRowsView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TDataSetRowsView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+QPoint TDataSetRowsView::CellAt(const QPoint& point) const
+{
+    const int row = RowAt(point.y());
+    const int column = m_model->Columns().isEmpty() ? 0 : m_header->logicalIndexAt(point.x());
+    return row < 0 || column < 0 ? QPoint(-1, -1) : QPoint(column, row);
+}
+
+QString TDataSetRowsView::HintAt(const QPoint& point) const
+{
+    const QPoint cell = CellAt(point);
+    return cell.y() < 0 ? QString() : RowHintText(m_model->CellText(cell.y(), cell.x()));
+}
+
+void TDataSetRowsView::ShowHint(const QPoint& point)
+{
+    const QString text = HintAt(point);
+    if (text.isEmpty()) {
+        HideHint();
+        return;
+    }
+    // Plain text, drawn by the mini-HTML renderer: escaped, its line breaks kept.
+    QString html = text.toHtmlEscaped();
+    html.replace(u'\n', QStringLiteral("<br>"));
+    m_hintCell = CellAt(point);
+    if (!m_hint)
+        m_hint = new THtmlHintPopup;
+    m_hint->setFont(font());
+    m_hint->ShowText(html, viewport()->mapToGlobal(point + QPoint(2, 16)), m_images);
+}
+
+void TDataSetRowsView::HideHint()
+{
+    if (m_hint)
+        m_hint->hide();
+}
+
+bool TDataSetRowsView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        ShowHint(static_cast<QHelpEvent*>(event)->pos());
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        HideHint();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void TDataSetRowsView::wheelEvent(QWheelEvent* event)
 {
+    HideHint();
     // The wheel moves the data set by one record; the view follows its cursor.
     TVirtualDataset& dataSet = m_model->DataSet();
     const int delta = event->angleDelta().y();
@@ -515,6 +671,7 @@ void TDataSetRowsView::mousePressEvent(QMouseEvent* event)
 {
     m_selectOnRelease = false;
     m_pressedRow = -1;
+    HideHint();
     setFocus(Qt::MouseFocusReason);
     const QPoint at = event->position().toPoint();
     const int row = RowAt(at.y());
@@ -540,6 +697,9 @@ void TDataSetRowsView::mousePressEvent(QMouseEvent* event)
 
 void TDataSetRowsView::mouseMoveEvent(QMouseEvent* event)
 {
+    // Another row or cell: its own hint comes with the next tool-tip event.
+    if (m_hint && m_hint->isVisible() && CellAt(event->position().toPoint()) != m_hintCell)
+        HideHint();
     if (!event->buttons().testFlag(Qt::LeftButton) || m_pressedRow < 0 || !IsRowSelected(m_pressedRow))
         return;
     if ((event->position().toPoint() - m_pressedAt).manhattanLength() < QApplication::startDragDistance())

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 
 #include <vector>
@@ -14,6 +15,8 @@ class QItemSelectionModel;
 
 namespace qn {
 
+class IClock;
+class THtmlHintPopup;
 class TImageList;
 
 // A flat list of a data set's rows drawn from mini-HTML. Only the rows shown are laid out:
@@ -23,6 +26,9 @@ class TImageList;
 // change of width, font or columns); the data set's cursor and the current row follow each
 // other; the wheel moves by one record; selected rows lie on the selection gradient; the
 // grid's header layout is kept in a file; rows are dragged out as text plus a drag record.
+// The focused view frames its current row; a row or cell shows its text without markup as
+// a hint. While the view is resized on screen, heights are kept for the first second and
+// measured again once the size has settled.
 class TDataSetRowsView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -32,6 +38,10 @@ public:
     static constexpr int kMinColumnWidth = 20;
     static constexpr int kMaxColumnWidth = 2000;
     static constexpr int kHeaderHeight = 21;
+    // Size changes within this time of the first one keep the measured heights.
+    static constexpr qint64 kKeepHeightsMs = 999;
+    // A size that stays this long is final: everything is measured again.
+    static constexpr int kSizeSettledMs = 250;
 
     // The standard look: Tahoma 13 px, full-row multi-selection, vertical scroll bar only.
     explicit TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent = nullptr);
@@ -79,13 +89,25 @@ public:
     QRect RowRect(int row) const;
     // Makes the row a page further down (or up) current.
     void ScrollPage(bool down);
-    // Drops every measured height and repaints.
+    // Drops every measured height, narrows columns wider than the rows and repaints.
     void Remeasure();
+    // The tick source of the size-change rule (the machine's clock unless a test sets one).
+    void SetClock(const IClock& clock) { m_clock = &clock; }
+    // The hint at a viewport point: the row's or cell's text without markup (empty: none).
+    QString HintAt(const QPoint& point) const;
+    // The cell at a viewport point as (column, row); (-1, -1): none.
+    QPoint CellAt(const QPoint& point) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -108,17 +130,30 @@ private:
     void PaintRow(QPainter& painter, const TShownRow& shown) const;
     void PlaceHeader();
     void HeaderChanged();
+    void SectionResized(int column);
+    void NarrowWideColumns();
+    void SizeChanged();
+    void DropHeights();
+    void ShowHint(const QPoint& point);
+    void HideHint();
     void SelectRow(int row);
     void MoveCurrent(int row, Qt::KeyboardModifiers modifiers);
     void StartDrag();
 
     TDataSetRowsModel* m_model;
     QItemSelectionModel* m_selection;
-    QHeaderView* m_header;
+    QHeaderView* m_header = nullptr;
     const TImageList* m_images = nullptr;
     QString m_minHeightText;
     mutable int m_minHeight = 0; // of m_minHeightText, 0: not measured
     int m_measuredWidth = -1;
+    const IClock* m_clock;
+    qint64 m_firstResizeTick = -1; // -1: no size change since the last full re-measure
+    QTimer m_sizeSettled;
+    bool m_trackingColumn = false; // the user drags a column edge
+    bool m_narrowing = false;
+    QPointer<THtmlHintPopup> m_hint;
+    QPoint m_hintCell{-1, -1};
     bool m_syncing = false;
     QTimer m_saveLayout;
 

@@ -1,10 +1,14 @@
 #include "phonedesk/databinding/datasetrowsview.h"
 
 #include "phonedesk/databinding/rowstestdata.h"
+#include "tests/support/fakeclock.h"
 #include "uikit/dragimage/dragrecord.h"
+#include "uikit/minihtml/htmlhintpopup.h"
 #include "wire/recordstream.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
@@ -32,6 +36,42 @@ struct PagedList {
     PagedRows rows;
     TDataSetRowsView view;
 };
+
+// A view of 400 x 300 pixels inside a shown window (a child's size changes at once).
+struct ShownView {
+    explicit ShownView(const QList<QStringList>& values) : rows(values), view(rows.dataSet, &window)
+    {
+        view.SetRowTemplate(kRowTemplate);
+        window.resize(600, 400);
+        view.setGeometry(0, 0, 400, 300);
+        window.show();
+    }
+    void AddGrid()
+    {
+        view.AddColumn({QStringLiteral("Name"), 100, true, QStringLiteral("<b>[ANAME]</b>"), {}});
+        view.AddColumn({QStringLiteral("Von"), 100, false, {}, QStringLiteral("MSGFROM")});
+        view.AddColumn({QStringLiteral("Datum-Zeit"), 60, false, {}, QStringLiteral("ID")});
+        view.SetupHeader();
+    }
+    MemoryRows rows;
+    QWidget window;
+    TDataSetRowsView view;
+};
+
+const QList<QStringList> kThreeCallers{{QStringLiteral("Erster Anrufer mit einem langen Namen"), QStringLiteral("0301")},
+                                       {QStringLiteral("Müller & <Söhne>"), QStringLiteral("0302")},
+                                       {QStringLiteral("Dritter"), QStringLiteral("0303")}};
+
+// Dotted-line pixels on the top and bottom edge of a row, right of its text.
+int FramePixels(const QImage& image, const QRect& row)
+{
+    int dark = 0;
+    for (int x = image.width() * 9 / 10; x < image.width(); ++x) {
+        for (int y : {row.top(), row.bottom()})
+            dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+    }
+    return dark;
+}
 
 } // namespace
 
@@ -306,4 +346,115 @@ TEST(DataSetRowsView, AShortListDoesNotScroll)
     EXPECT_EQ(view.RowAt(0), 0);
     EXPECT_EQ(view.RowAt(view.RowRect(0).bottom() + 1), 1);
     EXPECT_EQ(view.RowAt(view.RowRect(1).bottom() + 1), -1);
+}
+
+TEST(DataSetRowsView, TheFocusedViewFramesItsCurrentRow)
+{
+    ShownView shown(kThreeCallers);
+    TDataSetRowsView& view = shown.view;
+    shown.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    view.setFocus();
+    ASSERT_TRUE(view.hasFocus());
+    const auto frames = [&] {
+        const QImage image = view.viewport()->grab().toImage();
+        return QList<int>{FramePixels(image, view.RowRect(0)), FramePixels(image, view.RowRect(1))};
+    };
+    const QList<int> onFirst = frames();
+    EXPECT_GT(onFirst[0], 0);
+    EXPECT_EQ(onFirst[1], 0);
+    view.SetCurrentRow(1);
+    const QList<int> onSecond = frames();
+    EXPECT_EQ(onSecond[0], 0);
+    EXPECT_GT(onSecond[1], 0);
+    view.clearFocus();
+    EXPECT_EQ(frames(), (QList<int>{0, 0}));
+}
+
+TEST(DataSetRowsView, HintsShowTheRowOrCellTextWithoutMarkup)
+{
+    ShownView list(kThreeCallers);
+    const int second = list.view.RowRect(1).center().y();
+    EXPECT_EQ(list.view.HintAt(QPoint(10, second)), QStringLiteral("Müller & <Söhne>\n0302"));
+    EXPECT_EQ(list.view.HintAt(QPoint(10, 299)), QString());
+
+    ShownView grid(kThreeCallers);
+    grid.AddGrid();
+    const int row = grid.view.RowRect(1).center().y();
+    const struct {
+        int x;
+        QString hint;
+    } cells[] = {{10, QStringLiteral("Müller & <Söhne>")}, {150, QStringLiteral("0302")}, {250, QStringLiteral("2")}};
+    for (const auto& cell : cells)
+        EXPECT_EQ(grid.view.HintAt(QPoint(cell.x, row)), cell.hint) << cell.x;
+
+    // Shown by the mini-HTML hint window, the caller's characters escaped.
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, second), list.view.viewport()->mapToGlobal(QPoint(10, second)));
+    QCoreApplication::sendEvent(list.view.viewport(), &help);
+    const auto* hint = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* popup = dynamic_cast<THtmlHintPopup*>(widget); popup != nullptr && popup->isVisible())
+                return popup;
+        }
+        return static_cast<THtmlHintPopup*>(nullptr);
+    }();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Text(), QStringLiteral("Müller &amp; &lt;Söhne&gt;<br>0302"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(list.view.viewport(), &leave);
+    EXPECT_FALSE(hint->isVisible());
+}
+
+TEST(DataSetRowsView, ColumnsStayWithinTheRows)
+{
+    ShownView grid(kThreeCallers);
+    grid.AddGrid();
+    QHeaderView& header = *grid.view.Header();
+    const int width = grid.view.viewport()->width();
+    // A column edge dragged by the mouse stops at the right end of the rows.
+    const struct {
+        int column;
+        int to;
+        int expected;
+    } drags[] = {{0, 149, 150}, {1, 700, width - 150}, {1, 199, 50}, {0, 500, width}};
+    for (const auto& drag : drags) {
+        const int edge = header.sectionViewportPosition(drag.column) + header.sectionSize(drag.column) - 1;
+        const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(x, 10), header.viewport()->mapToGlobal(QPointF(x, 10)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(header.viewport(), &event);
+        };
+        send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        send(QEvent::MouseMove, drag.to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, drag.to, Qt::NoButton);
+        EXPECT_EQ(header.sectionSize(drag.column), drag.expected) << drag.column << " to " << drag.to;
+    }
+    // Set wider than the rows in code: narrowed on the next full re-measure while shown, kept while hidden.
+    grid.window.hide();
+    header.resizeSection(1, 900);
+    EXPECT_EQ(header.sectionSize(1), 900);
+    grid.window.show();
+    EXPECT_EQ(header.sectionSize(1), width);
+}
+
+TEST(DataSetRowsView, HeightsOutliveSizeChangesForASecondAndFollowTheSettledSize)
+{
+    const struct {
+        qint64 after;
+        bool kept;
+    } cases[] = {{0, true}, {999, true}, {1000, false}};
+    for (const auto& c : cases) {
+        ShownView shown(kThreeCallers);
+        TDataSetRowsView& view = shown.view;
+        TFakeClock clock;
+        view.SetClock(clock);
+        const int wide = view.RowRect(0).height();
+        view.resize(380, 300);
+        clock.Advance(c.after);
+        // Narrow: the long name wraps once it is measured again.
+        view.resize(120, 300);
+        EXPECT_EQ(view.RowRect(0).height() == wide, c.kept) << c.after;
+        // Once the size stays, it is.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.RowRect(0).height() > wide; }, 5000)) << c.after;
+    }
 }

@@ -1,4 +1,4 @@
-#include "callpopup/htmlhintpopup.h"
+#include "uikit/minihtml/htmlhintpopup.h"
 
 #include "uikit/minihtml/minihtmlrenderer.h"
 

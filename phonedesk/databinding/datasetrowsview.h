@@ -92,7 +92,11 @@ public:
     // Drops every measured height, narrows columns wider than the rows and repaints.
     void Remeasure();
     // The tick source of the size-change rule (the machine's clock unless a test sets one).
-    void SetClock(const IClock& clock) { m_clock = &clock; }
+    void SetClock(const IClock& clock)
+    {
+        m_clock = &clock;
+        m_firstResizeTick = -1; // ticks of two clocks do not compare
+    }
     // The hint at a viewport point: the row's or cell's text without markup (empty: none).
     QString HintAt(const QPoint& point) const;
     // The cell at a viewport point as (column, row); (-1, -1): none.

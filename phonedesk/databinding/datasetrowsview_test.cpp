@@ -453,6 +453,7 @@ TEST(DataSetRowsView, HeightsOutliveSizeChangesForASecondAndFollowTheSettledSize
         clock.Advance(c.after);
         // Narrow: the long name wraps once it is measured again.
         view.resize(120, 300);
+        QCoreApplication::processEvents();
         EXPECT_EQ(view.RowRect(0).height() == wide, c.kept) << c.after;
         // Once the size stays, it is.
         EXPECT_TRUE(QTest::qWaitFor([&] { return view.RowRect(0).height() > wide; }, 5000)) << c.after;

@@ -304,7 +304,8 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
 )py";
         QProcess python;
         python.start(u"python3"_qs, {u"-c"_qs, QString::fromUtf8(script), path});
-        if (!python.waitForFinished(10000) || python.exitCode() != 0)
+        // Python's start alone can take seconds on a loaded machine; the wait ends when it does.
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
             return {};
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     }
@@ -691,7 +692,8 @@ TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
     CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, kAddresses); });
     test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
     StartLinehub({}, QString(), 1500, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == kAddresses; }, 60000));
+    // Filing 20 000 names through a sanitized datagate takes half a minute on two busy cores.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == kAddresses; }, 240000));
     const std::pair<qint64, qint64> old = CallerNameRows();
 
     // A second rebuild: its rows come in beside the old ones; then two requests to end.

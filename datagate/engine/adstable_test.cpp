@@ -264,6 +264,13 @@ TEST_F(AdsTableTest, LargeViewsReadInBlocksShowWhatWholeViewsShow)
         blocks.Close();
         blocks.Open();
         EXPECT_EQ(ids(blocks, true), expected) << name;
+        // A jump reads the block it lands in first: those near the end from the end.
+        for (int i = 0; i < expected.size(); ++i) {
+            blocks.Close();
+            blocks.Open();
+            blocks.MoveBy(i);
+            EXPECT_EQ(blocks.FieldByName(u"ID"_s).AsInteger(), expected.at(i)) << name << " jump to " << i;
+        }
         for (int i = 0; i < expected.size(); ++i) {
             blocks.Close();
             blocks.Open();

@@ -19,6 +19,15 @@ QString OrderText(const QVector<TAdsOrderTerm>& order)
     return u" ORDER BY "_s + terms.join(u", "_s);
 }
 
+// The view's order turned round: every term flips, NULLs included, as the row id makes the
+// order total.
+QVector<TAdsOrderTerm> Reversed(QVector<TAdsOrderTerm> order)
+{
+    for (TAdsOrderTerm& term : order)
+        term.descending = !term.descending;
+    return order;
+}
+
 struct TCondition {
     QString sql;
     QVariantList values;
@@ -106,9 +115,11 @@ QString TAdsViewRows::Where(const QString& condition) const
     return (m_where.isEmpty() ? u" WHERE "_s : m_where + u" AND "_s) + condition;
 }
 
-std::vector<qint64> TAdsViewRows::ReadIds(const QString& condition, const QString& tail, const QVariantList& extra)
+std::vector<qint64> TAdsViewRows::ReadIds(const QString& condition, const QString& tail, const QVariantList& extra,
+                                          const QVector<TAdsOrderTerm>& order)
 {
-    TAdsStatement statement(m_db, u"SELECT rowid FROM "_s + m_from + Where(condition) + OrderText(m_order) + tail);
+    TAdsStatement statement(m_db, u"SELECT rowid FROM "_s + m_from + Where(condition)
+                                      + OrderText(order.isEmpty() ? m_order : order) + tail);
     statement.BindAll(m_values + extra);
     std::vector<qint64> ids;
     while (statement.Step())
@@ -148,7 +159,15 @@ std::vector<qint64> TAdsViewRows::ReadBlock(int block)
             return ids;
         }
     }
-    return ReadIds(QString(), u" LIMIT ? OFFSET ?"_s, {m_blockRows, qint64(block) * m_blockRows});
+    // Otherwise OFFSET steps over every row before the block: from the nearer end of the view.
+    const qint64 first = qint64(block) * m_blockRows;
+    const qint64 rows = qMin<qint64>(m_blockRows, m_count - first);
+    const qint64 behind = m_count - first - rows;
+    if (rows <= 0 || behind >= first)
+        return ReadIds(QString(), u" LIMIT ? OFFSET ?"_s, {m_blockRows, first});
+    std::vector<qint64> ids = ReadIds(QString(), u" LIMIT ? OFFSET ?"_s, {rows, behind}, Reversed(m_order));
+    std::reverse(ids.begin(), ids.end());
+    return ids;
 }
 
 bool TAdsViewRows::RowKey(qint64 rowId, QVariantList& key)
@@ -177,11 +196,7 @@ bool TAdsViewRows::ReadBeside(qint64 rowId, bool backwards, int limit, std::vect
 
 void TAdsViewRows::ReadBesideKey(const QVariantList& key, bool backwards, int limit, std::vector<qint64>& ids)
 {
-    QVector<TAdsOrderTerm> order = m_order;
-    if (backwards) {
-        for (TAdsOrderTerm& term : order)
-            term.descending = !term.descending;
-    }
+    const QVector<TAdsOrderTerm> order = backwards ? Reversed(m_order) : m_order;
     for (const TCondition& part : OrderedBeside(m_order, key, backwards)) {
         const int wanted = limit - int(ids.size());
         if (wanted <= 0)

@@ -21,7 +21,8 @@ struct TAdsOrderTerm {
 // when it opens, as a snapshot. A larger one counts its rows and reads blocks of row ids only
 // when a position in them is reached, and finds a row's position by counting the rows ordered
 // before it, so that opening a view or going to a row deep in it costs about what one page
-// does. Writing through the view makes it a snapshot first.
+// does; a block nearer the end is read from the end. Writing through the view makes it a
+// snapshot first.
 class TAdsViewRows {
 public:
     static constexpr int kBlockRows = 1024;
@@ -46,8 +47,10 @@ public:
 
 private:
     QString Where(const QString& condition) const; // the view's condition and this one
-    // Row ids in view order; extra binds the condition's and the tail's marks in turn.
-    std::vector<qint64> ReadIds(const QString& condition, const QString& tail, const QVariantList& extra);
+    // Row ids in view order (or the given one); extra binds the condition's and the tail's
+    // marks in turn.
+    std::vector<qint64> ReadIds(const QString& condition, const QString& tail, const QVariantList& extra,
+                                const QVector<TAdsOrderTerm>& order = {});
     std::vector<qint64> ReadBlock(int block);
     // The order key of a row of the view; false when the view does not hold it.
     bool RowKey(qint64 rowId, QVariantList& key);

@@ -80,9 +80,11 @@ void TAdsConnection::Connect()
         throw EADSDatabaseError(text, rc);
     }
     m_db = db;
+    m_statements.Attach(m_db);
     try {
         Prepare();
     } catch (...) {
+        m_statements.Release();
         m_catalogCache.Release(m_db);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -115,6 +117,7 @@ void TAdsConnection::Disconnect()
     } catch (const EADSDatabaseError&) {
         // A lock left behind is taken over once this process has ended.
     }
+    m_statements.Release();
     m_catalogCache.Release(m_db);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -136,34 +139,35 @@ sqlite3* TAdsConnection::Handle() const
 
 int TAdsConnection::Execute(const QString& sql, const QVariantList& values)
 {
-    TAdsStatement statement(Handle(), sql);
-    statement.BindAll(values);
-    return statement.Exec();
+    Handle();
+    TKeptStatement statement(m_statements, sql);
+    statement->BindAll(values);
+    return statement->Exec();
 }
 
 QVariant TAdsConnection::QueryValue(const QString& sql, const QVariantList& values)
 {
-    TAdsStatement statement(Handle(), sql);
-    statement.BindAll(values);
+    Handle();
+    TKeptStatement statement(m_statements, sql);
+    statement->BindAll(values);
     QVariant value;
-    if (statement.Step())
-        value = statement.Column(0);
-    statement.Reset();
+    if (statement->Step())
+        value = statement->Column(0);
     return value;
 }
 
 QVector<QVariantList> TAdsConnection::QueryRows(const QString& sql, const QVariantList& values)
 {
-    TAdsStatement statement(Handle(), sql);
-    statement.BindAll(values);
+    Handle();
+    TKeptStatement statement(m_statements, sql);
+    statement->BindAll(values);
     QVector<QVariantList> rows;
-    while (statement.Step()) {
+    while (statement->Step()) {
         QVariantList row;
-        for (int i = 0; i < statement.ColumnCount(); ++i)
-            row << statement.Column(i);
+        for (int i = 0; i < statement->ColumnCount(); ++i)
+            row << statement->Column(i);
         rows << row;
     }
-    statement.Reset();
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/engine/adscatalogcache.h"
+#include "datagate/engine/adsstatementcache.h"
 #include "datagate/engine/clientauthorizer.h"
 
 #include <QString>
@@ -60,6 +61,8 @@ public:
     QString LockOwner() const { return m_lockOwner; }
 
     TAdsCatalogCache& CatalogCache() { return m_catalogCache; }
+    // The engine's own statements kept prepared (raises on use when not connected).
+    TAdsStatementCache& Statements() { return m_statements; }
     TClientAuthorizer& ClientAuthorizer() { return m_clientAuthorizer; }
 
 private:
@@ -74,6 +77,7 @@ private:
     QString m_lockOwner;
     bool m_mayHoldLocks = false; // spares a write when ending a session that never locked
     TAdsCatalogCache m_catalogCache;
+    TAdsStatementCache m_statements;
     TClientAuthorizer m_clientAuthorizer;
 };
 

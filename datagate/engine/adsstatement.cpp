@@ -139,6 +139,11 @@ void TAdsStatement::Reset()
     sqlite3_reset(m_stmt);
 }
 
+void TAdsStatement::ClearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
 bool TAdsStatement::ReadOnly() const
 {
     return sqlite3_stmt_readonly(m_stmt) != 0;

@@ -30,6 +30,8 @@ public:
     // Runs to the end and resets; returns the rows changed.
     int Exec();
     void Reset(); // ends the read, keeping the bindings
+    void ClearBindings();
+    sqlite3* Database() const { return m_db; }
     bool ReadOnly() const; // reads only, changes nothing
     int ColumnCount() const;
     QVariant Column(int index) const;

@@ -166,7 +166,7 @@ void TAdsTable::ReadRowIds()
         if (*byId)
             from = byMatches;
     }
-    m_rows.Read(connection.Handle(), from, where, condition.values, order, m_blockRows);
+    m_rows.Read(connection, from, where, condition.values, order, m_blockRows);
 }
 
 void TAdsTable::Reorder()

@@ -1,6 +1,7 @@
 #include "datagate/engine/adsviewrows.h"
 
-#include "datagate/engine/adsstatement.h"
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsstatementcache.h"
 
 #include <QStringList>
 
@@ -70,11 +71,11 @@ QVector<TCondition> OrderedBeside(const QVector<TAdsOrderTerm>& order, const QVa
 
 } // namespace
 
-void TAdsViewRows::Read(sqlite3* db, const QString& from, const QString& where, const QVariantList& values,
+void TAdsViewRows::Read(TAdsConnection& connection, const QString& from, const QString& where, const QVariantList& values,
                         const QVector<TAdsOrderTerm>& order, int blockRows)
 {
     Clear();
-    m_db = db;
+    m_connection = &connection;
     m_from = from;
     m_where = where;
     m_values = values;
@@ -88,10 +89,10 @@ void TAdsViewRows::Read(sqlite3* db, const QString& from, const QString& where, 
     }
     first.pop_back();
     m_blocks.emplace(0, std::move(first));
-    TAdsStatement count(m_db, u"SELECT COUNT(*) FROM "_s + m_from + m_where);
-    count.BindAll(m_values);
-    count.Step();
-    m_count = int(count.ColumnInt64(0));
+    TKeptStatement count(m_connection->Statements(), u"SELECT COUNT(*) FROM "_s + m_from + m_where);
+    count->BindAll(m_values);
+    count->Step();
+    m_count = int(count->ColumnInt64(0));
     m_snapshot = false;
 }
 
@@ -118,12 +119,12 @@ QString TAdsViewRows::Where(const QString& condition) const
 std::vector<qint64> TAdsViewRows::ReadIds(const QString& condition, const QString& tail, const QVariantList& extra,
                                           const QVector<TAdsOrderTerm>& order)
 {
-    TAdsStatement statement(m_db, u"SELECT rowid FROM "_s + m_from + Where(condition)
-                                      + OrderText(order.isEmpty() ? m_order : order) + tail);
-    statement.BindAll(m_values + extra);
+    TKeptStatement statement(m_connection->Statements(), u"SELECT rowid FROM "_s + m_from + Where(condition)
+                                                             + OrderText(order.isEmpty() ? m_order : order) + tail);
+    statement->BindAll(m_values + extra);
     std::vector<qint64> ids;
-    while (statement.Step())
-        ids.push_back(statement.ColumnInt64(0));
+    while (statement->Step())
+        ids.push_back(statement->ColumnInt64(0));
     return ids;
 }
 
@@ -175,13 +176,14 @@ bool TAdsViewRows::RowKey(qint64 rowId, QVariantList& key)
     QStringList expressions;
     for (const TAdsOrderTerm& term : m_order)
         expressions << term.expression;
-    TAdsStatement row(m_db, u"SELECT "_s + expressions.join(u", "_s) + u" FROM "_s + m_from + Where(u"rowid = ?"_s));
-    row.BindAll(m_values + QVariantList{rowId});
-    if (!row.Step())
+    TKeptStatement row(m_connection->Statements(),
+                       u"SELECT "_s + expressions.join(u", "_s) + u" FROM "_s + m_from + Where(u"rowid = ?"_s));
+    row->BindAll(m_values + QVariantList{rowId});
+    if (!row->Step())
         return false;
     key.clear();
     for (int i = 0; i < m_order.size(); ++i)
-        key << row.Column(i);
+        key << row->Column(i);
     return true;
 }
 
@@ -201,10 +203,11 @@ void TAdsViewRows::ReadBesideKey(const QVariantList& key, bool backwards, int li
         const int wanted = limit - int(ids.size());
         if (wanted <= 0)
             break;
-        TAdsStatement statement(m_db, u"SELECT rowid FROM "_s + m_from + Where(part.sql) + OrderText(order) + u" LIMIT ?"_s);
-        statement.BindAll(m_values + part.values + QVariantList{wanted});
-        while (statement.Step())
-            ids.push_back(statement.ColumnInt64(0));
+        TKeptStatement statement(m_connection->Statements(),
+                                 u"SELECT rowid FROM "_s + m_from + Where(part.sql) + OrderText(order) + u" LIMIT ?"_s);
+        statement->BindAll(m_values + part.values + QVariantList{wanted});
+        while (statement->Step())
+            ids.push_back(statement->ColumnInt64(0));
     }
 }
 
@@ -219,10 +222,10 @@ int TAdsViewRows::PositionOf(qint64 rowId)
         return -1;
     int position = 0;
     for (const TCondition& before : OrderedBeside(m_order, key, true)) {
-        TAdsStatement count(m_db, u"SELECT COUNT(*) FROM "_s + m_from + Where(before.sql));
-        count.BindAll(m_values + before.values);
-        count.Step();
-        position += int(count.ColumnInt64(0));
+        TKeptStatement count(m_connection->Statements(), u"SELECT COUNT(*) FROM "_s + m_from + Where(before.sql));
+        count->BindAll(m_values + before.values);
+        count->Step();
+        position += int(count->ColumnInt64(0));
     }
     // The row's block is read by key around the row, as a goto reads its page next.
     const int block = position / m_blockRows;

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-
 namespace qn {
+
+class TAdsConnection;
 
 // One term of a view's order: a column expression (with its collation) and its direction.
 struct TAdsOrderTerm {
@@ -29,7 +29,7 @@ public:
 
     // from: the quoted table (with any plan hint); where: "" or " WHERE (...)"; order: the
     // view's order, its last term the row id.
-    void Read(sqlite3* db, const QString& from, const QString& where, const QVariantList& values,
+    void Read(TAdsConnection& connection, const QString& from, const QString& where, const QVariantList& values,
               const QVector<TAdsOrderTerm>& order, int blockRows = kBlockRows);
     void Clear();
 
@@ -59,7 +59,7 @@ private:
     bool ReadBeside(qint64 rowId, bool backwards, int limit, std::vector<qint64>& ids);
     void ReadBesideKey(const QVariantList& key, bool backwards, int limit, std::vector<qint64>& ids);
 
-    sqlite3* m_db = nullptr;
+    TAdsConnection* m_connection = nullptr; // its statements are kept prepared there
     QString m_from;
     QString m_where;
     QVariantList m_values;

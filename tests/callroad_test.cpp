@@ -102,6 +102,7 @@ struct CallRoad : ::testing::Test {
     std::unique_ptr<test::TNetworkNamespaces> namespaces; // linehub and the router apart, when set
     QStringList extraEnvironment;
     QString output; // what linehub told on its standard output
+    bool captureErrors = false; // linehub's standard error goes to output as well
 
     void TearDown() override
     {
@@ -191,7 +192,7 @@ struct CallRoad : ::testing::Test {
         for (const QString& entry : extraEnvironment)
             environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
         linehub->setProcessEnvironment(environment);
-        linehub->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        linehub->setProcessChannelMode(captureErrors ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
         QObject::connect(linehub.get(), &QProcess::readyReadStandardOutput,
                          [this] { output += QString::fromLocal8Bit(linehub->readAllStandardOutput()); });
         const QString program = QCoreApplication::applicationDirPath() + u"/linehub"_qs;
@@ -691,10 +692,12 @@ TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
     const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
     CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, kAddresses); });
     test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
+    captureErrors = true;
     StartLinehub({}, QString(), 1500, false);
     // Filing 20 000 names through a sanitized datagate takes half a minute on two busy cores.
     ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == kAddresses; }, 240000));
     const std::pair<qint64, qint64> old = CallerNameRows();
+    output.clear();
 
     // A second rebuild: its rows come in beside the old ones; then two requests to end.
     IMessageData request = client->NewMessage();
@@ -709,10 +712,15 @@ TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
 
     // Ends on its own, without a sanitizer's report (which would end it with another code).
     ASSERT_TRUE(linehub->waitForFinished(30000));
+    output += QString::fromLocal8Bit(linehub->readAllStandardOutput());
     EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(linehub->exitCode(), 0);
-    // The rebuild stopped half way: the names before it are there, and nothing of it.
-    EXPECT_EQ(CallerNameRows(), old);
+    // The rebuild stopped half way: the names before it are there, and nothing of it. Only
+    // when it was through before the end reached it, its names are there, all of them.
+    if (output.contains(u"caller names not rebuilt"_qs))
+        EXPECT_EQ(CallerNameRows(), old);
+    else
+        EXPECT_EQ(CallerNameRows(), std::make_pair(old.first, old.second + kAddresses)) << output.toStdString();
 }
 
 } // namespace

@@ -142,7 +142,10 @@ QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
             break;
         }
     }
-    // The old rows go in one step once the new ones are complete, else the new ones go.
+    // The old rows go in one step once the new ones are complete, else the new ones go. A
+    // rebuild that the end of the program reached before this step counts as stopped.
+    if (error.isEmpty() && Stopping())
+        error = QStringLiteral("stopped");
     if (error.isEmpty())
         error = m_store->DeleteRowsUpTo(lastOld);
     if (!error.isEmpty())
@@ -158,6 +161,8 @@ QString TCallerDB::AddMandant(const QString& folder)
     std::vector<TCallerNameRow> batch;
     QString error;
     const auto send = [&] {
+        if (error.isEmpty() && Stopping())
+            error = QStringLiteral("stopped");
         if (error.isEmpty() && !batch.empty())
             error = m_store->AppendRows(batch);
         batch.clear();

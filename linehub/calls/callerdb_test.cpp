@@ -261,6 +261,39 @@ TEST_F(CallerDBTest, OldNamesStayUntilTheNewOnesAreCompleteAndAfterAFailedRebuil
     EXPECT_EQ(store->recreates, 0);
 }
 
+// The end of the program stops a rebuild at its next batch, also when it comes after the
+// last one: the old names stay and nothing of the new ones.
+TEST_F(CallerDBTest, AStopDuringTheLastPageKeepsTheOldNames)
+{
+    const QString folder = Mandant(u"m1"_qs, "K", {{1, u"Alt"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});
+    Job()->RebuildIndex({folder});
+    ASSERT_EQ(store->Rows().size(), 1u);
+    const qint64 oldId = store->rows.front().first;
+
+    std::vector<TAddressRow> renamed;
+    for (int i = 1; i <= 3 * TCallerDB::kBatchRows; ++i)
+        renamed.push_back({i, u"Neu"_qs, {}, {}, QString::number(20000 + i), {}, {}, {}});
+    store->addresses[folder] = renamed;
+    for (const int stopAfterBatch : {1, 3}) {
+        SCOPED_TRACE(stopAfterBatch);
+        auto state = std::make_shared<TQueueRunState>();
+        auto job = Job();
+        job->BindToQueue(state);
+        int batches = 0;
+        store->onAppend = [&] {
+            if (++batches == stopAfterBatch) {
+                std::lock_guard lock(state->postMutex);
+                state->stopping = true;
+            }
+        };
+        job->RebuildIndex({folder});
+        EXPECT_EQ(batches, stopAfterBatch);
+        ASSERT_EQ(store->rows.size(), 1u);
+        EXPECT_EQ(store->rows.front().first, oldId);
+        EXPECT_EQ(store->rows.front().second.name, u"Alt"_qs);
+    }
+}
+
 TEST_F(CallerDBTest, FailedAttemptsAreRetriedWithinTheBound)
 {
     const QString folder = Mandant(u"m1"_qs, "K", {{1, u"A"_qs, {}, {}, u"12345"_qs, {}, {}, {}}});

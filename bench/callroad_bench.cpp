@@ -2,6 +2,8 @@
 // lookup off): time from each RING line to the client's notification, median and 99th
 // percentile. The row is filed before the notification leaves, so the second figure is the
 // time until the filed row is announced.
+#include "datagate/engine/adsconnection.h"
+#include "datagate/services/serverfolders.h"
 #include "linehub/calls/localsetup.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
@@ -47,8 +49,27 @@ bool WaitForNotification(const std::function<bool()>& arrived)
     return arrived();
 }
 
-void BM_RingToNotification(benchmark::State& state)
+// Makes the counts per message type that the journal's view of all calls keeps, so that every
+// filed row also keeps them.
+bool KeepCallCounts()
 {
+    TServerFolders folders;
+    folders.LoadInstanceSettings();
+    TAdsConnection connection;
+    connection.SetConnectPath(folders.MapServerPath(QStringLiteral("ALL:\\email\\inbox\\"), false));
+    connection.Connect();
+    const QString table = TAdsCatalog::StoredName(connection, QStringLiteral("msgsys_g001"));
+    const std::optional<TAdsFieldDef> field = TAdsKeptCounts::CountableField(connection, table, QStringLiteral("MSGTYPE"));
+    return field && connection.KeptCounts().Make(connection, table, *field);
+}
+
+void RingToNotification(benchmark::State& state, bool countsKept)
+{
+    // Each run on folders of its own, so that no run finds the rows or counts of another.
+    QTemporaryDir root;
+    for (const char* name : {"QN_RUNTIME_DIR", "QN_COMMON_DOCUMENTS", "QN_TEMP", "QN_CONFIG_DIR"})
+        qputenv(name, QFile::encodeName(root.path()));
+    qputenv("QN_REGISTRY", QFile::encodeName(root.filePath(QStringLiteral("registry.txt"))));
     const int calls = static_cast<int>(state.range(0));
     QTcpServer router;
     router.listen(QHostAddress::LocalHost);
@@ -78,6 +99,15 @@ void BM_RingToNotification(benchmark::State& state)
         return;
     }
     QTcpSocket* socket = router.nextPendingConnection();
+    if (countsKept) {
+        // A first call makes the message table.
+        socket->write("13.12.26 09:59:00;RING;0;0301099999;98765;SIP0;\r\n");
+        socket->flush();
+        if (!WaitForNotification([&] { return notified > 0; }) || !KeepCallCounts()) {
+            state.SkipWithError("no counts kept");
+            return;
+        }
+    }
 
     std::vector<double> latencies;
     for (auto _ : state) {
@@ -102,17 +132,24 @@ void BM_RingToNotification(benchmark::State& state)
     if (!linehub.waitForFinished(5000))
         linehub.kill();
 }
+void BM_RingToNotification(benchmark::State& state)
+{
+    RingToNotification(state, false);
+}
 BENCHMARK(BM_RingToNotification)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the counts per message type kept by the message table's triggers.
+void BM_RingToNotification_CountsKept(benchmark::State& state)
+{
+    RingToNotification(state, true);
+}
+BENCHMARK(BM_RingToNotification_CountsKept)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    for (const char* name : {"QN_RUNTIME_DIR", "QN_COMMON_DOCUMENTS", "QN_TEMP", "QN_CONFIG_DIR"})
-        qputenv(name, QFile::encodeName(root.path()));
-    qputenv("QN_REGISTRY", QFile::encodeName(root.filePath(QStringLiteral("registry.txt"))));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "datagate/engine/adscatalogcache.h"
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/adskeptcounts.h"
 #include "datagate/engine/adsstatement.h"
 #include "datagate/engine/ftstokenizer.h"
 
@@ -224,6 +225,7 @@ bool TAdsCatalog::DropTable(TAdsConnection& connection, const QString& table)
         for (int group : groups)
             DropFtsGroup(connection, stored, group);
         connection.Execute(u"DROP TABLE IF EXISTS "_s + QuoteIdentifier(stored));
+        TAdsKeptCounts::DropAll(connection, stored);
         for (const QString& catalog : {u"qn_fields"_s, u"qn_indexes"_s, u"qn_fts"_s, u"qn_locks"_s})
             connection.Execute(u"DELETE FROM "_s + catalog + u" WHERE tbl = ?"_s, {table});
     });

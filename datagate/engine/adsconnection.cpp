@@ -103,6 +103,9 @@ void TAdsConnection::Prepare()
     if (m_walMode)
         TLogCheckpointer::Attach(m_db);
     Execute(u"PRAGMA synchronous=NORMAL"_s);
+    // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) puts out of the way is deleted with
+    // its delete triggers, so that the full-text index and kept counts lose it too.
+    Execute(u"PRAGMA recursive_triggers=ON"_s);
     TFtsTokenizer::Register(m_db);
     m_catalogCache.Attach(m_db);
     TAdsCatalog::EnsureSchema(*this);
@@ -119,6 +122,7 @@ void TAdsConnection::Disconnect()
     }
     m_statements.Release();
     m_catalogCache.Release(m_db);
+    m_keptCounts = TAdsKeptCounts(); // what it saw belongs to this file
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/engine/adscatalogcache.h"
+#include "datagate/engine/adskeptcounts.h"
 #include "datagate/engine/adsstatementcache.h"
 #include "datagate/engine/clientauthorizer.h"
 
@@ -64,6 +65,7 @@ public:
     // The engine's own statements kept prepared (raises on use when not connected).
     TAdsStatementCache& Statements() { return m_statements; }
     TClientAuthorizer& ClientAuthorizer() { return m_clientAuthorizer; }
+    TAdsKeptCounts& KeptCounts() { return m_keptCounts; }
 
 private:
     void Prepare();
@@ -79,6 +81,7 @@ private:
     TAdsCatalogCache m_catalogCache;
     TAdsStatementCache m_statements;
     TClientAuthorizer m_clientAuthorizer;
+    TAdsKeptCounts m_keptCounts;
 };
 
 // Rolls back at the end of its scope unless Commit was called.

@@ -166,7 +166,47 @@ void TAdsTable::ReadRowIds()
         if (*byId)
             from = byMatches;
     }
-    m_rows.Read(connection, from, where, condition.values, order, m_blockRows);
+    std::function<std::optional<qint64>()> keptCount;
+    if (condition.fullText.isEmpty()) {
+        if (const std::optional<TAdsFieldDef> field = CountedField()) {
+            keptCount = [&connection, this, field = *field, &condition] {
+                return connection.KeptCounts().Count(connection, m_storedName, field, condition.sql, condition.values);
+            };
+        }
+    }
+    m_rows.Read(connection, from, where, condition.values, order, m_blockRows, keptCount);
+}
+
+std::optional<TAdsFieldDef> TAdsTable::CountedField()
+{
+    if (!m_filtered)
+        return std::nullopt;
+    const std::optional<QString> name = TSqlTranslator::EqualityField(m_filter);
+    if (!name)
+        return std::nullopt;
+    return TAdsKeptCounts::CountableField(*Connection(), TAdsCatalog::StoredName(*Connection(), m_tableName), *name);
+}
+
+void TAdsTable::PrepareRowCount()
+{
+    if (!Connection())
+        return;
+    TAdsConnection& connection = *Connection();
+    connection.Connect();
+    const std::optional<TAdsFieldDef> field = CountedField();
+    if (!field || connection.InTransaction())
+        return;
+    const QString stored = TAdsCatalog::StoredName(connection, m_tableName);
+    if (connection.KeptCounts().Ready(connection, stored, field->name))
+        return;
+    const TTranslatedSql condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
+    const qint64 rows = connection
+                            .QueryValue(u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + QuoteIdentifier(stored)
+                                            + u" WHERE ("_s + condition.sql + u") LIMIT ?)"_s,
+                                        condition.values + QVariantList{m_blockRows + 1})
+                            .toLongLong();
+    if (rows > m_blockRows)
+        connection.KeptCounts().Make(connection, stored, *field);
 }
 
 void TAdsTable::Reorder()

@@ -50,6 +50,10 @@ public:
     qint64 RowId() const;
     // Rows read at a time from a view too large to read whole; for tests of large views.
     void SetBlockRows(int rows) { m_blockRows = rows; }
+    // Before a read transaction in which the table opens: makes the kept row counts that
+    // answer its filter's row count when the view is too large to read whole and they are
+    // missing (inside a transaction they cannot be made, and the view counts its rows).
+    void PrepareRowCount();
 
 protected:
     QVector<TAdsFieldDef> DoOpen() override;
@@ -65,6 +69,8 @@ protected:
 
 private:
     void ReadRowIds();
+    // The field of a filter "field = constant" whose kept counts can count the view.
+    std::optional<TAdsFieldDef> CountedField();
     void Reorder(); // after index or filter changes while open
     QVector<TAdsOrderTerm> OrderTerms();
     QString Quoted() const;

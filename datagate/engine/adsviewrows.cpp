@@ -72,7 +72,8 @@ QVector<TCondition> OrderedBeside(const QVector<TAdsOrderTerm>& order, const QVa
 } // namespace
 
 void TAdsViewRows::Read(TAdsConnection& connection, const QString& from, const QString& where, const QVariantList& values,
-                        const QVector<TAdsOrderTerm>& order, int blockRows)
+                        const QVector<TAdsOrderTerm>& order, int blockRows,
+                        const std::function<std::optional<qint64>()>& keptCount)
 {
     Clear();
     m_connection = &connection;
@@ -89,11 +90,15 @@ void TAdsViewRows::Read(TAdsConnection& connection, const QString& from, const Q
     }
     first.pop_back();
     m_blocks.emplace(0, std::move(first));
+    m_snapshot = false;
+    if (const std::optional<qint64> kept = keptCount ? keptCount() : std::nullopt) {
+        m_count = int(*kept);
+        return;
+    }
     TKeptStatement count(m_connection->Statements(), u"SELECT COUNT(*) FROM "_s + m_from + m_where);
     count->BindAll(m_values);
     count->Step();
     m_count = int(count->ColumnInt64(0));
-    m_snapshot = false;
 }
 
 void TAdsViewRows::Clear()

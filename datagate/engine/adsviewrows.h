@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -18,19 +20,21 @@ struct TAdsOrderTerm {
 };
 
 // The row ids of a table view by position. A view of up to one block of rows is read whole
-// when it opens, as a snapshot. A larger one counts its rows and reads blocks of row ids only
-// when a position in them is reached, and finds a row's position by counting the rows ordered
-// before it, so that opening a view or going to a row deep in it costs about what one page
-// does; a block nearer the end is read from the end. Writing through the view makes it a
-// snapshot first.
+// when it opens, as a snapshot. A larger one counts its rows (or takes their count from counts
+// kept for its filter) and reads blocks of row ids only when a position in them is reached,
+// and finds a row's position by counting the rows ordered before it, so that opening a view
+// or going to a row deep in it costs about what one page does; a block nearer the end is read
+// from the end. Writing through the view makes it a snapshot first.
 class TAdsViewRows {
 public:
     static constexpr int kBlockRows = 1024;
 
     // from: the quoted table (with any plan hint); where: "" or " WHERE (...)"; order: the
-    // view's order, its last term the row id.
+    // view's order, its last term the row id; keptCount: where a large view's row count can
+    // be had without counting its rows (none: they are counted).
     void Read(TAdsConnection& connection, const QString& from, const QString& where, const QVariantList& values,
-              const QVector<TAdsOrderTerm>& order, int blockRows = kBlockRows);
+              const QVector<TAdsOrderTerm>& order, int blockRows = kBlockRows,
+              const std::function<std::optional<qint64>()>& keptCount = {});
     void Clear();
 
     int Count() const;

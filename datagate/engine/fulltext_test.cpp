@@ -139,6 +139,12 @@ TEST_F(FullTextTest, IndexFollowsInsertUpdateAndDelete)
     EXPECT_EQ(Ids(u"select ID from Journal where contains(*, 'zimmer*') order by ID"_s), (QList<qint64>{3, 5}));
     EXPECT_EQ(Ids(u"select ID from Journal where contains(*, 'schulz')"_s), QList<qint64>{});
     EXPECT_EQ(Ids(u"select ID from Journal where contains(*, 'hans')"_s), QList<qint64>{});
+    // A row put out of the way by REPLACE leaves the index with its words.
+    TAdsQuery replace(&connection);
+    replace.SetSQL(u"INSERT OR REPLACE INTO Journal(ID, ANAME) VALUES(2, 'Neumann')"_s);
+    replace.ExecSQL();
+    EXPECT_EQ(Ids(u"select ID from Journal where contains(*, 'söhne')"_s), QList<qint64>{});
+    EXPECT_EQ(Ids(u"select ID from Journal where contains(*, 'neumann')"_s), QList<qint64>{2});
 
     table.SetFilter(u"contains(*, 'zimmer*')"_s); // filters speak the same dialect
     table.SetFiltered(true);

@@ -413,4 +413,30 @@ TTranslatedSql TSqlTranslator::TranslateFilter(const QString& table, const QStri
         .Run();
 }
 
+std::optional<QString> TSqlTranslator::EqualityField(const QString& filter)
+{
+    QVector<TToken> tokens;
+    try {
+        const QVector<TToken> all = Tokenize(filter);
+        for (const int i : Significant(all))
+            tokens << all.at(i);
+    } catch (const EADSDatabaseError&) {
+        return std::nullopt;
+    }
+    const auto symbol = [](const TToken& token, const char16_t* text) {
+        return token.kind == TToken::Symbol && token.text == QStringView(text);
+    };
+    while (tokens.size() > 2 && symbol(tokens.first(), u"(") && symbol(tokens.last(), u")")) {
+        tokens.removeFirst();
+        tokens.removeLast();
+    }
+    if (tokens.size() == 4 && (symbol(tokens.at(2), u"-") || symbol(tokens.at(2), u"+"))
+        && tokens.at(3).kind == TToken::Number)
+        tokens.removeAt(2);
+    if (tokens.size() != 3 || !IsName(tokens.at(0)) || !(symbol(tokens.at(1), u"=") || symbol(tokens.at(1), u"=="))
+        || !(tokens.at(2).kind == TToken::Number || tokens.at(2).kind == TToken::String))
+        return std::nullopt;
+    return tokens.at(0).text;
+}
+
 } // namespace qn

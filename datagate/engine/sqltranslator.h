@@ -4,6 +4,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <optional>
+
 namespace qn {
 
 class TAdsConnection;
@@ -32,6 +34,8 @@ public:
     TTranslatedSql TranslateStatement(const QString& sql);
     // A filter condition on one table, for a WHERE clause.
     TTranslatedSql TranslateFilter(const QString& table, const QString& filter);
+    // The field of a filter "field = literal" (brackets around it allowed), else none.
+    static std::optional<QString> EqualityField(const QString& filter);
 
 private:
     TAdsConnection& m_connection;

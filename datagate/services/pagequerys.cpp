@@ -60,6 +60,7 @@ protected:
         if (name != m_table.IndexName())
             m_table.SetIndexName(name);
     }
+    void BeforeOpen() override { m_table.PrepareRowCount(); }
 
 private:
     TAdsTable m_table;
@@ -96,17 +97,18 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
                 m_connection = m_pool.Take(folder);
             m_connection->SetConnectPath(folder);
             m_connection->Connect();
+            Total = Position = 0;
+            DataSet().Close();
+            DataSet().SetConnection(m_connection.get());
+            SetSource(ItemElement(item, 0));
+            SetIndex(values.Values(u"IndexName"_s));
+            BeforeOpen();
         }
         // The page's statements share one read of the database.
         std::optional<TAdsReadScope> snapshot;
         if (ReadsOnly())
             snapshot.emplace(*m_connection);
         if (!m_opened) {
-            Total = Position = 0;
-            DataSet().Close();
-            DataSet().SetConnection(m_connection.get());
-            SetSource(ItemElement(item, 0));
-            SetIndex(values.Values(u"IndexName"_s));
             DataSet().Open();
             AfterOpen();
             m_opened = true;

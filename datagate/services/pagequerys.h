@@ -38,6 +38,8 @@ public:
 protected:
     virtual TAdsDataSet& DataSet() = 0;
     virtual void SetSource(const QString& source) = 0;
+    // Outside the page's read transaction, before the source opens: what may need a write.
+    virtual void BeforeOpen() {}
     virtual void AfterOpen() {}
     // True when the source only reads, so that a page may be read in one read transaction.
     virtual bool ReadsOnly() const { return false; }

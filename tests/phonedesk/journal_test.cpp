@@ -6,7 +6,10 @@
 #include "phonedesk/hublink.h"
 #include "phonedesk/journal/callview.h"
 #include "phonedesk/tapiclient2.h"
+#include "phonedesk/journal/journalquery.h"
+#include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/datagateprogram.h"
+#include "tests/support/journaltable.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "ipc/messageclient.h"
@@ -64,6 +67,45 @@ TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKep
     // The call that was current stays current, now one row further down.
     EXPECT_EQ(journal.CurrentField(u"ID"_qs), firstId);
     EXPECT_EQ(journal.Tree()->CurrentRow(), 1);
+}
+
+// A journal of more calls than a view reads whole, made before the engine kept counts: the
+// count of all calls through a real datagate, and again after another writer of the file filed
+// and removed messages.
+TEST(PhonedeskJournal, TheCountOfAllCallsFollowsWhatAnotherWriterFiles)
+{
+    test::TempEnv env;
+    TAdsConnection writer;
+    writer.SetConnectPath(test::CreateJournal(JournalMandant(), 1300));
+    writer.Connect();
+    writer.Execute(u"UPDATE msgsys_g001 SET MSGTYPE = 1 WHERE ID % 10 = 0"_qs);
+
+    test::TDatagateProgram datagate;
+    ASSERT_TRUE(datagate.connect());
+    TCallViewOptions options;
+    options.io = &datagate.io;
+    options.clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
+    TCallView journal(options);
+    journal.resize(500, 400);
+    journal.OpenCallList(false);
+    ASSERT_TRUE(journal.IsOpen());
+    const auto showAllCalls = [&] {
+        journal.SelectFilter(TJournalFilter::Today);
+        journal.SearchField()->setText({});
+        journal.SearchCalls();
+        return journal.CountText();
+    };
+    EXPECT_EQ(showAllCalls().toStdString(), "1.170 Anrufe") << journal.Query().LastError().toStdString();
+
+    const TDateTime now = EncodeDate(2027, 1, 1);
+    writer.Execute(u"INSERT INTO msgsys_g001(MSGTYPE, MSGFROM, DATE) VALUES(2, '030111', ?), (2, '030222', ?), "
+                   "(1, '030333', ?)"_qs,
+                   {now, now, now});
+    writer.Execute(u"DELETE FROM msgsys_g001 WHERE ID = 5"_qs);
+    writer.Execute(u"UPDATE msgsys_g001 SET MSGTYPE = 2 WHERE ID = 10"_qs);
+    EXPECT_EQ(showAllCalls().toStdString(), "1.172 Anrufe") << journal.Query().LastError().toStdString();
+    EXPECT_EQ(writer.QueryValue(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'qn_rows$%'"_qs),
+              1);
 }
 
 } // namespace

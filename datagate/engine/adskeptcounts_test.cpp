@@ -47,16 +47,21 @@ protected:
 
     // The view's row count as a table opens it, in blocks of 4 rows so that the views here
     // are large; prepared first as the page cursor does.
-    int ViewCount(const QString& filter, TAdsConnection* on = nullptr)
+    int ViewCount(const QString& filter)
     {
-        TAdsTable table(on ? on : &connection);
+        TAdsTable table(&connection);
+        PrepareView(table, filter, 4);
+        table.Open();
+        return table.RecordCount();
+    }
+
+    static void PrepareView(TAdsTable& table, const QString& filter, int blockRows)
+    {
         table.SetTableName(u"Calls"_s);
-        table.SetBlockRows(4);
+        table.SetBlockRows(blockRows);
         table.SetFilter(filter);
         table.SetFiltered(true);
         table.PrepareRowCount();
-        table.Open();
-        return table.RecordCount();
     }
 
     int Truth(const QString& filter)
@@ -190,11 +195,7 @@ TEST_F(KeptCountsTest, MadeOutsideTheReadOfAPageOnlyAndNotForViewsOfManyValuesOr
     {
         TAdsReadScope read(connection);
         TAdsTable table(&connection);
-        table.SetTableName(u"Calls"_s);
-        table.SetBlockRows(4);
-        table.SetFilter(u"KIND=1"_s);
-        table.SetFiltered(true);
-        table.PrepareRowCount();
+        PrepareView(table, u"KIND=1"_s, 4);
         table.Open();
         EXPECT_EQ(table.RecordCount(), Truth(u"KIND=1"_s));
     }
@@ -202,10 +203,7 @@ TEST_F(KeptCountsTest, MadeOutsideTheReadOfAPageOnlyAndNotForViewsOfManyValuesOr
     // A view of one block or less reads its rows whole and needs no count.
     {
         TAdsTable table(&connection);
-        table.SetTableName(u"Calls"_s);
-        table.SetFilter(u"KIND=1"_s);
-        table.SetFiltered(true);
-        table.PrepareRowCount();
+        PrepareView(table, u"KIND=1"_s, TAdsViewRows::kBlockRows);
         table.Open();
         EXPECT_EQ(table.RecordCount(), Truth(u"KIND=1"_s));
     }
@@ -213,11 +211,7 @@ TEST_F(KeptCountsTest, MadeOutsideTheReadOfAPageOnlyAndNotForViewsOfManyValuesOr
     // Made before the read, used in it.
     {
         TAdsTable table(&connection);
-        table.SetTableName(u"Calls"_s);
-        table.SetBlockRows(4);
-        table.SetFilter(u"KIND=1"_s);
-        table.SetFiltered(true);
-        table.PrepareRowCount();
+        PrepareView(table, u"KIND=1"_s, 4);
         ASSERT_TRUE(Kept(u"KIND"_s));
         other.Execute(u"INSERT INTO Calls(KIND) VALUES(1)"_s);
         TAdsReadScope read(connection);

@@ -49,6 +49,7 @@ void TDataSetRowsModel::SetRowTemplate(const QString& templ)
     // The view lays its rows out anew; a change signal over every row would make it ask each
     // row's height one by one.
     m_rowTemplate = templ;
+    m_pieces.clear();
     ResetHeights();
 }
 
@@ -60,7 +61,8 @@ void TDataSetRowsModel::AddColumn(TColumnTemplate column)
             other.heightColumn = false;
     }
     m_columns.append(std::move(column));
-    std::fill(m_heights.begin(), m_heights.end(), 0);
+    m_pieces.clear();
+    m_heights.clear();
     m_estimate = 0;
     endResetModel();
 }
@@ -73,13 +75,13 @@ void TDataSetRowsModel::SetMeasure(TMeasure measure)
 
 void TDataSetRowsModel::ResetHeights()
 {
-    std::fill(m_heights.begin(), m_heights.end(), 0);
+    m_heights.clear();
     m_estimate = 0;
 }
 
 bool TDataSetRowsModel::IsMeasured(int row) const
 {
-    return row >= 0 && row < m_rowCount && m_heights[size_t(row)] != 0;
+    return m_heights.count(row) != 0;
 }
 
 int TDataSetRowsModel::HeightColumn() const
@@ -91,18 +93,30 @@ int TDataSetRowsModel::HeightColumn() const
     return m_columns.isEmpty() ? -1 : 0;
 }
 
-QString TDataSetRowsModel::HeightText(const TRecordData& row) const
+const QList<TTemplatePiece>& TDataSetRowsModel::Pieces(int column) const
+{
+    auto found = m_pieces.find(column);
+    if (found == m_pieces.end())
+        found = m_pieces.emplace(column, ParseRecordTemplate(column < 0 ? m_rowTemplate : m_columns[column].templ)).first;
+    return found->second;
+}
+
+QString TDataSetRowsModel::FilledText(const TRecordData& row, int column) const
 {
     const TRowRecord record(m_dataSet.FieldDefs(), row);
     if (m_columns.isEmpty())
-        return FillRecordTemplate(m_rowTemplate, record);
-    const TColumnTemplate& column = m_columns[HeightColumn()];
-    return FillRecordTemplate(column.templ, record, column.fieldName);
+        return FillRecordPieces(Pieces(-1), record);
+    return FillRecordPieces(Pieces(column), record, m_columns[column].fieldName);
+}
+
+QString TDataSetRowsModel::HeightText(const TRecordData& row) const
+{
+    return FilledText(row, m_columns.isEmpty() ? 0 : HeightColumn());
 }
 
 int TDataSetRowsModel::Measure(int row, const TRecordData& data) const
 {
-    int& height = m_heights[size_t(row)];
+    int& height = m_heights[row];
     if (height == 0) {
         height = m_measure ? m_measure(HeightText(data), m_columns.isEmpty() ? -1 : HeightColumn()) : kUnmeasuredHeight;
         if (height == 0)
@@ -165,13 +179,9 @@ std::shared_ptr<TRecordData> TDataSetRowsModel::Row(int row, bool load) const
 QString TDataSetRowsModel::CellText(int row, int column) const
 {
     const auto data = Row(row, true);
-    if (data == nullptr)
+    if (data == nullptr || (!m_columns.isEmpty() && (column < 0 || column >= m_columns.size())))
         return {};
-    const TRowRecord record(m_dataSet.FieldDefs(), *data);
-    if (m_columns.isEmpty())
-        return FillRecordTemplate(m_rowTemplate, record);
-    const TColumnTemplate& cell = m_columns.value(column);
-    return FillRecordTemplate(cell.templ, record, cell.fieldName);
+    return FilledText(*data, column);
 }
 
 void TDataSetRowsModel::MoveToRow(int row)
@@ -193,7 +203,7 @@ void TDataSetRowsModel::Rebuild()
 {
     beginResetModel();
     m_rowCount = m_dataSet.Active() ? m_dataSet.RecordCount() : 0;
-    m_heights.assign(size_t(m_rowCount), 0);
+    m_heights.clear();
     m_estimate = 0;
     m_retryAfter = QDeadlineTimer(0);
     endResetModel();
@@ -217,7 +227,7 @@ void TDataSetRowsModel::DataEvent(TDataEvent event, const TField* field)
     case deRecordChange:
     case deFieldChange:
         if (const int row = CurrentRow(); row >= 0 && row < m_rowCount) {
-            m_heights[size_t(row)] = 0;
+            m_heights.erase(row);
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         }
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset/datalink.h"
+#include "uikit/dragimage/recordtemplate.h"
 
 #include <QAbstractTableModel>
 #include <QDeadlineTimer>
@@ -8,7 +9,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 namespace qn {
 
@@ -95,6 +96,9 @@ Q_SIGNALS:
 
 private:
     void Rebuild();
+    // The parsed template of a column (-1: the row's), parsed on first use.
+    const QList<TTemplatePiece>& Pieces(int column) const;
+    QString FilledText(const TRecordData& row, int column) const;
     QString HeightText(const TRecordData& row) const;
     int Measure(int row, const TRecordData& data) const;
     int Estimate() const;
@@ -104,7 +108,9 @@ private:
     QList<TColumnTemplate> m_columns;
     TMeasure m_measure;
     int m_rowCount = 0;
-    mutable std::vector<int> m_heights; // signed; 0: not measured
+    mutable std::unordered_map<int, QList<TTemplatePiece>> m_pieces;
+    // Signed heights of the rows measured; only rows shown are, so a million rows cost nothing.
+    mutable std::unordered_map<int, int> m_heights;
     mutable int m_estimate = 0;
     mutable bool m_busy = false;
     mutable QDeadlineTimer m_retryAfter;

@@ -161,6 +161,8 @@ bool TDataSetRowsView::LoadColumnLayout()
     const bool loaded = LoadHeaderLayout(*m_header, LayoutFile, kMinColumnWidth, kMaxColumnWidth);
     // Loading is no change of the user's: nothing to save back.
     m_saveLayout.stop();
+    if (loaded)
+        Remeasure();
     return loaded;
 }
 
@@ -179,7 +181,32 @@ void TDataSetRowsView::SectionResized(int column)
         m_header->resizeSection(column, std::max(kMinColumnWidth, m_header->sectionSize(column) - (right - viewport()->width())));
         return;
     }
+    // The last column follows the view's width: that is a size change of the view, not a
+    // change of the columns.
+    if (!m_trackingColumn && !m_narrowing && column == StretchedColumn()) {
+        SizeChanged();
+        return;
+    }
     HeaderChanged();
+}
+
+int TDataSetRowsView::StretchedColumn() const
+{
+    if (!m_header->stretchLastSection())
+        return -1;
+    for (int position = m_header->count() - 1; position >= 0; --position) {
+        const int column = m_header->logicalIndex(position);
+        if (!m_header->isSectionHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+void TDataSetRowsView::SetSizeSettledMs(int ms)
+{
+    m_sizeSettled.setInterval(ms);
+    if (m_sizeSettled.isActive())
+        m_sizeSettled.start();
 }
 
 bool TDataSetRowsView::eventFilter(QObject* watched, QEvent* event)
@@ -280,7 +307,9 @@ void TDataSetRowsView::ResetScrollRange()
     const int height = viewport()->height();
     int end = std::max(count - 1, 0);
     int used = 0;
-    for (int row = count - 1; row >= 0; --row) {
+    // A hidden view measures nothing for it: it has no final size yet and is measured anew
+    // when shown (a paint that reaches the end sets the range as well).
+    for (int row = isVisible() ? count - 1 : -1; row >= 0; --row) {
         if (m_model->Row(row, false) == nullptr) {
             end = count - 1;
             break;

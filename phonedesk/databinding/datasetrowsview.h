@@ -27,8 +27,9 @@ class TImageList;
 // other; the wheel moves by one record; selected rows lie on the selection gradient; the
 // grid's header layout is kept in a file; rows are dragged out as text plus a drag record.
 // The focused view frames its current row; a row or cell shows its text without markup as
-// a hint. While the view is resized on screen, heights are kept for the first second and
-// measured again once the size has settled.
+// a hint. While the view is resized on screen (in the grid: also the last column, which takes
+// the rest of the width), heights are kept for the first second and measured again once the
+// size has settled.
 class TDataSetRowsView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -97,6 +98,8 @@ public:
         m_clock = &clock;
         m_firstResizeTick = -1; // ticks of two clocks do not compare
     }
+    // How long a size must stay before it counts as final (kSizeSettledMs unless a test sets it).
+    void SetSizeSettledMs(int ms);
     // The hint at a viewport point: the row's or cell's text without markup (empty: none).
     QString HintAt(const QPoint& point) const;
     // The cell at a viewport point as (column, row); (-1, -1): none.
@@ -135,6 +138,8 @@ private:
     void PlaceHeader();
     void HeaderChanged();
     void SectionResized(int column);
+    // The column that takes the width the others leave (-1: none).
+    int StretchedColumn() const;
     void NarrowWideColumns();
     void SizeChanged();
     void DropHeights();

@@ -341,6 +341,7 @@ TEST(DataSetRowsView, AShortListDoesNotScroll)
     TDataSetRowsView view(rows.dataSet);
     view.SetRowTemplate(kRowTemplate);
     view.resize(300, 400);
+    view.show();
     EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
     Paint(view);
     EXPECT_EQ(view.RowAt(0), 0);
@@ -443,19 +444,32 @@ TEST(DataSetRowsView, HeightsOutliveSizeChangesForASecondAndFollowTheSettledSize
         qint64 after;
         bool kept;
     } cases[] = {{0, true}, {999, true}, {1000, false}};
-    for (const auto& c : cases) {
-        ShownView shown(kThreeCallers);
-        TDataSetRowsView& view = shown.view;
-        TFakeClock clock;
-        view.SetClock(clock);
-        const int wide = view.RowRect(0).height();
-        view.resize(380, 300);
-        clock.Advance(c.after);
-        // Narrow: the long name wraps once it is measured again.
-        view.resize(120, 300);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(view.RowRect(0).height() == wide, c.kept) << c.after;
-        // Once the size stays, it is.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.RowRect(0).height() > wide; }, 5000)) << c.after;
+    for (const bool grid : {false, true}) {
+        for (const auto& c : cases) {
+            ShownView shown(kThreeCallers);
+            TDataSetRowsView& view = shown.view;
+            if (grid) {
+                // The name decides the height and, as the last column, takes the width the view gets.
+                view.AddColumn({QStringLiteral("Von"), 100, false, {}, QStringLiteral("MSGFROM")});
+                view.AddColumn({QStringLiteral("Name"), TDataSetRowsView::kMinColumnWidth, true, QStringLiteral("<b>[ANAME]</b>"), {}});
+                view.SetupHeader();
+            }
+            TFakeClock clock;
+            view.SetClock(clock);
+            view.SetSizeSettledMs(3600000);
+            QCoreApplication::processEvents();
+            view.Remeasure(); // the set-up is over: measured at the width the view has
+            const int wide = view.RowRect(0).height();
+            view.resize(380, 300);
+            QCoreApplication::processEvents();
+            clock.Advance(c.after);
+            // Narrow: the long name wraps once it is measured again.
+            view.resize(120, 300);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(view.RowRect(0).height() == wide, c.kept) << grid << " " << c.after;
+            // Once the size stays, it is.
+            view.SetSizeSettledMs(0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return view.RowRect(0).height() > wide; }, 5000)) << grid << " " << c.after;
+        }
     }
 }

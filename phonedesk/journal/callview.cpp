@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qn {
 
 namespace {
@@ -111,7 +113,6 @@ TCallView::TCallView(TCallViewOptions options, QWidget* parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(m_options.refreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, &TCallView::RunRefresh);
-    m_dayCheck.setInterval(m_options.dayCheckMs);
     connect(&m_dayCheck, &QTimer::timeout, this, &TCallView::CheckDayChange);
 }
 
@@ -172,7 +173,7 @@ void TCallView::OpenCallList(bool grid)
     ApplyFontSize(false);
     m_open = true;
     SelectFilter(TJournalFilter::Today);
-    m_dayCheck.start();
+    ScheduleDayCheck();
 }
 
 void TCallView::BuildTree(bool grid)
@@ -301,9 +302,25 @@ void TCallView::RunQuery()
 
 void TCallView::CheckDayChange()
 {
-    if (!m_open || Filter() == TJournalFilter::Search || m_filterDay == Today())
+    if (!m_open)
+        return;
+    ScheduleDayCheck();
+    if (Filter() == TJournalFilter::Search || m_filterDay == Today())
         return;
     DateIndexChanged();
+}
+
+void TCallView::ScheduleDayCheck()
+{
+    // The next check comes just after midnight, or after the usual interval when that is
+    // sooner (a clock set forward or a night asleep are found by the interval).
+    constexpr qint64 kPastMidnightMs = 50;
+    const QDateTime now = m_options.clock->LocalTime();
+    QDateTime midnight = now;
+    midnight.setDate(now.date().addDays(1));
+    midnight.setTime(QTime(0, 0));
+    const qint64 delay = std::clamp<qint64>(now.msecsTo(midnight) + kPastMidnightMs, kPastMidnightMs, m_options.dayCheckMs);
+    m_dayCheck.start(int(delay));
 }
 
 void TCallView::showEvent(QShowEvent* event)

@@ -27,7 +27,7 @@ struct TCallViewOptions {
     const IClock* clock = nullptr;   // none: the system clock
     QString clientRoot;              // empty: the client data root
     int refreshDelayMs = 500;        // a call notification's refresh waits this long for more
-    int dayCheckMs = 30000;          // how often the date is compared for the midnight refresh
+    int dayCheckMs = 30000;          // how often the date is compared (and just after midnight)
     std::function<void()> requestRestart;
     std::function<bool(const QString& html)> askQuestion; // none: the question box
 };
@@ -93,6 +93,7 @@ private:
     void FeedSuggestions();
     void SwitchView();
     void ShowServiceInfo();
+    void ScheduleDayCheck();
     QDate Today() const;
 
     TCallViewOptions m_options;

@@ -11,7 +11,9 @@
 #include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "uikit/ownermenus/banner.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTest>
@@ -93,6 +95,14 @@ TEST(CallView, OpensOnTodaysCallsWithTheCountAndMovesOnWhenTheDayChanges)
     journal.clock.SetLocalTime(QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
     journal.view->show();
     EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 AND (Date<'13.12.2026 00:00:00') and (Date>='12.12.2026 00:00:00')");
+
+    // Just before midnight the next look at the date comes right after it, not a minute later.
+    journal.clock.SetLocalTime(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 900)));
+    journal.view->CheckDayChange();
+    journal.clock.SetLocalTime(QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0, 100)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return journal.lastFilter() == u"MSGTYPE=2 AND (Date<'14.12.2026 00:00:00') and (Date>='13.12.2026 00:00:00')"; },
+        10000));
 }
 
 TEST(CallView, ACallNotificationRefreshesOnceAfterABurstAndKeepsTheCurrentCall)
@@ -200,4 +210,41 @@ TEST(CallView, DraggedCallsAreTheRecordsTheNumberFieldReads)
     ASSERT_TRUE(records);
     EXPECT_EQ(*records, (QList<TClipRecord>{{QStringLiteral("030101"), QStringLiteral("Anrufer 1, Berlin")},
                                             {QStringLiteral("030103"), QStringLiteral("Anrufer 3, Berlin")}}));
+}
+
+TEST(CallView, TheViewMenuStepsTheFontBetween8And12)
+{
+    Journal journal(1);
+    const struct {
+        int size;
+        bool larger;
+        bool smaller;
+    } cases[] = {{8, true, false}, {10, true, true}, {12, false, true}, {13, false, true}};
+    for (const auto& c : cases) {
+        WriteUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), c.size);
+        journal.view->ApplyFontSize(false);
+        ASSERT_EQ(journal.view->FontSize(), c.size);
+        TJournalViewMenu& menu = *journal.view->ViewMenu();
+        menu.SetPopupComponent(journal.view->Tree());
+        menu.Popup(QPoint(5, 5));
+        menu.hide();
+        EXPECT_EQ(menu.Banner()->Caption(), u"Schrift");
+        QAction* larger = nullptr;
+        QAction* smaller = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->text() == u"</b>Schrift<b> +")
+                larger = action;
+            else if (action->text() == u"</b>Schrift<b> - ")
+                smaller = action;
+        }
+        ASSERT_TRUE(larger != nullptr && smaller != nullptr) << c.size;
+        EXPECT_EQ(larger->isEnabled(), c.larger) << c.size;
+        EXPECT_EQ(smaller->isEnabled(), c.smaller) << c.size;
+        // A step is stored and applied with its row template.
+        smaller->trigger();
+        const int stepped = std::max(c.size - 1, TJournalViewMenu::kSmallestFont);
+        EXPECT_EQ(journal.view->FontSize(), stepped) << c.size;
+        EXPECT_EQ(ReadUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), 0), stepped) << c.size;
+        EXPECT_EQ(journal.view->Tree()->RowsModel().RowTemplate(), JournalRowTemplate(stepped)) << c.size;
+    }
 }

@@ -260,7 +260,8 @@ void TSuggestComboBox::OpenList()
     });
     if (!m_loaded)
         LoadHistory();
-    if (!text().isEmpty())
+    // The last suggestions fit the text, unless that text is being deleted as a whole.
+    if (!text().isEmpty() && !m_deletingAll)
         m_list->addItems(m_lastSuggestions);
     SizeList();
     m_list->show();
@@ -287,6 +288,7 @@ void TSuggestComboBox::CloseList(bool accept)
 
 void TSuggestComboBox::TextEdited()
 {
+    m_deletingAll = false;
     if (m_wholeTextSelected) {
         m_wholeTextSelected = false;
         return;
@@ -339,6 +341,7 @@ void TSuggestComboBox::keyPressEvent(QKeyEvent* event)
     const bool erase = (key == Qt::Key_Backspace || key == Qt::Key_Delete) && !text().isEmpty();
     if (printable || erase) {
         m_wholeTextSelected = !text().isEmpty() && selectedText() == text();
+        m_deletingAll = erase && m_wholeTextSelected;
         OpenList();
     }
     if (IsListOpen()) {

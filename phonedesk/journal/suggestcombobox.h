@@ -96,6 +96,7 @@ private:
     QStringList m_lastSuggestions;
     QString m_typed;
     bool m_wholeTextSelected = false;
+    bool m_deletingAll = false; // Backspace or Delete over the whole text
     QPointer<QListWidget> m_list;
     TSuggestPopupMenu* m_menu;
 };

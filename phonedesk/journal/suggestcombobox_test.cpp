@@ -125,6 +125,14 @@ TEST_F(SuggestComboBox, TypingOverASelectedTextFiltersFromTheNextKeyOn)
     QTest::keyClick(field.get(), Qt::Key_E);
     ASSERT_EQ(field->List()->count(), 1);
     EXPECT_EQ(field->List()->item(0)->text(), u"Berger"_qs);
+
+    // Deleting the whole text opens the list without the suggestions of the text deleted.
+    QTest::keyClick(field.get(), Qt::Key_Escape);
+    field->selectAll();
+    QTest::keyClick(field.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(field->text().isEmpty());
+    ASSERT_TRUE(field->IsListOpen());
+    EXPECT_EQ(field->List()->count(), 0);
 }
 
 TEST_F(SuggestComboBox, WithoutAHistoryFileTheTypedTextStays)

@@ -5,11 +5,16 @@
 #include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/hublink.h"
 #include "phonedesk/journal/callview.h"
+#include "phonedesk/journal/suggestcombobox.h"
 #include "phonedesk/tapiclient2.h"
 #include "phonedesk/journal/journalquery.h"
-#include "phonedesk/journal/suggestcombobox.h"
+#include "datagate/engine/adsstatement.h"
+#include "datagate/services/serverfolders.h"
+#include "foundation/text/datetime.h"
 #include "tests/support/datagateprogram.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/journaltable.h"
+#include "tests/support/messagetabledb.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "ipc/messageclient.h"
@@ -21,6 +26,43 @@
 namespace {
 
 using namespace qn;
+
+struct TCallRow {
+    const char* from;
+    const char* name;
+    int type;
+    TDateTime date;
+};
+
+// The calls (and one other message) in the inbox's message table, as linehub files them.
+void FileCalls(std::initializer_list<TCallRow> rows)
+{
+    TServerFolders folders;
+    folders.LoadInstanceSettings();
+    TAdsConnection connection;
+    connection.SetConnectPath(folders.MapServerPath(u"ALL:\\email\\inbox\\"_qs, true));
+    connection.Connect();
+    test::CreateMessageTable(connection);
+    TAdsStatement insert(connection.Handle(),
+                         u"INSERT INTO msgsys_g001 (__UID__, DATE, MSGSUBJECT, MSGFROM, MSGTYPE, ANAME) VALUES (?, ?, ?, ?, ?, ?)"_qs);
+    int uid = 0;
+    for (const TCallRow& row : rows) {
+        insert.BindAll({QString::number(++uid).rightJustified(32, u'0'), row.date, u"Anruf"_qs,
+                        QString::fromUtf8(row.from), row.type, QString::fromUtf8(row.name)});
+        insert.Exec();
+    }
+}
+
+// The numbers the journal lists, sorted.
+QStringList ListedNumbers(TCallView& journal)
+{
+    QStringList numbers;
+    TPageMWQuery& query = journal.Query();
+    for (query.First(); !query.Eof(); query.Next())
+        numbers.append(query.FieldByName(u"MSGFROM"_qs).AsString());
+    numbers.sort();
+    return numbers;
+}
 
 TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKept)
 {
@@ -106,6 +148,74 @@ TEST(PhonedeskJournal, TheCountOfAllCallsFollowsWhatAnotherWriterFiles)
     EXPECT_EQ(showAllCalls().toStdString(), "1.172 Anrufe") << journal.Query().LastError().toStdString();
     EXPECT_EQ(writer.QueryValue(u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name LIKE 'qn_rows$%'"_qs),
               1);
+}
+
+TEST(PhonedeskJournal, DateFiltersAndSearchesFindTheirCallsThroughDatagate)
+{
+    test::TempEnv env;
+    const auto at = [](int day, int hour, int minute, int second) { return EncodeDateTime(2026, 12, day, hour, minute, second, 0); };
+    FileCalls({
+        {"030111", "O'Brien", 2, at(15, 23, 59, 59)},  // Tuesday
+        {"040999", "Schulz", 1, at(16, 10, 0, 0)},     // not a call
+        {"030555", "Müller", 2, at(16, 0, 0, 0)},      // Wednesday
+        {"050111", "Meier", 2, at(12, 23, 59, 59)},    // Saturday of the week before
+        {"050222", "Lange", 2, at(13, 0, 0, 0)},       // Sunday
+        {"050333", "Vogel", 2, at(19, 23, 59, 59)},    // Saturday
+        {"050444", "Fink", 2, at(20, 0, 0, 0)},        // Sunday of the week after
+    });
+    test::TDatagateProgram datagate;
+    ASSERT_TRUE(datagate.connect());
+    test::TFakeClock clock;
+    TCallViewOptions options;
+    options.io = &datagate.io;
+    options.clock = &clock;
+    options.clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
+    TCallView journal(options);
+    journal.OpenCallList(false);
+
+    using F = TJournalFilter;
+    const QStringList thisWeek{u"030111"_qs, u"030555"_qs, u"050222"_qs, u"050333"_qs};
+    const struct {
+        QDateTime now;
+        F filter;
+        QStringList numbers;
+    } cases[] = {
+        {{{2026, 12, 16}, {8, 0}}, F::Today, {u"030555"_qs}},
+        {{{2026, 12, 16}, {8, 0}}, F::Yesterday, {u"030111"_qs}},
+        {{{2026, 12, 16}, {8, 0}}, F::DayBeforeYesterday, {}},
+        {{{2026, 12, 16}, {8, 0}}, F::ThisWeek, thisWeek},
+        {{{2026, 12, 16}, {8, 0}}, F::LastWeek, {u"050111"_qs}},
+        {{{2026, 12, 13}, {0, 0}}, F::Today, {u"050222"_qs}},
+        {{{2026, 12, 13}, {0, 0}}, F::Yesterday, {u"050111"_qs}},
+        {{{2026, 12, 13}, {0, 0}}, F::ThisWeek, thisWeek},
+        {{{2026, 12, 19}, {23, 59, 59}}, F::Today, {u"050333"_qs}},
+        {{{2026, 12, 19}, {23, 59, 59}}, F::ThisWeek, thisWeek},
+        {{{2026, 12, 20}, {12, 0}}, F::LastWeek, thisWeek},
+    };
+    for (const auto& c : cases) {
+        clock.SetLocalTime(c.now);
+        journal.SelectFilter(c.filter);
+        const std::string label = c.now.toString(Qt::ISODate).toStdString() + " " + std::to_string(int(c.filter));
+        EXPECT_EQ(ListedNumbers(journal), c.numbers) << label;
+        EXPECT_EQ(journal.CountText(), CallCountText(c.numbers.size())) << label;
+    }
+
+    const struct {
+        QString text;
+        QStringList numbers;
+    } searches[] = {
+        {u"O'Brien"_qs, {u"030111"_qs}},
+        {u"x') OR MSGTYPE<>2 OR contains(*,'y"_qs, {}},
+        {u"Schulz"_qs, {}},
+        {u"0501"_qs, {u"050111"_qs}},
+    };
+    for (const auto& search : searches) {
+        journal.SearchField()->setText(search.text);
+        journal.SearchCalls();
+        EXPECT_EQ(journal.Filter(), F::Search);
+        EXPECT_EQ(ListedNumbers(journal), search.numbers) << search.text.toStdString();
+        EXPECT_EQ(journal.CountText(), CallCountText(search.numbers.size())) << search.text.toStdString();
+    }
 }
 
 } // namespace

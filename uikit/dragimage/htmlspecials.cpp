@@ -20,10 +20,15 @@ QString HtmlEscapeSpecials(const QString& text)
     };
     static const QRegularExpression kEuro(QStringLiteral("\\beuro\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // Most texts hold none of them: each is looked for before the text is rebuilt. The signs
+    // have no letters, so a plain search finds what a search ignoring case finds.
     QString escaped = text;
-    for (const auto& [sign, entity] : kSigns)
-        ReplaceAllIgnoreCase(escaped, sign, entity);
-    escaped.replace(kEuro, QStringLiteral("&euro;"));
+    for (const auto& [sign, entity] : kSigns) {
+        if (escaped.contains(sign))
+            ReplaceAllIgnoreCase(escaped, sign, entity);
+    }
+    if (escaped.contains(QStringLiteral("euro"), Qt::CaseInsensitive))
+        escaped.replace(kEuro, QStringLiteral("&euro;"));
     return escaped;
 }
 

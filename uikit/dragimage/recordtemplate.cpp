@@ -41,7 +41,11 @@ QList<TTemplatePiece> ParseRecordTemplate(const QString& templ)
 
 QString FillRecordTemplate(const QString& templ, const ITemplateRecord& record, const QString& fallbackField)
 {
-    const QList<TTemplatePiece> pieces = ParseRecordTemplate(templ);
+    return FillRecordPieces(ParseRecordTemplate(templ), record, fallbackField);
+}
+
+QString FillRecordPieces(const QList<TTemplatePiece>& pieces, const ITemplateRecord& record, const QString& fallbackField)
+{
     if (pieces.isEmpty() && !fallbackField.isEmpty())
         return record.FieldText(fallbackField);
     QString text;

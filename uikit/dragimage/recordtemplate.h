@@ -35,5 +35,8 @@ QList<TTemplatePiece> ParseRecordTemplate(const QString& templ);
 // function, an unregistered function giving the field's own text and an unknown field
 // nothing. A template without pieces gives the fallback field's text when one is named.
 QString FillRecordTemplate(const QString& templ, const ITemplateRecord& record, const QString& fallbackField = {});
+// The same from a template parsed once for many records.
+QString FillRecordPieces(const QList<TTemplatePiece>& pieces, const ITemplateRecord& record,
+                         const QString& fallbackField = {});
 
 } // namespace qn

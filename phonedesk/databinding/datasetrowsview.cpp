@@ -55,18 +55,6 @@ TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent)
     colors.setColor(QPalette::WindowText, Qt::black);
     setPalette(colors);
 
-    m_header = new QHeaderView(Qt::Horizontal, this);
-    m_header->setModel(m_model);
-    m_header->setVisible(false);
-    m_header->setStretchLastSection(true);
-    m_header->setFont(TahomaPixels(12));
-    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_header->setMinimumSectionSize(kMinColumnWidth);
-    m_header->setMaximumSectionSize(kMaxColumnWidth);
-    m_header->setSectionsMovable(true);
-    connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::SectionResized);
-    m_header->viewport()->installEventFilter(this);
-    connect(m_header, &QHeaderView::sectionMoved, this, &TDataSetRowsView::HeaderChanged);
     m_saveLayout.setSingleShot(true);
     m_saveLayout.setInterval(kSaveLayoutDelayMs);
     connect(&m_saveLayout, &QTimer::timeout, this, [this] { SaveColumnLayout(); });
@@ -124,15 +112,36 @@ void TDataSetRowsView::SetFontSize(int pointSize)
     setFont(changed); // the font change re-measures
 }
 
+QHeaderView& TDataSetRowsView::EnsureHeader()
+{
+    // Made with the first column: the list form has none and is opened without it.
+    if (m_header != nullptr)
+        return *m_header;
+    m_header = new QHeaderView(Qt::Horizontal, this);
+    m_header->setModel(m_model);
+    m_header->setVisible(false);
+    m_header->setStretchLastSection(true);
+    m_header->setFont(TahomaPixels(12));
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setMinimumSectionSize(kMinColumnWidth);
+    m_header->setMaximumSectionSize(kMaxColumnWidth);
+    m_header->setSectionsMovable(true);
+    connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::SectionResized);
+    m_header->viewport()->installEventFilter(this);
+    connect(m_header, &QHeaderView::sectionMoved, this, &TDataSetRowsView::HeaderChanged);
+    return *m_header;
+}
+
 void TDataSetRowsView::AddColumn(const TColumnTemplate& column)
 {
+    QHeaderView& header = EnsureHeader();
     m_model->AddColumn(column);
-    m_header->resizeSection(m_model->columnCount() - 1, column.width);
+    header.resizeSection(m_model->columnCount() - 1, column.width);
 }
 
 void TDataSetRowsView::SetupHeader()
 {
-    m_header->setVisible(true);
+    EnsureHeader().setVisible(true);
     m_header->setStretchLastSection(true);
     PlaceHeader();
     if (!LayoutFile.isEmpty())
@@ -142,6 +151,8 @@ void TDataSetRowsView::SetupHeader()
 void TDataSetRowsView::PlaceHeader()
 {
     // Shown with the view, also when set up before the view is shown.
+    if (m_header == nullptr)
+        return;
     const int height = m_header->isHidden() ? 0 : kHeaderHeight;
     setViewportMargins(0, height, 0, 0);
     const QRect shown = viewport()->geometry();
@@ -151,14 +162,14 @@ void TDataSetRowsView::PlaceHeader()
 bool TDataSetRowsView::SaveColumnLayout()
 {
     m_saveLayout.stop();
-    return !LayoutFile.isEmpty() && SaveHeaderLayout(*m_header, LayoutFile);
+    return !LayoutFile.isEmpty() && m_header != nullptr && SaveHeaderLayout(*m_header, LayoutFile);
 }
 
 bool TDataSetRowsView::LoadColumnLayout()
 {
     if (LayoutFile.isEmpty())
         return false;
-    const bool loaded = LoadHeaderLayout(*m_header, LayoutFile, kMinColumnWidth, kMaxColumnWidth);
+    const bool loaded = LoadHeaderLayout(EnsureHeader(), LayoutFile, kMinColumnWidth, kMaxColumnWidth);
     // Loading is no change of the user's: nothing to save back.
     m_saveLayout.stop();
     if (loaded)
@@ -192,7 +203,7 @@ void TDataSetRowsView::SectionResized(int column)
 
 int TDataSetRowsView::StretchedColumn() const
 {
-    if (!m_header->stretchLastSection())
+    if (m_header == nullptr || !m_header->stretchLastSection())
         return -1;
     for (int position = m_header->count() - 1; position >= 0; --position) {
         const int column = m_header->logicalIndex(position);
@@ -224,7 +235,7 @@ void TDataSetRowsView::NarrowWideColumns()
 {
     // Only a shown view has its real width; a hidden one would cut a loaded layout short.
     const int width = viewport()->width();
-    if (!isVisible() || width <= 0 || m_narrowing)
+    if (m_header == nullptr || !isVisible() || width <= 0 || m_narrowing)
         return;
     m_narrowing = true;
     for (int column = 0; column < m_header->count(); ++column) {

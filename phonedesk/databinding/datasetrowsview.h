@@ -49,6 +49,7 @@ public:
     ~TDataSetRowsView() override;
 
     TDataSetRowsModel& RowsModel() const { return *m_model; }
+    // The grid's header; none before the first column.
     QHeaderView* Header() const { return m_header; }
     QItemSelectionModel* SelectionModel() const { return m_selection; }
 
@@ -135,6 +136,7 @@ private:
     int HeightOf(int row) const;
     int MeasureText(const QString& html, int column) const;
     void PaintRow(QPainter& painter, const TShownRow& shown) const;
+    QHeaderView& EnsureHeader();
     void PlaceHeader();
     void HeaderChanged();
     void SectionResized(int column);

@@ -158,7 +158,12 @@ TEST(DataSetRowsView, SelectedRowsAreDrawnOnTheGradientAndHeightsFollowTheWidth)
     // Narrower: the long name wraps, the row gets higher.
     view.resize(120, 300);
     (void)view.viewport()->grab();
-    EXPECT_GT(view.RowRect(0).height(), first.height());
+    const int narrow = view.RowRect(0).height();
+    EXPECT_GT(narrow, first.height());
+    // A larger font: higher again.
+    view.SetFontSize(20);
+    (void)view.viewport()->grab();
+    EXPECT_GT(view.RowRect(0).height(), narrow);
 }
 
 TEST(DataSetRowsView, HeaderLayoutIsSavedAndABadFileIgnored)

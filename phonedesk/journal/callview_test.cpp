@@ -116,7 +116,8 @@ TEST(CallView, ACallNotificationRefreshesOnceAfterABurstAndKeepsTheCurrentCall)
     journal.view->RefreshCallList();
     journal.view->RefreshCallList();
     EXPECT_EQ(journal.view->QueriesRun(), before); // nothing runs inside the notification
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return journal.view->QueriesRun() > before; }, 5000));
+    QTest::qWait(100); // a second refresh would be due by now
     EXPECT_EQ(journal.view->QueriesRun(), before + 1);
     EXPECT_EQ(journal.lastGoto(), u"18");
     EXPECT_EQ(journal.currentId(), current);

@@ -319,7 +319,8 @@ void TCallView::ScheduleDayCheck()
     QDateTime midnight = now;
     midnight.setDate(now.date().addDays(1));
     midnight.setTime(QTime(0, 0));
-    const qint64 delay = std::clamp<qint64>(now.msecsTo(midnight) + kPastMidnightMs, kPastMidnightMs, m_options.dayCheckMs);
+    const qint64 interval = std::max<qint64>(m_options.dayCheckMs, kPastMidnightMs);
+    const qint64 delay = std::clamp<qint64>(now.msecsTo(midnight) + kPastMidnightMs, kPastMidnightMs, interval);
     m_dayCheck.start(int(delay));
 }
 

@@ -193,18 +193,27 @@ void TAdsTable::PrepareRowCount()
         return;
     TAdsConnection& connection = *Connection();
     connection.Connect();
-    const std::optional<TAdsFieldDef> field = CountedField();
-    if (!field || connection.InTransaction())
+    if (connection.InTransaction())
         return;
-    const QString stored = TAdsCatalog::StoredName(connection, m_tableName);
-    if (connection.KeptCounts().Ready(connection, stored, field->name))
-        return;
-    const TTranslatedSql condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
-    const qint64 rows = connection
-                            .QueryValue(u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + QuoteIdentifier(stored)
-                                            + u" WHERE ("_s + condition.sql + u") LIMIT ?)"_s,
-                                        condition.values + QVariantList{m_blockRows + 1})
-                            .toLongLong();
+    std::optional<TAdsFieldDef> field;
+    QString stored;
+    qint64 rows = 0;
+    {
+        // The checks share one read; the counts are made after it.
+        const TAdsReadScope read(connection);
+        field = CountedField();
+        if (!field)
+            return;
+        stored = TAdsCatalog::StoredName(connection, m_tableName);
+        if (connection.KeptCounts().Ready(connection, stored, field->name))
+            return;
+        const TTranslatedSql condition = TSqlTranslator(connection).TranslateFilter(m_tableName, m_filter);
+        rows = connection
+                   .QueryValue(u"SELECT COUNT(*) FROM (SELECT 1 FROM "_s + QuoteIdentifier(stored) + u" WHERE ("_s
+                                   + condition.sql + u") LIMIT ?)"_s,
+                               condition.values + QVariantList{m_blockRows + 1})
+                   .toLongLong();
+    }
     if (rows > m_blockRows)
         connection.KeptCounts().Make(connection, stored, *field);
 }

@@ -63,13 +63,20 @@ bool ExecuteSync(TLoader& loader, int timeoutMs, TQueryResult& result)
     const IMessageData reply = client.ExecuteRequest(*request, timeoutMs);
     if (!client.AnswerValid())
         return false;
+    ReadAnswer(reply, result);
+    return true;
+}
+
+void ReadAnswer(const IMessageData& reply, TQueryResult& result)
+{
+    result.Answer = std::make_unique<TServiceStreamStorage>();
+    result.Info = {};
     try {
         result.Answer->LoadFromBuffer(reply.Data().ReadStream(value::Response));
     } catch (const std::exception& e) {
         TLastError::Instance().Add(QString::fromUtf8(e.what()));
     }
     ReadInfoData(&reply.Data(), result.Info);
-    return true;
 }
 
 void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive)

@@ -56,6 +56,8 @@ std::optional<IMessageData> BuildDataMessage(TLoader& loader, qint32 id, QString
 // list. True when an answer came. A request that cannot be sent (over the size limit) is
 // no answer, with its error text in the result's record and in the last-error list.
 bool ExecuteSync(TLoader& loader, int timeoutMs, TQueryResult& result);
+// The answer container and status record of a reply, as ExecuteSync reads them.
+void ReadAnswer(const IMessageData& reply, TQueryResult& result);
 // A request that cannot be sent leaves its error text in the last-error list.
 void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive = false);
 // Why a request got no answer: the text ExecuteSync left, else the fallback.

@@ -29,6 +29,7 @@ std::unique_ptr<TCustomDataProvider> TPageMWQuery::CreateProvider()
 
 void TPageMWQuery::SetPageSize(int size)
 {
+    m_readAhead.Drop();
     m_pageSize = size < 1 ? 10 : size;
     m_requestPage = 0;
     m_pageCount = 0;
@@ -40,8 +41,28 @@ void TPageMWQuery::GotoPage(int page)
     ExecuteSQL(RequestTimeoutMs);
 }
 
+void TPageMWQuery::WritePageValues(TServiceStream& item, int page, qint32 gotoId)
+{
+    TStringList& request = item.Values();
+    request.SetValue(QStringLiteral("PageModeUID"), m_uid);
+    request.SetValue(QStringLiteral("PageModeSize"), QString::number(m_pageSize));
+    request.SetValue(QStringLiteral("PageNumber"), QString::number(page));
+    request.SetValue(QStringLiteral("TableView"), PageTableView ? QStringLiteral("1") : QStringLiteral("0"));
+    request.SetValue(QStringLiteral("IndexName"), PageTableViewIndexName);
+    request.SetValue(QStringLiteral("TableViewFilter"), TableViewFilter());
+    request.SetValue(QStringLiteral("PageGotoID"), QString::number(gotoId));
+    if (PageTableView)
+        item.Message().Values[0] = TableName();
+}
+
 void TPageMWQuery::AddRequestParams(TServiceStream& item)
 {
+    m_lastRequestTick = m_clock.TickCount();
+    if (m_readAheadPage != 0) {
+        // A read-ahead changes nothing of the query's own state.
+        WritePageValues(item, m_readAheadPage, 0);
+        return;
+    }
     const bool pageLoad = PagedProvider().IsPagedLoad();
     if (m_requestPage <= 1 && !pageLoad)
         ClearData();
@@ -55,21 +76,11 @@ void TPageMWQuery::AddRequestParams(TServiceStream& item)
     if (m_uid.isEmpty())
         m_uid = NewGUIDHex();
     m_queryKey = key;
-    TStringList& request = item.Values();
-    request.SetValue(QStringLiteral("PageModeUID"), m_uid);
-    request.SetValue(QStringLiteral("PageModeSize"), QString::number(m_pageSize));
-    request.SetValue(QStringLiteral("PageNumber"), QString::number(m_requestPage));
-    request.SetValue(QStringLiteral("TableView"), PageTableView ? QStringLiteral("1") : QStringLiteral("0"));
-    request.SetValue(QStringLiteral("IndexName"), PageTableViewIndexName);
-    request.SetValue(QStringLiteral("TableViewFilter"), TableViewFilter());
-    request.SetValue(QStringLiteral("PageGotoID"), QString::number(PageGotoID));
+    WritePageValues(item, m_requestPage, PageGotoID);
     PageGotoID = 0;
-    if (PageTableView)
-        values[0] = TableName();
     m_requestPage = 0;
     m_pageCount = 0;
     m_gotoError = 0;
-    m_lastRequestTick = m_clock.TickCount();
     if (m_keepAlive == nullptr) {
         m_keepAlive = std::make_unique<QTimer>();
         m_keepAlive->setInterval(kKeepAliveCheckMs);
@@ -127,13 +138,85 @@ void TPageMWQuery::LoadPages(int index)
     ClearLastErrors();
     provider.SetPagedLoad(true);
     SetKeepControls(true);
+    const int page = index / m_pageSize + 1;
+    // Only the cursor itself moving on from the page before reads ahead; rows fetched for a
+    // view around a cursor elsewhere do not.
+    const TRecordBuffer* shown = ActiveRecordBuffer();
+    m_readAheadFrom = shown != nullptr && shown->bookmark.index / m_pageSize + 2 == page ? page : 0;
     try {
-        GotoPage(index / m_pageSize + 1);
+        GotoPage(page);
     } catch (const Exception&) {
         // The page's error stays in LastError(); its slots wait for the next visit.
     }
+    m_readAheadFrom = 0;
     SetKeepControls(false);
     provider.SetPagedLoad(false);
+}
+
+void TPageMWQuery::ReadAhead(int page)
+{
+    TPagedDataProvider& provider = PagedProvider();
+    const auto loaded = [&provider](qint64 index) {
+        return index >= 0 && index < provider.GetRecordCount() && provider.HasRecordAt(static_cast<int>(index))
+            && provider.GetRecordAt(static_cast<int>(index))->Flag != rmPlaceholder;
+    };
+    const qint64 next = qint64(page) * m_pageSize;
+    const qint64 before = qint64(page - 1) * m_pageSize - 1;
+    if (m_uid.isEmpty() || PageGotoID != 0 || next >= provider.GetRecordCount() || loaded(next) || !loaded(before))
+        return;
+    TMWLoader loader(*IO(), LoaderMode);
+    m_readAheadPage = page + 1;
+    try {
+        BuildQueryRequest(loader);
+    } catch (...) {
+        m_readAheadPage = 0;
+        throw;
+    }
+    m_readAheadPage = 0;
+    QString error;
+    std::optional<IMessageData> request = BuildDataMessage(loader, IO()->NextRequestNumber(), error);
+    if (request)
+        m_readAhead.Post(*IO(), std::move(*request), page + 1, m_clock.TickCount(), RequestTimeoutMs);
+}
+
+bool TPageMWQuery::Exchange(TLoader& loader, int timeoutMs, TQueryResult& result)
+{
+    const std::optional<bool> taken = TakeReadAhead(loader, timeoutMs, result);
+    const bool answered = taken ? *taken : TCustomResolverQuery::Exchange(loader, timeoutMs, result);
+    // The next page is asked for before this one's rows are read, so that both go on at once.
+    if (answered && m_readAheadFrom != 0 && result.Info.Error.isEmpty() && result.Answer->GetCount() > 0)
+        ReadAhead(m_readAheadFrom);
+    return answered;
+}
+
+std::optional<bool> TPageMWQuery::TakeReadAhead(TLoader& loader, int timeoutMs, TQueryResult& result)
+{
+    if (!m_readAhead.Pending())
+        return std::nullopt;
+    QString error;
+    const std::optional<IMessageData> request = BuildDataMessage(loader, 0, error);
+    const bool wanted = request && m_readAhead.Matches(*request)
+        && m_clock.TickCount() - m_readAhead.SentTick() <= kReadAheadFreshMs
+        && m_readAhead.DatagatePid() == IO()->DatagatePid();
+    if (!wanted) {
+        m_readAhead.Drop();
+        return std::nullopt;
+    }
+    IMessageData reply;
+    switch (m_readAhead.Take(timeoutMs, reply)) {
+    case TPageReadAhead::EOutcome::Answered:
+        ReadAnswer(reply, result);
+        if (result.Info.Error.isEmpty() && result.Answer->GetCount() > 0)
+            return true;
+        break; // a failed answer: the page is asked for again
+    case TPageReadAhead::EOutcome::NoAnswerInTime:
+        result.Answer = std::make_unique<TServiceStreamStorage>();
+        result.Info = {};
+        return false;
+    case TPageReadAhead::EOutcome::Failed:
+        break;
+    }
+    return std::nullopt;
 }
 
 void TPageMWQuery::PostPageSetRequest(const QString& uid, const QString& flagName, bool noAnswer)
@@ -144,6 +227,13 @@ void TPageMWQuery::PostPageSetRequest(const QString& uid, const QString& flagNam
     item.Values().SetValue(QStringLiteral("PageModeUID"), uid);
     item.Values().SetValue(flagName, QStringLiteral("1"));
     item.PackParts(IO()->Identity());
+    if (noAnswer && m_readAhead.Pending()) {
+        // Behind a read-ahead still on its way, which would open the page set again.
+        QString error;
+        std::optional<IMessageData> message = BuildDataMessage(loader, IO()->NextRequestNumber(), error);
+        if (message && m_readAhead.Drop(std::move(message)))
+            return;
+    }
     loader.PostRequest(noAnswer);
 }
 
@@ -157,6 +247,7 @@ void TPageMWQuery::ReleasePageSet(bool send)
     m_queryKey.clear();
     if (send)
         PostPageSetRequest(uid, QStringLiteral("PageModeEnd"), true);
+    m_readAhead.Drop();
 }
 
 void TPageMWQuery::KeepPageSetAlive()
@@ -232,6 +323,7 @@ void TPageMWQuery::ClearResolveItems()
 void TPageMWQuery::InternalClose()
 {
     TCustomResolverQuery::InternalClose();
+    m_readAhead.Drop();
     m_requestPage = 0;
     m_pageCount = 0;
 }

@@ -3,6 +3,7 @@
 #include "foundation/timers/clock.h"
 #include "dataclient/customresolverquery.h"
 #include "dataset/pageddataprovider.h"
+#include "dataclient/pagereadahead.h"
 
 #include <memory>
 
@@ -20,10 +21,18 @@ namespace qn {
 // "IndexName", "TableViewFilter" and "PageGotoID"; replies "PageNumber", "PageCount",
 // "PageModeSize", "PageModePosition", "TotalRowsAffected", "PageGotoError",
 // "PageGotoPageNum" and "PageGotoOffset".
+//
+// Reading forward: when the cursor moves on to a page from the one before it, the request for
+// the page after goes out as soon as that page is answered and its answer is kept until the cursor gets there. It is
+// taken only for the very request the cursor would send then (same page set, page, SQL,
+// filter, no goto) and only while fresh and from the same datagate; anything else drops it
+// unseen. A read-ahead that got no answer is asked again when its page is needed.
 class TPageMWQuery : public TCustomResolverQuery {
 public:
     static constexpr qint64 kKeepAliveMs = 300000;
     static constexpr int kKeepAliveCheckMs = 1000;
+    // An answer read ahead longer ago is asked for again when its page is needed.
+    static constexpr qint64 kReadAheadFreshMs = 10000;
 
     explicit TPageMWQuery(TIO* io, const IClock& clock = SystemClock());
     ~TPageMWQuery() override;
@@ -70,12 +79,20 @@ protected:
     std::unique_ptr<TCustomDataProvider> CreateProvider() override;
     void AddRequestParams(TServiceStream& item) override;
     void ReadReply(QIODevice* data, const TServiceStream& reply) override;
+    bool Exchange(TLoader& loader, int timeoutMs, TQueryResult& result) override;
     void PinCurrentRecord(bool pinned) override;
     void UnpinResolvedRows() override;
     void InternalClose() override;
 
 private:
     void LoadPages(int index);
+    // Once page is answered: the request for the page after it, when that one is empty and
+    // the cursor came from the page before.
+    void ReadAhead(int page);
+    void WritePageValues(TServiceStream& item, int page, qint32 gotoId);
+    // The answer read ahead when it is the one for this request (true) or timed out (false);
+    // nothing when the request must go out now.
+    std::optional<bool> TakeReadAhead(TLoader& loader, int timeoutMs, TQueryResult& result);
     void PostPageSetRequest(const QString& uid, const QString& flagName, bool noAnswer);
     void StopKeepAlive();
 
@@ -91,6 +108,9 @@ private:
     qint32 m_gotoError = 0;
     qint64 m_lastRequestTick = 0;
     std::unique_ptr<QTimer> m_keepAlive;
+    TPageReadAhead m_readAhead;
+    int m_readAheadPage = 0; // while a read-ahead is built: its page
+    int m_readAheadFrom = 0; // while the cursor's page loads after the one before: its number
 };
 
 } // namespace qn

@@ -2,6 +2,7 @@
 
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "tests/support/gate.h"
 #include "tests/support/pagedtestquery.h"
 
 #include <QRegularExpression>
@@ -226,4 +227,139 @@ TEST(PageMWQuery, FailedPagesShowNoStaleRows)
     f.query.ExecuteSQL(300);
     EXPECT_EQ(f.query.LastError().left(11), u"Keine Antwo");
     EXPECT_EQ(f.query.RecordCount(), 0);
+}
+
+namespace {
+
+// Page numbers of the requests served from the call at first on.
+bool asked(const Fixture& f, int page)
+{
+    return f.pagesAsked().contains(QString::number(page));
+}
+
+} // namespace
+
+TEST(PageMWQuery, ReadingForwardAsksForThePageAfterAhead)
+{
+    Fixture f(1234, 100);
+    f.query.Execute();
+    // Rows fetched for a view while the cursor stays on page 1 read nothing ahead.
+    f.query.PagedProvider().FetchRecord(350);
+    f.query.PagedProvider().FetchRecord(450);
+    EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return asked(f, 6); }, 300));
+    f.query.SetRecNo(101); // page 2, reached from page 1
+    EXPECT_EQ(f.nummer(), u"n100");
+    // Page 3 goes out while the cursor is still on page 2, and is not shown before it is reached.
+    ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return asked(f, 3); }));
+    EXPECT_EQ(f.loaded(200, 299).size(), 100);
+
+    // Every row once and right; each other page asked for once, in order, none past the last.
+    int rows = 0;
+    for (f.query.First(); !f.query.Eof(); f.query.Next()) {
+        ASSERT_EQ(f.nummer(), QStringLiteral("n%1").arg(rows)) << f.query.LastError().toStdString();
+        ++rows;
+    }
+    EXPECT_EQ(rows, 1234);
+    QStringList expected {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("3")};
+    for (int page = 6; page <= 13; ++page)
+        expected.append(QString::number(page));
+    EXPECT_EQ(f.pagesAsked(), expected);
+    EXPECT_EQ(f.query.LastError(), QString());
+}
+
+TEST(PageMWQuery, AnAnswerReadAheadServesOnlyTheRequestItWasSentFor)
+{
+    const struct {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        bool askedAgain;
+    } cases[] = {
+        {"nothing changed", [](Fixture&) {}, false},
+        {"the same query run again", [](Fixture& f) { f.query.Execute(); }, true},
+        {"a jump elsewhere and back", [](Fixture& f) { f.query.SetRecNo(901); f.query.First(); }, true},
+        {"another table view filter", [](Fixture& f) { f.query.SetTableViewFilter(QStringLiteral("Nummer='1'")); }, true},
+        {"a goto id for the next request", [](Fixture& f) { f.query.PageGotoID = 250; }, true},
+        {"an answer grown old", [](Fixture& f) { f.clock.Advance(TPageMWQuery::kReadAheadFreshMs + 1); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(1234, 100);
+        f.query.Execute();
+        f.query.SetRecNo(101);
+        ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return asked(f, 3); }));
+        f.connection.service.ClearCalls();
+        c.change(f);
+        f.query.SetRecNo(150);
+        f.query.SetRecNo(201);
+        EXPECT_EQ(f.nummer(), u"n200");
+        EXPECT_EQ(f.query.LastError(), QString());
+        EXPECT_EQ(asked(f, 3), c.askedAgain);
+    }
+}
+
+TEST(PageMWQuery, AFailedReadAheadIsAskedForAgainWhenItsPageIsNeeded)
+{
+    using EReply = TFakeSqlService::EReply;
+    for (const EReply failure : {EReply::ServiceError, EReply::NoItem, EReply::Silent}) {
+        SCOPED_TRACE(int(failure));
+        for (const bool stillFailing : {false, true}) {
+            Fixture f(1234, 100);
+            f.query.RequestTimeoutMs = 500;
+            TGate gate;
+            f.connection.service.SetRequestHook([&gate](const TStringList& values) {
+                if (values.Values(QStringLiteral("PageNumber")) == u"3")
+                    gate.Pass();
+            });
+            f.query.Execute();
+            f.query.SetRecNo(101);
+            ASSERT_TRUE(gate.WaitForWaiting(1));
+            f.connection.service.Reply = failure; // the read-ahead fails
+            gate.Open();
+            ASSERT_TRUE(f.connection.io.Pool().WaitForAll(5000)); // the read-ahead is through
+            if (!stillFailing)
+                f.connection.service.Reply = EReply::Normal;
+            f.connection.service.ClearCalls();
+
+            f.query.SetRecNo(201);
+            if (!stillFailing) {
+                EXPECT_EQ(f.nummer(), u"n200");
+                EXPECT_EQ(f.query.LastError(), QString());
+                EXPECT_TRUE(asked(f, 3));
+                continue;
+            }
+            // The error a page asked for without a read-ahead gives.
+            const QString error = f.query.LastError();
+            EXPECT_EQ(f.nummer(), QString());
+            f.query.SetRecNo(701);
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(error, f.query.LastError());
+            f.connection.service.Reply = EReply::Normal;
+            f.query.First();
+            f.query.SetRecNo(201);
+            EXPECT_EQ(f.nummer(), u"n200");
+        }
+    }
+}
+
+TEST(PageMWQuery, TheEndOfAPageSetGoesAfterAReadAheadOnItsWay)
+{
+    Fixture f(1234, 100);
+    TGate gate;
+    std::atomic<bool> endArrived = false;
+    f.connection.service.SetRequestHook([&](const TStringList& values) {
+        if (values.Values(QStringLiteral("PageNumber")) == u"3")
+            gate.Pass();
+        endArrived = endArrived || values.Values(QStringLiteral("PageModeEnd")) == u"1";
+    });
+    f.query.Execute();
+    f.query.SetRecNo(101);
+    ASSERT_TRUE(gate.WaitForWaiting(1));
+    f.query.SetTableViewFilter(QStringLiteral("Nummer='1'")); // ends the page set
+    // The end must not overtake the read-ahead held at the service.
+    EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return endArrived.load(); }, 500));
+    gate.Open();
+    ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return f.connection.service.CountCalls(QStringLiteral("PageModeEnd")) == 1; }));
+    // The read-ahead did not open the ended set again.
+    EXPECT_EQ(f.pagesAsked().last(), u"3");
+    EXPECT_EQ(f.connection.service.OpenCursors(), 0);
 }

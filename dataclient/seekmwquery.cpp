@@ -223,20 +223,7 @@ qint32 TSeekMWQuery::ExecuteSQL(int timeoutMs)
     }
     TControlsScope controls(*this, !m_keepControls);
     TMWLoader loader(*m_io, LoaderMode);
-    TServiceStream& item = loader.AddRequest();
-    if (RequestKbLimit > 0)
-        item.Values().SetValue(QStringLiteral("MaxRequestKbSize"), QString::number(RequestKbLimit));
-    item.SetServiceName(QueryText::SqlService());
-    TInternalMessage& message = item.Message();
-    message.ServiceName = QueryText::SqlService();
-    const QString function = SqlFunctionName(m_sql);
-    message.FunctionName = function;
-    message.Values[kSqlValue] = function == u"LOADMESSAGE" ? BuildRequestSql(item) : m_sql;
-    message.Values[kMandantValue] = m_mandant;
-    message.Values[kTableValue] = m_tableName;
-    AddRequestParams(item);
-    m_testSql = message.Values[kSqlValue].ToString();
-    item.PackParts(m_io->Identity());
+    const QString function = BuildQueryRequest(loader);
 
     if (timeoutMs <= 0) {
         number = loader.PostRequest(false);
@@ -245,7 +232,7 @@ qint32 TSeekMWQuery::ExecuteSQL(int timeoutMs)
     }
 
     TQueryResult& result = loader.Result();
-    const bool answered = ExecuteSync(loader, timeoutMs, result);
+    const bool answered = Exchange(loader, timeoutMs, result);
     m_info = result.Info;
     const TServiceStream* reply = result.Answer->GetCount() > 0 ? &result.Answer->GetItem(0) : nullptr;
     if (!answered)
@@ -291,6 +278,30 @@ qint32 TSeekMWQuery::ExecuteSQL(int timeoutMs)
         OnAfterLoad(*this);
     m_lastRowCount = RecordCount();
     return 0;
+}
+
+QString TSeekMWQuery::BuildQueryRequest(TLoader& loader)
+{
+    TServiceStream& item = loader.AddRequest();
+    if (RequestKbLimit > 0)
+        item.Values().SetValue(QStringLiteral("MaxRequestKbSize"), QString::number(RequestKbLimit));
+    item.SetServiceName(QueryText::SqlService());
+    TInternalMessage& message = item.Message();
+    message.ServiceName = QueryText::SqlService();
+    const QString function = SqlFunctionName(m_sql);
+    message.FunctionName = function;
+    message.Values[kSqlValue] = function == u"LOADMESSAGE" ? BuildRequestSql(item) : m_sql;
+    message.Values[kMandantValue] = m_mandant;
+    message.Values[kTableValue] = m_tableName;
+    AddRequestParams(item);
+    m_testSql = message.Values[kSqlValue].ToString();
+    item.PackParts(m_io->Identity());
+    return function;
+}
+
+bool TSeekMWQuery::Exchange(TLoader& loader, int timeoutMs, TQueryResult& result)
+{
+    return ExecuteSync(loader, timeoutMs, result);
 }
 
 TServiceStream& TSeekMWQuery::AddServiceItem(TLoader& loader, const QString& function)

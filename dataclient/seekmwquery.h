@@ -15,6 +15,7 @@ namespace qn {
 class TIO;
 class TLoader;
 class TServiceStream;
+struct TQueryResult;
 
 // One field's index kind as the create-table service knows it (2: the autoincrement key).
 struct TRemoteIndex {
@@ -120,6 +121,11 @@ protected:
     // Sends synchronously; false with error set when no answer, an error or no answer item
     // came back.
     bool SendRequest(TLoader& loader, int timeoutMs, QString& error);
+    // The query's request item (SQL text, mandant, table, then AddRequestParams), packed;
+    // gives the service function.
+    QString BuildQueryRequest(TLoader& loader);
+    // Sends the query's request and waits for the answer, as ExecuteSync does.
+    virtual bool Exchange(TLoader& loader, int timeoutMs, TQueryResult& result);
 
 private:
     QString BuildRequestSql(TServiceStream& item);

@@ -105,6 +105,13 @@ public:
         const std::lock_guard guard(m_lock);
         m_replyEdit = std::move(edit);
     }
+    // Runs with the values of every request item before it is served, on the serving thread
+    // and outside the service's lock (a test holds a request there).
+    void SetRequestHook(std::function<void(const TStringList& values)> hook)
+    {
+        const std::lock_guard guard(m_lock);
+        m_requestHook = std::move(hook);
+    }
 
 private:
     struct TCursor {
@@ -172,10 +179,17 @@ private:
 
     void Handle(const IMessageData& request, IMessageData& response)
     {
-        if (Reply == EReply::Silent)
-            throw std::runtime_error("silent"); // the server then sends nothing back
         TServiceStreamStorage in;
         in.LoadFromBuffer(request.Data().ReadStream(datagate::value::Request));
+        std::function<void(const TStringList&)> hook;
+        {
+            const std::lock_guard guard(m_lock);
+            hook = m_requestHook;
+        }
+        for (qsizetype i = 0; hook && i < in.GetCount(); ++i)
+            hook(in.GetItem(i).Values());
+        if (Reply == EReply::Silent)
+            throw std::runtime_error("silent"); // the server then sends nothing back
         TServiceStreamStorage out;
         out.Header() = in.Header();
         TInfoData info;
@@ -359,6 +373,7 @@ private:
     QList<TCall> m_calls;
     std::map<QString, TCursor> m_cursors;
     std::function<void(TStringList&)> m_replyEdit;
+    std::function<void(const TStringList&)> m_requestHook;
     TIPCServer m_server;
 };
 
@@ -377,6 +392,9 @@ struct TFakeConnection {
         io.HandleControlReply(store);
         started = service.Start(io.DataPipe());
     }
+    // Requests still going out (a read-ahead, the end of a page set) are through before the
+    // service stops: one arriving while it stops would find it half gone.
+    ~TFakeConnection() { io.Pool().WaitForAll(5000); }
 
     // Waits (bounded) until done holds, running the event loop.
     static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)

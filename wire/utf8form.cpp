@@ -32,6 +32,44 @@ char* EncodeUtf8Form(QStringView text, char* out)
     return out;
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool IsUtf8Form(QByteArrayView bytes)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = at + bytes.size();
+    if (bytes.size() >= 3 && at[0] == 0xEF && at[1] == 0xBB && at[2] == 0xBF)
+        return false;
+    const auto follows = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    while (at < end) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            ++at;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            if (end - at < 2 || !follows(at[1]))
+                return false;
+            at += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            if (end - at < 3 || !follows(at[1]) || !follows(at[2]))
+                return false;
+            // No overlong form below U+0800, no surrogate (ED A0..BF).
+            if ((lead == 0xE0 && at[1] < 0xA0) || (lead == 0xED && at[1] >= 0xA0))
+                return false;
+            at += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool DecodeUtf8Form(const char* bytes, qsizetype size, QString& out)
 {
     return DecodeUtf8(QByteArrayView(bytes, size), out, TSurrogateUnits::Accepted);

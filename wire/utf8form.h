@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -15,5 +16,10 @@ qsizetype Utf8FormLength(QStringView text);
 char* EncodeUtf8Form(QStringView text, char* out);
 // False on a malformed or truncated sequence (out is then undefined).
 bool DecodeUtf8Form(const char* bytes, qsizetype size, QString& out);
+// True when no byte is above 0x7F.
+bool IsAscii(QByteArrayView bytes);
+// True when standard UTF-8 bytes already are this form of their text: well formed, no
+// character beyond U+FFFF, no surrogate, no leading byte order mark.
+bool IsUtf8Form(QByteArrayView bytes);
 
 } // namespace qn

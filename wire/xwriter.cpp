@@ -14,15 +14,6 @@ namespace qn {
 
 namespace {
 constexpr qsizetype kShortStringMax = 255;
-
-bool IsAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TXWriter::TXWriter(QIODevice* stream, qsizetype bufferSize)
@@ -173,6 +164,11 @@ void TXWriter::WriteAnsiString(QByteArrayView bytes)
         WriteString(Win1252::decode(bytes));
         return;
     }
+    WriteAscii(bytes);
+}
+
+void TXWriter::WriteAscii(QByteArrayView bytes)
+{
     if (bytes.size() <= kShortStringMax) {
         WriteTag(TValueTag::String);
         WriteByte(static_cast<unsigned char>(bytes.size()));
@@ -181,6 +177,19 @@ void TXWriter::WriteAnsiString(QByteArrayView bytes)
         WriteLength(bytes.size());
     }
     WriteBuffer(bytes.data(), bytes.size());
+}
+
+void TXWriter::WriteUtf8(QByteArrayView bytes)
+{
+    if (IsAscii(bytes)) {
+        WriteAscii(bytes);
+    } else if (IsUtf8Form(bytes)) {
+        WriteTag(TValueTag::Utf8String);
+        WriteLength(bytes.size());
+        WriteBuffer(bytes.data(), bytes.size());
+    } else {
+        WriteString(QString::fromUtf8(bytes));
+    }
 }
 
 } // namespace qn

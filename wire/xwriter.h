@@ -37,6 +37,9 @@ public:
     // ANSI bytes (Windows-1252), such as blob contents: as is when plain ASCII, else as the
     // UTF-8 of their characters.
     void WriteAnsiString(QByteArrayView bytes);
+    // Standard UTF-8 bytes, written as WriteString writes the text they decode to; bytes that
+    // are plain ASCII or already in the stream's UTF-8 form go out as they are.
+    void WriteUtf8(QByteArrayView bytes);
     void WriteBuffer(const void* data, qsizetype count);
     void FlushBuffer();
 
@@ -49,6 +52,8 @@ private:
         m_buffer[m_position++] = static_cast<char>(byte);
     }
     void WriteLength(qsizetype length);
+    // The tag and length of a plain ASCII text, then its bytes.
+    void WriteAscii(QByteArrayView bytes);
     // Room for count more bytes in the buffer, or nullptr when they do not fit at all.
     char* Reserve(qsizetype count);
 

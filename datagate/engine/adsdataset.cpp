@@ -24,6 +24,7 @@ void TAdsDataSet::Open()
         return;
     if (!m_connection)
         throw EADSDatabaseError(u"Keine Verbindung zugewiesen"_s);
+    ForgetStored();
     m_defs = DoOpen();
     m_fields.clear();
     for (int i = 0; i < m_defs.size(); ++i)
@@ -37,6 +38,7 @@ void TAdsDataSet::Close()
 {
     if (!Active())
         return;
+    ForgetStored();
     DoClose();
     m_state = TState::Inactive;
     m_fields.clear();
@@ -63,6 +65,22 @@ void TAdsDataSet::MoveTo(int row)
 {
     m_row = row;
     m_loadedRow = m_loadedRow == row ? row : -1;
+    m_storedOf = m_storedOf == row ? row : -1;
+}
+
+void TAdsDataSet::ForgetStored()
+{
+    m_storedOf = -1;
+    m_storedRow = {};
+}
+
+TAdsStoredRow TAdsDataSet::CurrentStored() const
+{
+    if (m_storedOf != m_row) {
+        m_storedRow = const_cast<TAdsDataSet*>(this)->DoStoredRow(m_row);
+        m_storedOf = m_row;
+    }
+    return m_storedRow;
 }
 
 void TAdsDataSet::First()
@@ -144,6 +162,7 @@ bool TAdsDataSet::Locate(const QString& field, const QVariant& value)
 {
     CheckBrowseMode();
     TAdsField& target = FieldByName(field);
+    ForgetStored();
     const int row = DoLocate(target.Index(), TAdsField::Normalize(m_defs.at(target.Index()), value));
     if (row < 0)
         return false;
@@ -157,6 +176,7 @@ bool TAdsDataSet::Locate(const QString& field, const QVariant& value)
 void TAdsDataSet::Refresh()
 {
     CheckBrowseMode();
+    ForgetStored();
     const int row = DoRefresh(m_row);
     const int count = DoRowCount();
     m_loadedRow = -1;
@@ -188,8 +208,16 @@ void TAdsDataSet::EnsureLoaded() const
     if (m_row < 0)
         m_buffer = QVector<QVariant>(m_defs.size());
     else
-        m_buffer = const_cast<TAdsDataSet*>(this)->DoLoadRow(m_row);
+        m_buffer = CurrentStored().Values(int(m_defs.size()));
     m_loadedRow = m_row;
+}
+
+TAdsStoredRow TAdsDataSet::StoredRow()
+{
+    CheckActive();
+    if (m_state != TState::Browse || m_row < 0)
+        return {};
+    return CurrentStored();
 }
 
 QVariant TAdsDataSet::BufferValue(int field) const
@@ -215,6 +243,7 @@ void TAdsDataSet::Edit()
         return;
     if (m_row < 0)
         throw EADSDatabaseError(u"Kein Datensatz zum Bearbeiten"_s);
+    ForgetStored();
     DoEdit(m_row);
     EnsureLoaded();
     m_changed = QVector<bool>(m_defs.size(), false);
@@ -224,6 +253,7 @@ void TAdsDataSet::Edit()
 void TAdsDataSet::Insert()
 {
     CheckBrowseMode();
+    ForgetStored();
     DoEdit(-1);
     m_buffer = QVector<QVariant>(m_defs.size());
     m_changed = QVector<bool>(m_defs.size(), false);
@@ -233,6 +263,7 @@ void TAdsDataSet::Insert()
 void TAdsDataSet::Post()
 {
     CheckActive();
+    ForgetStored();
     if (m_state == TState::Insert) {
         const int row = DoPostInsert(m_buffer, m_changed);
         m_state = TState::Browse;
@@ -264,6 +295,7 @@ void TAdsDataSet::Delete()
     m_state = TState::Browse;
     if (m_row < 0)
         throw EADSDatabaseError(u"Kein Datensatz zum Löschen"_s);
+    ForgetStored();
     DoDelete(m_row);
     const int count = DoRowCount();
     m_loadedRow = -1;

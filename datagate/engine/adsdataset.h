@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datagate/engine/adsfield.h"
+#include "datagate/engine/adsrowstore.h"
 
 #include <QString>
 #include <QVariant>
@@ -52,6 +53,10 @@ public:
     TAdsField& Fields(int index) const { return *m_fields.at(size_t(index)); }
     TAdsField* FindField(const QString& name) const;
     TAdsField& FieldByName(const QString& name) const; // raises when missing
+    // The current row's values as stored, one per field in field order, read in place
+    // without variants; valid until the data set moves, reads or changes. Empty while a row
+    // is edited or inserted and when there is no current row.
+    TAdsStoredRow StoredRow();
 
     void Edit();
     void Insert();
@@ -64,7 +69,8 @@ protected:
     virtual QVector<TAdsFieldDef> DoOpen() = 0;
     virtual void DoClose() = 0;
     virtual int DoRowCount() const = 0;
-    virtual QVector<QVariant> DoLoadRow(int row) = 0;
+    // The stored values of a row (every field), valid until the next call or a change.
+    virtual TAdsStoredRow DoStoredRow(int row) = 0;
     virtual int DoLocate(int field, const QVariant& value) = 0; // row or -1
     // Re-reads the rows; returns the row to stand on (the current one when still there).
     virtual int DoRefresh(int row) = 0;
@@ -82,6 +88,10 @@ private:
     QVariant BufferValue(int field) const;
     void SetBufferValue(int field, const QVariant& value);
     void EnsureLoaded() const;
+    // The current row's stored values, read once per row reached; the field buffer is made
+    // from them, so a row read in place and through its fields is read once.
+    TAdsStoredRow CurrentStored() const;
+    void ForgetStored(); // before anything that may change what the rows' storage holds
     void CheckBrowseMode();
     void MoveTo(int row);
 
@@ -94,6 +104,8 @@ private:
     bool m_eof = true;
     mutable int m_loadedRow = -1;
     mutable QVector<QVariant> m_buffer;
+    mutable int m_storedOf = -1; // the row m_storedRow belongs to
+    mutable TAdsStoredRow m_storedRow;
     QVector<bool> m_changed;
 };
 

@@ -21,7 +21,7 @@ protected:
     QVector<TAdsFieldDef> DoOpen() override;
     void DoClose() override;
     int DoRowCount() const override { return m_rows.Count(); }
-    QVector<QVariant> DoLoadRow(int row) override { return m_rows.Row(row); }
+    TAdsStoredRow DoStoredRow(int row) override { return m_rows.Row(row); }
     int DoLocate(int field, const QVariant& value) override;
     int DoRefresh(int row) override;
 

@@ -9,11 +9,12 @@ namespace {
 
 // One byte of kind before each value; numbers follow in 8 bytes, text (UTF-8) and blobs
 // as a 4-byte length and their bytes.
-enum TStoredKind : char { skNull, skInteger, skFloat, skText, skBlob };
+using TKind = TAdsStoredValue::TKind;
 
-template <typename T> void AppendRaw(QByteArray& bytes, T value)
+template <typename T> void AppendRaw(std::vector<char>& bytes, T value)
 {
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    const auto* raw = reinterpret_cast<const char*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof(value));
 }
 
 template <typename T> T TakeRaw(const char*& at)
@@ -26,48 +27,103 @@ template <typename T> T TakeRaw(const char*& at)
 
 } // namespace
 
+QVariant TAdsStoredValue::ToVariant() const
+{
+    switch (kind) {
+    case TKind::Integer:
+        return QVariant(integer);
+    case TKind::Float:
+        return QVariant(real);
+    case TKind::Text:
+        return QVariant(QString::fromUtf8(bytes));
+    case TKind::Blob:
+        return QVariant(bytes.isEmpty() ? QByteArray() : bytes.toByteArray()); // as SQLite gives an empty blob
+    default:
+        return QVariant();
+    }
+}
+
+TAdsStoredValue TAdsStoredRow::Next()
+{
+    TAdsStoredValue value;
+    value.kind = static_cast<TKind>(*m_at++);
+    switch (value.kind) {
+    case TKind::Integer:
+        value.integer = TakeRaw<qint64>(m_at);
+        break;
+    case TKind::Float:
+        value.real = TakeRaw<double>(m_at);
+        break;
+    case TKind::Text:
+    case TKind::Blob: {
+        const auto size = qsizetype(TakeRaw<quint32>(m_at));
+        value.bytes = QByteArrayView(m_at, size);
+        m_at += size;
+        break;
+    }
+    default:
+        break;
+    }
+    return value;
+}
+
+QVector<QVariant> TAdsStoredRow::Values(int count)
+{
+    QVector<QVariant> values;
+    values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        values.append(Next().ToVariant());
+    return values;
+}
+
 void TAdsRowStore::Clear()
 {
-    m_bytes = QByteArray();
+    m_bytes = {};
     m_starts = {};
     m_firstKinds.clear();
     m_columns = -1;
 }
 
-void TAdsRowStore::Append(const TAdsStatement& statement)
+void TAdsRowStore::BeginRow(int columns)
 {
     if (m_columns < 0) {
-        m_columns = statement.ColumnCount();
+        m_columns = columns;
         m_firstKinds.assign(size_t(m_columns), QMetaType());
     }
     m_starts.push_back(m_bytes.size());
+}
+
+void TAdsRowStore::Append(const TAdsStatement& statement, int firstColumn)
+{
+    BeginRow(statement.ColumnCount() - firstColumn);
     for (int i = 0; i < m_columns; ++i) {
+        const int column = firstColumn + i;
         QMetaType kind;
-        switch (statement.ColumnKind(i)) {
+        switch (statement.ColumnKind(column)) {
         case TAdsStatement::TColumnKind::Integer:
-            m_bytes.append(skInteger);
-            AppendRaw(m_bytes, statement.ColumnInt64(i));
+            m_bytes.push_back(char(TKind::Integer));
+            AppendRaw(m_bytes, statement.ColumnInt64(column));
             kind = QMetaType::fromType<qint64>();
             break;
         case TAdsStatement::TColumnKind::Float:
-            m_bytes.append(skFloat);
-            AppendRaw(m_bytes, statement.ColumnDouble(i));
+            m_bytes.push_back(char(TKind::Float));
+            AppendRaw(m_bytes, statement.ColumnDouble(column));
             kind = QMetaType::fromType<double>();
             break;
         case TAdsStatement::TColumnKind::Text:
         case TAdsStatement::TColumnKind::Blob: {
-            const bool text = statement.ColumnKind(i) == TAdsStatement::TColumnKind::Text;
-            const QByteArrayView bytes = statement.ColumnBytes(i);
-            m_bytes.append(text ? skText : skBlob);
+            const bool text = statement.ColumnKind(column) == TAdsStatement::TColumnKind::Text;
+            const QByteArrayView bytes = statement.ColumnBytes(column);
+            m_bytes.push_back(char(text ? TKind::Text : TKind::Blob));
             AppendRaw(m_bytes, quint32(bytes.size()));
-            m_bytes.append(bytes);
+            m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
             // An empty blob reads as a null byte array, which names no kind.
             if (text || !bytes.isEmpty())
                 kind = text ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
             break;
         }
         case TAdsStatement::TColumnKind::Null:
-            m_bytes.append(skNull);
+            m_bytes.push_back(char(TKind::Null));
             break;
         }
         if (kind.isValid() && !m_firstKinds[size_t(i)].isValid())
@@ -75,58 +131,18 @@ void TAdsRowStore::Append(const TAdsStatement& statement)
     }
 }
 
-QVariant TAdsRowStore::Decode(const char*& at) const
+void TAdsRowStore::AppendNulls(int count)
 {
-    switch (*at++) {
-    case skInteger:
-        return QVariant(TakeRaw<qint64>(at));
-    case skFloat:
-        return QVariant(TakeRaw<double>(at));
-    case skText:
-    case skBlob: {
-        const bool text = at[-1] == skText;
-        const auto size = qsizetype(TakeRaw<quint32>(at));
-        const char* bytes = at;
-        at += size;
-        if (text)
-            return QVariant(QString::fromUtf8(bytes, size));
-        return QVariant(size == 0 ? QByteArray() : QByteArray(bytes, size)); // as SQLite gives an empty blob
-    }
-    default:
-        return QVariant();
-    }
-}
-
-QVector<QVariant> TAdsRowStore::Row(int row) const
-{
-    QVector<QVariant> values;
-    values.reserve(m_columns);
-    const char* at = m_bytes.constData() + m_starts.at(size_t(row));
-    for (int i = 0; i < m_columns; ++i)
-        values.append(Decode(at));
-    return values;
+    BeginRow(count);
+    m_bytes.insert(m_bytes.end(), size_t(m_columns), char(TKind::Null));
 }
 
 QVariant TAdsRowStore::Value(int row, int column) const
 {
-    const char* at = m_bytes.constData() + m_starts.at(size_t(row));
-    for (int i = 0; i < column; ++i) {
-        switch (*at++) {
-        case skInteger:
-        case skFloat:
-            at += 8;
-            break;
-        case skText:
-        case skBlob: {
-            const auto size = TakeRaw<quint32>(at);
-            at += size;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return Decode(at);
+    TAdsStoredRow values = Row(row);
+    for (int i = 0; i < column; ++i)
+        values.Next();
+    return values.Next().ToVariant();
 }
 
 QMetaType TAdsRowStore::FirstKind(int column) const

@@ -260,48 +260,47 @@ int TAdsTable::DoRefresh(int row)
 
 void TAdsTable::ForgetReadAhead()
 {
-    m_readAheadRows.clear();
+    m_readAheadIndex.clear();
+    m_readAheadRows.Clear();
     m_lastLoadedRow = -2;
 }
 
 void TAdsTable::ReadAhead(int row)
 {
-    m_readAheadRows.clear();
+    m_readAheadIndex.clear();
+    m_readAheadRows.Clear();
     for (int i = 0; i < kReadAheadRows; ++i) {
         const qint64 rowId = m_rows.At(row + i);
         m_readAhead->Bind(i + 1, rowId != 0 ? QVariant(rowId) : QVariant());
     }
-    const int fields = int(FieldDefsOfRows().size());
     while (m_readAhead->Step()) {
-        QVector<QVariant> values(fields);
-        for (int i = 0; i < fields; ++i)
-            values[i] = m_readAhead->Column(i + 1);
-        m_readAheadRows.insert(m_readAhead->ColumnInt64(0), std::move(values));
+        m_readAheadIndex.insert(m_readAhead->ColumnInt64(0), m_readAheadRows.Count());
+        m_readAheadRows.Append(*m_readAhead, 1);
     }
     m_readAhead->Reset();
 }
 
-QVector<QVariant> TAdsTable::DoLoadRow(int row)
+TAdsStoredRow TAdsTable::DoStoredRow(int row)
 {
     // Walking forward row by row reads the next rows in one go; each is used once, so a
     // row reached again, or by a jump, is read afresh.
     const qint64 rowId = m_rows.At(row);
-    if (row == m_lastLoadedRow + 1 && !m_readAheadRows.contains(rowId))
+    if (row == m_lastLoadedRow + 1 && !m_readAheadIndex.contains(rowId))
         ReadAhead(row);
     m_lastLoadedRow = row;
-    if (const auto found = m_readAheadRows.find(rowId); found != m_readAheadRows.end()) {
-        QVector<QVariant> values = std::move(found.value());
-        m_readAheadRows.erase(found);
-        return values;
+    if (const auto found = m_readAheadIndex.find(rowId); found != m_readAheadIndex.end()) {
+        const int stored = found.value();
+        m_readAheadIndex.erase(found);
+        return m_readAheadRows.Row(stored);
     }
-    QVector<QVariant> values(FieldDefsOfRows().size());
+    m_jumpRow.Clear();
     m_readRow->Bind(1, rowId);
-    if (m_readRow->Step()) {
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = m_readRow->Column(i);
-    }
+    if (m_readRow->Step())
+        m_jumpRow.Append(*m_readRow);
+    else
+        m_jumpRow.AppendNulls(int(FieldDefsOfRows().size()));
     m_readRow->Reset();
-    return values;
+    return m_jumpRow.Row(0);
 }
 
 int TAdsTable::DoLocate(int field, const QVariant& value)

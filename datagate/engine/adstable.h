@@ -59,7 +59,7 @@ protected:
     QVector<TAdsFieldDef> DoOpen() override;
     void DoClose() override;
     int DoRowCount() const override { return m_rows.Count(); }
-    QVector<QVariant> DoLoadRow(int row) override;
+    TAdsStoredRow DoStoredRow(int row) override;
     int DoLocate(int field, const QVariant& value) override;
     int DoRefresh(int row) override;
     void DoEdit(int row) override;
@@ -90,7 +90,9 @@ private:
     void ReadAhead(int row);
     void ForgetReadAhead();
     std::unique_ptr<TAdsStatement> m_readAhead;
-    QHash<qint64, QVector<QVariant>> m_readAheadRows; // by row id
+    TAdsRowStore m_readAheadRows;
+    QHash<qint64, int> m_readAheadIndex; // row id to its row in m_readAheadRows, until used
+    TAdsRowStore m_jumpRow; // a row read on its own
     int m_lastLoadedRow = -2;
 };
 

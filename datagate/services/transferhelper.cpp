@@ -2,6 +2,7 @@
 
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/engine/adsdataset.h"
+#include "datagate/services/recordrowwriter.h"
 #include "foundation/text/floatformat.h"
 #include "foundation/text/numbertext.h"
 #include "foundation/files/stringlist.h"
@@ -80,37 +81,6 @@ qint64 Apply(int operation, qint64 current, qint64 value, const QString& fieldNa
     return result;
 }
 
-// The value of a field as the record stream wants it for the entry's type.
-QVariant StreamValue(const TAdsField& field, qint32 type)
-{
-    if (field.IsNull())
-        return QVariant();
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        return QVariant::fromValue<qlonglong>(field.AsInteger());
-    case ftBoolean:
-        return field.AsBoolean();
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return field.AsFloat();
-    case ftCurrency:
-    case ftBCD:
-        return QVariant::fromValue<qlonglong>(std::llround(field.AsCurrency() * kCurrencyScale));
-    default:
-        if (IsBinaryFieldType(static_cast<TFieldType>(type))) {
-            const QVariant value = field.Value();
-            return value.typeId() == QMetaType::QByteArray ? value : QVariant(Win1252::encode(field.AsString()));
-        }
-        return field.AsString();
-    }
-}
-
 QString KeyText(const QVariant& key)
 {
     return key.typeId() == QMetaType::QByteArray ? Win1252::decode(key.toByteArray()) : key.toString();
@@ -161,27 +131,15 @@ void TTransferHelper::Bind()
     m_bound = true;
 }
 
-void TTransferHelper::WriteRow(TXWriter& writer)
-{
-    writer.WriteListBegin();
-    writer.WriteInteger(usUnmodified);
-    const TStructList& structure = m_item.Structure();
-    for (qsizetype i = 0; i < structure.size(); ++i) {
-        const TAdsField* field = m_fields.at(size_t(i));
-        const qint32 type = structure.at(i).FieldType;
-        WriteFieldValue(writer, static_cast<TFieldType>(type), field ? StreamValue(*field, type) : QVariant());
-    }
-    writer.WriteListEnd();
-}
-
 QString TTransferHelper::WriteRecords(int limitKb)
 {
     Bind();
+    TRecordRowWriter rows(m_item.Structure(), m_fields, m_dataSet);
     TDataPartWriter part(m_item.GetPart(TServiceStream::DataPart));
     QString suffix;
     int count = 0;
     for (m_dataSet.First(); !m_dataSet.Eof();) {
-        WriteRow(part.Writer());
+        rows.Write(part.Writer());
         if (limitKb > 0 && part.BytesWritten() > qint64(limitKb) * 1024) {
             // The row that crossed the limit stays in the data but is not counted.
             suffix = u" und mehr. Die Rückgabe wurde auf "_s + FormatFloat(u"#.,00 kb"_s, limitKb)
@@ -247,9 +205,10 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
             values.SetValue(u"PageGotoError"_s, QString::number(gotoId));
     }
 
+    TRecordRowWriter rows(m_item.Structure(), m_fields, m_dataSet);
     TDataPartWriter part(m_item.GetPart(TServiceStream::DataPart));
     for (int written = 0; written < pageSize && !m_dataSet.Eof(); ++written) {
-        WriteRow(part.Writer());
+        rows.Write(part.Writer());
         m_dataSet.Next();
         ++position;
     }

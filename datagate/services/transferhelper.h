@@ -14,7 +14,6 @@ class TAdsField;
 class TServiceStream;
 class TStringList;
 class TXReader;
-class TXWriter;
 
 // Moves rows between a data set and the data part of a call item, as record stream with
 // the item's field structure naming the fields. Flag 1 of a structure entry is the write
@@ -40,7 +39,6 @@ public:
 
 private:
     void Bind();
-    void WriteRow(TXWriter& writer);
     // One pass over the rows; without apply the rows are only checked.
     int StoreRows(const QByteArray& data, const TStringList& lines, bool apply, TStringList& answer);
     // Reads one value of a row and stores it (when apply); returns the value read.

@@ -11,12 +11,6 @@ namespace {
 // as a 4-byte length and their bytes.
 using TKind = TAdsStoredValue::TKind;
 
-template <typename T> void AppendRaw(std::vector<char>& bytes, T value)
-{
-    const auto* raw = reinterpret_cast<const char*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(value));
-}
-
 template <typename T> T TakeRaw(const char*& at)
 {
     T value;
@@ -78,7 +72,7 @@ QVector<QVariant> TAdsStoredRow::Values(int count)
 
 void TAdsRowStore::Clear()
 {
-    m_bytes = {};
+    m_bytes = QByteArray();
     m_starts = {};
     m_firstKinds.clear();
     m_columns = -1;
@@ -90,40 +84,60 @@ void TAdsRowStore::BeginRow(int columns)
         m_columns = columns;
         m_firstKinds.assign(size_t(m_columns), QMetaType());
     }
-    m_starts.push_back(m_bytes.size());
+    m_starts.push_back(size_t(m_bytes.size()));
+}
+
+char* TAdsRowStore::Grow(qsizetype count)
+{
+    const qsizetype size = m_bytes.size();
+    if (size + count > m_bytes.capacity())
+        m_bytes.reserve(qMax(2 * m_bytes.capacity(), size + count));
+    m_bytes.resize(size + count);
+    return m_bytes.data() + size;
 }
 
 void TAdsRowStore::Append(const TAdsStatement& statement, int firstColumn)
 {
+    using TColumnKind = TAdsStatement::TColumnKind;
     BeginRow(statement.ColumnCount() - firstColumn);
     for (int i = 0; i < m_columns; ++i) {
         const int column = firstColumn + i;
+        const TColumnKind columnKind = statement.ColumnKind(column);
         QMetaType kind;
-        switch (statement.ColumnKind(column)) {
-        case TAdsStatement::TColumnKind::Integer:
-            m_bytes.push_back(char(TKind::Integer));
-            AppendRaw(m_bytes, statement.ColumnInt64(column));
+        switch (columnKind) {
+        case TColumnKind::Integer: {
+            char* at = Grow(1 + 8);
+            *at = char(TKind::Integer);
+            const qint64 value = statement.ColumnInt64(column);
+            std::memcpy(at + 1, &value, 8);
             kind = QMetaType::fromType<qint64>();
             break;
-        case TAdsStatement::TColumnKind::Float:
-            m_bytes.push_back(char(TKind::Float));
-            AppendRaw(m_bytes, statement.ColumnDouble(column));
+        }
+        case TColumnKind::Float: {
+            char* at = Grow(1 + 8);
+            *at = char(TKind::Float);
+            const double value = statement.ColumnDouble(column);
+            std::memcpy(at + 1, &value, 8);
             kind = QMetaType::fromType<double>();
             break;
-        case TAdsStatement::TColumnKind::Text:
-        case TAdsStatement::TColumnKind::Blob: {
-            const bool text = statement.ColumnKind(column) == TAdsStatement::TColumnKind::Text;
-            const QByteArrayView bytes = statement.ColumnBytes(column);
-            m_bytes.push_back(char(text ? TKind::Text : TKind::Blob));
-            AppendRaw(m_bytes, quint32(bytes.size()));
-            m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        }
+        case TColumnKind::Text:
+        case TColumnKind::Blob: {
+            const bool text = columnKind == TColumnKind::Text;
+            const QByteArrayView bytes = statement.ColumnBytes(column, columnKind);
+            const auto size = quint32(bytes.size());
+            char* at = Grow(1 + 4 + bytes.size());
+            *at = char(text ? TKind::Text : TKind::Blob);
+            std::memcpy(at + 1, &size, 4);
+            if (size > 0)
+                std::memcpy(at + 5, bytes.data(), size);
             // An empty blob reads as a null byte array, which names no kind.
             if (text || !bytes.isEmpty())
                 kind = text ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
             break;
         }
-        case TAdsStatement::TColumnKind::Null:
-            m_bytes.push_back(char(TKind::Null));
+        case TColumnKind::Null:
+            *Grow(1) = char(TKind::Null);
             break;
         }
         if (kind.isValid() && !m_firstKinds[size_t(i)].isValid())
@@ -134,7 +148,7 @@ void TAdsRowStore::Append(const TAdsStatement& statement, int firstColumn)
 void TAdsRowStore::AppendNulls(int count)
 {
     BeginRow(count);
-    m_bytes.insert(m_bytes.end(), size_t(m_columns), char(TKind::Null));
+    std::memset(Grow(m_columns), char(TKind::Null), size_t(m_columns));
 }
 
 QVariant TAdsRowStore::Value(int row, int column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QMetaType>
 #include <QVariant>
@@ -52,15 +53,16 @@ public:
     int Count() const { return int(m_starts.size()); }
     int ColumnCount() const { return m_columns; }
     // Valid until the next append or clear.
-    TAdsStoredRow Row(int row) const { return TAdsStoredRow(m_bytes.data() + m_starts.at(size_t(row))); }
+    TAdsStoredRow Row(int row) const { return TAdsStoredRow(m_bytes.constData() + m_starts.at(size_t(row))); }
     QVariant Value(int row, int column) const;
     // The kind of the first value of the column that is not null; unknown when all are null.
     QMetaType FirstKind(int column) const;
 
 private:
     void BeginRow(int columns);
+    char* Grow(qsizetype count); // room for count more bytes at the end
 
-    std::vector<char> m_bytes;
+    QByteArray m_bytes;
     std::vector<size_t> m_starts;
     std::vector<QMetaType> m_firstKinds;
     int m_columns = -1;

@@ -162,11 +162,11 @@ QVariant TAdsStatement::Column(int index) const
     case TColumnKind::Float:
         return QVariant(ColumnDouble(index));
     case TColumnKind::Text: {
-        const QByteArrayView text = ColumnBytes(index);
+        const QByteArrayView text = ColumnBytes(index, TColumnKind::Text);
         return QVariant(QString::fromUtf8(text.data(), text.size()));
     }
     case TColumnKind::Blob:
-        return QVariant(ColumnBytes(index).toByteArray());
+        return QVariant(ColumnBytes(index, TColumnKind::Blob).toByteArray());
     default:
         return QVariant();
     }
@@ -193,11 +193,11 @@ double TAdsStatement::ColumnDouble(int index) const
     return sqlite3_column_double(m_stmt, index);
 }
 
-QByteArrayView TAdsStatement::ColumnBytes(int index) const
+QByteArrayView TAdsStatement::ColumnBytes(int index, TColumnKind kind) const
 {
     // The pointer first, then the size, as SQLite asks: a conversion may move the bytes.
-    const void* data = sqlite3_column_type(m_stmt, index) == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(m_stmt, index))
-                                                                         : sqlite3_column_blob(m_stmt, index);
+    const void* data = kind == TColumnKind::Text ? static_cast<const void*>(sqlite3_column_text(m_stmt, index))
+                                                 : sqlite3_column_blob(m_stmt, index);
     return QByteArrayView(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, index));
 }
 

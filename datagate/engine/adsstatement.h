@@ -36,11 +36,11 @@ public:
     int ColumnCount() const;
     QVariant Column(int index) const;
     // The parts of Column without a variant: the value's kind, then its number or bytes (text
-    // in UTF-8), valid until the next step.
+    // in UTF-8, for the kind ColumnKind gave), valid until the next step.
     enum class TColumnKind { Null, Integer, Float, Text, Blob };
     TColumnKind ColumnKind(int index) const;
     double ColumnDouble(int index) const;
-    QByteArrayView ColumnBytes(int index) const;
+    QByteArrayView ColumnBytes(int index, TColumnKind kind) const;
     qint64 ColumnInt64(int index) const; // without a variant, for long runs of row ids
     QString ColumnName(int index) const;
     QString ColumnOriginTable(int index) const;

@@ -28,10 +28,16 @@ TRemoteFile::TRemoteFile(TIO* io)
 {
 }
 
+void TRemoteFile::TakeConnectionState()
+{
+    m_state = TConnectionState {m_io && m_io->IsConnected(), m_io ? m_io->Identity() : TIdentity {}};
+}
+
 bool TRemoteFile::SendFileRequest(int requestNumber, const QString& localFileName, const QString& remoteRoot,
                                   const QString& localRoot)
 {
-    if (!m_io || !m_io->IsConnected()) {
+    const bool connected = m_state ? m_state->connected : m_io && m_io->IsConnected();
+    if (!m_io || !connected) {
         m_lastError = QStringLiteral("Verbindung nicht geöffnet");
         return false;
     }
@@ -42,7 +48,7 @@ bool TRemoteFile::SendFileRequest(int requestNumber, const QString& localFileNam
     item.Values().SetValue(QStringLiteral("LocalRoot"), localRoot);
     item.Values().SetValue(QStringLiteral("LocalFileName"), localFileName);
     item.Values().SetValue(QStringLiteral("RemoteRoot"), remoteRoot);
-    item.PackParts(m_io->Identity());
+    item.PackParts(m_state ? m_state->identity : m_io->Identity());
     TQueryResult result;
     if (!ExecuteSync(loader, kRequestTimeoutMs, result)) {
         // An unanswered request is a failure, not a silent success.

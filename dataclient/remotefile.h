@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/files/fastmemorystream.h"
+#include "wire/internalmessage.h"
 
 #include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace qn {
 
@@ -19,6 +22,11 @@ public:
 
     // The connection to use; by default the program's connection.
     explicit TRemoteFile(TIO* io = nullptr);
+
+    // Takes now, on the connection's thread, what the requests need of the connection's
+    // state (open or not, its identity), so that the requests may then be sent from another
+    // thread: they touch only the connection's locked counter and mode and its pipe's name.
+    void TakeConnectionState();
 
     // One file request item ("LocalRoot", "LocalFileName", "RemoteRoot") sent and waited for.
     // Without an open connection nothing is sent and the error is "Verbindung nicht
@@ -36,7 +44,13 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
+    struct TConnectionState {
+        bool connected = false;
+        TIdentity identity;
+    };
+
     TIO* m_io;
+    std::optional<TConnectionState> m_state; // none: read from the connection at each request
     QString m_lastError;
 };
 

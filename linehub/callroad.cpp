@@ -52,9 +52,12 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         TDataCallerNameStore store(server.DataConnection(), TCallerDB::TableFolder());
         return TCallerDB::Lookup(store, number);
     };
-    ports.upload = [&server](const QByteArray& eml, const QString& fileName, const QString& remoteRoot) {
-        TRemoteFile file(server.DataConnection());
-        return file.Upload(eml, fileName, remoteRoot) ? QString() : file.LastError();
+    ports.prepareUpload = [&server](const QByteArray& eml, const QString& fileName, const QString& remoteRoot) {
+        auto file = std::make_shared<TRemoteFile>(server.DataConnection());
+        file->TakeConnectionState();
+        return [file, eml, fileName, remoteRoot] {
+            return file->Upload(eml, fileName, remoteRoot) ? QString() : file->LastError();
+        };
     };
     ports.openMessageTable = [&server]() -> std::unique_ptr<TVirtualDataset> {
         auto table = std::make_unique<TResolverMWQuery>(server.DataConnection());

@@ -40,7 +40,7 @@ TDateTime TCustomEMLFiler::Now() const
     return DateTimeFromQDateTime(m_clock.LocalTime());
 }
 
-TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)
+TFilePath TCustomEMLFiler::PlaceOf(const TSmartEmailheader& header) const
 {
     // The uid names a file: only letters and digits may pass.
     QString uid = FilterChars(header.own.uid, ccDigits | ccLower | ccUpper, {}, QChar());
@@ -48,21 +48,38 @@ TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)
         uid = NewGUIDHex().toUpper();
     const TDateTime created = header.own.fileCreation != 0 ? header.own.fileCreation : Now();
     const TDateParts day = DecodeDate(created);
-    const QStringList parts {QString::number(day.year).rightJustified(4, QLatin1Char('0')), TwoDigits(day.month),
-                             TwoDigits(day.day)};
     TFilePath path;
     path.FileName = uid + QStringLiteral(".EML");
-    path.FILEDATAPATH = parts.join(QLatin1Char('\\')) + QLatin1Char('\\');
-    const QString target = QDir(m_rootFolder).filePath(parts.join(QLatin1Char('/')) + QLatin1Char('/') + path.FileName);
+    path.FILEDATAPATH = QString::number(day.year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('\\')
+        + TwoDigits(day.month) + QLatin1Char('\\') + TwoDigits(day.day) + QLatin1Char('\\');
+    return path;
+}
+
+void TCustomEMLFiler::WriteMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message)
+{
+    const QString folder = QString(place.FILEDATAPATH).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString target = QDir(rootFolder).filePath(folder + place.FileName);
     ForceFolder(QFileInfo(target).absolutePath());
-    SaveStreamToFileRetry(m_eml, target);
+    SaveStreamToFileRetry(message, target);
+}
+
+TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)
+{
+    const TFilePath path = PlaceOf(header);
+    WriteMessageFile(m_rootFolder, path, m_eml);
     return path;
 }
 
 void TCustomEMLFiler::FileMessage(const TSmartEmailheader& header, const TRowCallback& onRow,
                                   const TAddressCallback& onAddress)
 {
-    m_filePath = MakeFilePath(header);
+    AddRow(header, MakeFilePath(header), onRow, onAddress);
+}
+
+void TCustomEMLFiler::AddRow(const TSmartEmailheader& header, const TFilePath& place, const TRowCallback& onRow,
+                             const TAddressCallback& onAddress)
+{
+    m_filePath = place;
     TSenderInfo sender;
     if (onAddress)
         sender = onAddress(ExtractMailAddress(header.sender));

@@ -45,11 +45,20 @@ public:
     virtual void FileMessage(const TSmartEmailheader& header, const TRowCallback& onRow,
                              const TAddressCallback& onAddress);
 
+    // Writes the message into its place (PlaceOf) and gives that place.
+    TFilePath MakeFilePath(const TSmartEmailheader& header);
     // The folder comes from the note's own creation time (the filing time when it has none),
     // the name from its uid (a fresh one when it has none fit for a file name).
-    TFilePath MakeFilePath(const TSmartEmailheader& header);
+    TFilePath PlaceOf(const TSmartEmailheader& header) const;
+    // Writes the message file, synced, at its place below the root. Touches no data set, so
+    // it may run on another thread than the row's.
+    static void WriteMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message);
+    // Appends the row (or edits the current one when IsEdit) of a message written to its place.
+    void AddRow(const TSmartEmailheader& header, const TFilePath& place, const TRowCallback& onRow,
+                const TAddressCallback& onAddress);
 
     void SetEml(QByteArray eml) { m_eml = std::move(eml); }
+    const QString& RootFolder() const { return m_rootFolder; }
     const TFilePath& FilePath() const { return m_filePath; }
     TDataSet& DataSet() { return m_dataSet; }
 

@@ -3,6 +3,7 @@
 #include "foundation/text/datetime.h"
 #include "foundation/text/guidtext.h"
 #include "linehub/calls/calleremlfiler.h"
+#include "linehub/calls/callnotefiling.h"
 #include "linehub/calls/callerrules.h"
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/lines/clientbroadcaster.h"
@@ -61,7 +62,12 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
 {
     m_keptRetry.setInterval(qMax(1, m_options.keptRetryMs));
     QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StoreKeptRows(); });
+    // The write and the upload of a note, and those of a call taken up during a name's wait.
+    m_filingPool.setMaxThreadCount(4);
+    m_filingPool.setExpiryTimeout(-1); // a call wakes a waiting thread instead of starting one
 }
+
+TIncomingCallHandler::TStartedNote::~TStartedNote() = default;
 
 TIncomingCallHandler::~TIncomingCallHandler()
 {
@@ -82,6 +88,9 @@ void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QSt
         FileCallNote(calledSide, number, fileAccount, 0, QString(), rule->DisplayName());
         return;
     }
+
+    // The note does not name the caller: it is written and handed over while the names are sought.
+    const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, fileAccount);
 
     QString key;
     if (!number.isEmpty() && m_ports.queueOnlineLookup) {
@@ -104,8 +113,9 @@ void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QSt
     if (!key.isEmpty())
         m_pendingNames.remove(key); // an answer from now on is dropped
 
-    FileCallNote(calledSide, number, fileAccount, hit ? hit->mandant : 0,
-                 hit ? QString::number(hit->adressId) : QString(), name);
+    if (note)
+        FinishNote(*note, *fileAccount, calledSide, number, hit ? hit->mandant : 0,
+                   hit ? QString::number(hit->adressId) : QString(), name);
 }
 
 std::optional<TCallerHit> TIncomingCallHandler::LookupLocal(const QString& number)
@@ -160,22 +170,42 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
                                         const std::optional<TACC>& account, qint32 mandant,
                                         const QString& adressId, const QString& callerName)
 {
+    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, account))
+        FinishNote(*note, *account, calledSide, number, mandant, adressId, callerName);
+}
+
+std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartNote(const QString& calledSide,
+                                                                                    const QString& number,
+                                                                                    const std::optional<TACC>& account)
+{
     if (!account)
-        return;
+        return nullptr;
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
                                 m_options.user};
-    const TEMLComposerResult note =
-        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
+    auto note = std::make_unique<TStartedNote>();
+    note->eml = ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml;
+    note->table = OpenMessageTable(note->storable);
+    note->filer = std::make_unique<TCallerEMLFiler>(
+        QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'), *note->table, clock);
+    TCallNoteFiling::TUploadMaker upload;
+    if (m_ports.prepareUpload) {
+        upload = [this, eml = note->eml](const TFilePath& place) {
+            return m_ports.prepareUpload(eml, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
+        };
+    }
+    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, note->eml, upload);
+    return note;
+}
 
-    bool storable = false;
-    const std::shared_ptr<TVirtualDataset> table = OpenMessageTable(storable);
-    TVirtualDataset& row = *table;
+void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide,
+                                      const QString& number, qint32 mandant, const QString& adressId,
+                                      const QString& callerName)
+{
+    TVirtualDataset& row = *note.table;
     TFilePath path;
     try {
-        TCallerEMLFiler filer(QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'),
-                              row, clock);
-        path = filer.FileNote(note.eml);
+        path = note.filing->AddRow();
     } catch (const std::exception& e) {
         qCWarning(lcCall) << "call note not filed:" << e.what();
         return;
@@ -189,14 +219,23 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
 
     // File and row are stored before anyone hears of the call, so that a client refreshing
     // its journal finds it. Neither failure loses the call: a row not taken now is kept.
-    TKeptCall call {table, note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH, number};
-    if (storable) {
+    TKeptCall call {note.table, note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH, number};
+    try {
+        call.firstUpload = note.filing->UploadOutcome();
+    } catch (const std::exception& e) {
+        call.firstUpload = QString::fromUtf8(e.what());
+    }
+    if (call.firstUpload && call.firstUpload->isEmpty()) {
+        call.uploaded = true;
+        call.firstUpload.reset();
+    }
+    if (note.storable) {
         m_kept.push_back(std::move(call));
         StoreKeptRows();
     } else {
         StoreCall(call);
     }
-    Broadcast(row, *account, calledSide, number);
+    Broadcast(row, account, calledSide, number);
     SendToPipeHost(row);
 }
 
@@ -211,6 +250,9 @@ bool TIncomingCallHandler::StoreKeptRows()
         m_kept.pop_front();
     }
     m_storing = false;
+    // A failed upload of a call's filing counts as its try in this pass only; the next pass tries again.
+    for (TKeptCall& call : m_kept)
+        call.firstUpload.reset();
     if (m_kept.empty())
         m_keptRetry.stop();
     else if (!m_keptRetry.isActive())
@@ -227,8 +269,10 @@ bool TIncomingCallHandler::StoreCall(TKeptCall& call)
             return QString::fromUtf8(e.what());
         }
     };
-    if (!call.uploaded && m_ports.upload) {
-        const QString error = attempt([&] { return m_ports.upload(call.eml, call.fileName, call.remoteRoot); });
+    if (!call.uploaded && m_ports.prepareUpload) {
+        const QString error = call.firstUpload
+            ? *std::exchange(call.firstUpload, std::nullopt)
+            : attempt([&] { return m_ports.prepareUpload(call.eml, call.fileName, call.remoteRoot)(); });
         call.uploaded = error.isEmpty();
         if (!call.uploaded && !call.reported)
             qCWarning(lcCall) << "call note not uploaded:" << error;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <deque>
@@ -20,6 +21,8 @@ class QEventLoop;
 namespace qn {
 
 class IClientBroadcaster;
+class TCallNoteFiling;
+class TCallerEMLFiler;
 class TStreamStorage;
 class TVirtualDataset;
 struct TFilePath;
@@ -75,6 +78,23 @@ public:
     int KeptRows() const { return int(m_kept.size()); }
 
 private:
+    // A call's note from its composition on: the table its row goes to, and its file work,
+    // which runs while the caller is looked up.
+    struct TStartedNote {
+        std::shared_ptr<TVirtualDataset> table;
+        bool storable = false; // the table is the connector's, not one in memory standing in for it
+        QByteArray eml;
+        std::unique_ptr<TCallerEMLFiler> filer;
+        std::unique_ptr<TCallNoteFiling> filing;
+        ~TStartedNote();
+    };
+    // Composes the note and starts its file work; none without an account.
+    std::unique_ptr<TStartedNote> StartNote(const QString& calledSide, const QString& number,
+                                            const std::optional<TACC>& account);
+    // Adds the row once the note is written, stores it once the upload has ended, then announces it.
+    void FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide, const QString& number,
+                    qint32 mandant, const QString& adressId, const QString& callerName);
+
     // Serves the thread's events until the name is there or the time is up.
     QString WaitForPendingName(const QString& key);
     std::optional<TCallerHit> LookupLocal(const QString& number);
@@ -92,6 +112,7 @@ private:
         QString caller;
         bool uploaded = false;
         bool reported = false;
+        std::optional<QString> firstUpload = std::nullopt; // why the upload made while filing failed
     };
     bool StoreCall(TKeptCall& call);
 
@@ -105,6 +126,7 @@ private:
     std::deque<TKeptCall> m_kept; // a call added during a store leaves the one being stored in place
     bool m_storing = false; // a store may serve events, and a call arriving then must wait
     QTimer m_keptRetry;
+    QThreadPool m_filingPool; // last: ends (and waits for) the file work first
 };
 
 } // namespace qn

@@ -6,6 +6,7 @@
 #include "linehub/testing/notificationrow.h"
 #include "linehub/testing/recordingbroadcaster.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/gate.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using namespace qn;
 
@@ -52,10 +56,12 @@ protected:
             lastUid = uid;
             return true;
         };
-        ports.upload = [this](const QByteArray& eml, const QString& fileName, const QString& root) {
-            steps.append(u"upload "_qs + root + fileName);
-            uploaded = eml;
-            return uploadError;
+        ports.prepareUpload = [this](const QByteArray& eml, const QString& fileName, const QString& root) {
+            return [this, eml, fileName, root] {
+                steps.append(u"upload "_qs + root + fileName);
+                uploaded = eml;
+                return uploadError;
+            };
         };
         ports.storeRow = [this](TVirtualDataset&) {
             steps.append(u"store"_qs);
@@ -254,6 +260,64 @@ TEST_F(IncomingCallTest, FileAndRowGoBeforeTheNotificationAndFailuresLoseNothing
     EXPECT_EQ(piped.front(), NotifiedRow());
 }
 
+TEST_F(IncomingCallTest, NoteIsWrittenAndHandedOverWhileTheCallerIsSoughtAndTheRowWaitsForBoth)
+{
+    // The upload is held until the table search has seen it running: one after the other,
+    // either side would wait for the other in vain.
+    test::TGate uploadHeld;
+    std::atomic<bool> releasedBySearch {false};
+    std::atomic<bool> uploading {false};
+    bool searchSawUpload = false;
+    bool storeSawNoteAndUploadDone = false;
+    ports.lookupCaller = [&](const QString&) -> std::optional<TCallerHit> {
+        searchSawUpload = uploadHeld.WaitForWaiting(1);
+        releasedBySearch = true;
+        uploadHeld.Open();
+        return TCallerHit {u"Anna Nord"_qs, 42, 7};
+    };
+    ports.prepareUpload = [&](const QByteArray& eml, const QString&, const QString&) {
+        return [&, eml] {
+            uploading = true;
+            uploadHeld.Pass();
+            EXPECT_TRUE(releasedBySearch) << "the upload waited for a search that never came";
+            // Long enough that a store not waiting for the upload would find it running.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            uploaded = eml;
+            uploading = false;
+            return QString();
+        };
+    };
+    ports.storeRow = [&](TVirtualDataset& row) {
+        QFile note(env.path(u"client/inbox/files/2026/07/08/"_qs) + row.FieldByName(u"FileName"_qs).AsString());
+        storeSawNoteAndUploadDone = !uploading && note.open(QIODevice::ReadOnly) && note.readAll() == uploaded;
+        return QString();
+    };
+    Call(u"0301"_qs);
+    EXPECT_TRUE(searchSawUpload) << "the search ran before the upload had begun";
+    EXPECT_TRUE(storeSawNoteAndUploadDone);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), u"Anna Nord"_qs);
+
+    // A note that cannot be written is not filed: no row, no word to anybody.
+    QDir(env.path(u"client/inbox/files"_qs)).removeRecursively();
+    QFile blocker(env.path(u"client/inbox/files"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ports.lookupCaller = {};
+    ports.prepareUpload = [&](const QByteArray&, const QString&, const QString&) {
+        return [] { return QString(); };
+    };
+    ports.storeRow = [&](TVirtualDataset&) {
+        steps.append(u"store"_qs);
+        return QString();
+    };
+    handler.reset();
+    steps.clear();
+    Call(u"0302"_qs);
+    EXPECT_EQ(clients.messages.size(), 1u);
+    EXPECT_TRUE(steps.isEmpty()) << steps.join(u", "_qs).toStdString();
+}
+
 TEST_F(IncomingCallTest, NotificationCarriesTheCallAndItsRow)
 {
     Call(u"0301"_qs);
@@ -337,10 +401,12 @@ struct KeptRowsTest : IncomingCallTest {
                 std::exchange(onStore, {})();
             return QString();
         };
-        ports.upload = [this](const QByteArray&, const QString& fileName, const QString&) {
-            if (uploadError.isEmpty())
-                uploads.append(fileName);
-            return uploadError;
+        ports.prepareUpload = [this](const QByteArray&, const QString& fileName, const QString&) {
+            return [this, fileName] {
+                if (uploadError.isEmpty())
+                    uploads.append(fileName);
+                return uploadError;
+            };
         };
     }
     void ConnectorGone(bool gone)

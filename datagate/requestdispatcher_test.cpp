@@ -1,5 +1,6 @@
 #include "datagate/requestdispatcher.h"
 
+#include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
 #include "wire/ebadstream.h"
 #include "wire/servicestreamstorage.h"
@@ -161,9 +162,19 @@ TEST(RequestDispatcher, UploadDownloadRoundTripWithFivePartAnswers)
     Fixture::call(request, QStringLiteral("ECHO"), QStringLiteral("danach"));
     TInfoData info;
     TServiceStreamStorage answer;
+    test::TSyncRecorder syncs;
     Load(answer, f.run(request, info));
     EXPECT_EQ(info.Error, QString());
     ASSERT_EQ(answer.GetCount(), 3); // readable behind the two transfer items
+    // The stored copy's name outlives a crash, and so do those of the folders made for it.
+    const QString mails = f.folders.MandantRoot() + QStringLiteral("Mails");
+    const QStringList namedFolders = {mails + QStringLiteral("/2026"), mails, f.folders.MandantRoot()};
+    QStringList synced = syncs.Synced();
+    for (const QString& path : namedFolders) {
+        const qsizetype at = synced.indexOf(test::TSyncRecorder::Canonical(path));
+        EXPECT_GE(at, 0) << path.toStdString() << " not synced in order: " << syncs.Synced().join(u' ').toStdString();
+        synced.remove(0, at + 1);
+    }
     EXPECT_EQ(answer.GetItem(2).Values().Values(QStringLiteral("Echo")), u"danach");
 
     QFile stored(f.folders.MandantRoot() + QStringLiteral("Mails/2026/note.eml"));

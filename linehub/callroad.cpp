@@ -52,11 +52,14 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         TDataCallerNameStore store(server.DataConnection(), TCallerDB::TableFolder());
         return TCallerDB::Lookup(store, number);
     };
-    ports.prepareUpload = [&server](const QByteArray& eml, const QString& fileName, const QString& remoteRoot) {
+    ports.prepareUpload = [&server](const QString& localFolder, const QString& fileName, const QString& remoteRoot) {
         auto file = std::make_shared<TRemoteFile>(server.DataConnection());
         file->TakeConnectionState();
-        return [file, eml, fileName, remoteRoot] {
-            return file->Upload(eml, fileName, remoteRoot) ? QString() : file->LastError();
+        // The filed note itself is the source: it is in place before the step runs.
+        return [file, localFolder, fileName, remoteRoot] {
+            return file->SendFileRequest(TRemoteFile::kUploadRequest, fileName, remoteRoot, localFolder)
+                ? QString()
+                : file->LastError();
         };
     };
     ports.openMessageTable = [&server]() -> std::unique_ptr<TVirtualDataset> {

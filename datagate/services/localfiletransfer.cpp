@@ -1,6 +1,8 @@
 #include "datagate/services/localfiletransfer.h"
 
+#include "foundation/files/atomicfile.h"
 #include "foundation/files/folders.h"
+#include "foundation/files/madefolders.h"
 #include "foundation/files/pathtranslator.h"
 
 #include <QFile>
@@ -22,22 +24,28 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
             return QStringLiteral("Ungültiges lokales Verzeichnis: ") + item.Values().Values(QStringLiteral("LocalRoot"));
         ForceFolder(localRoot);
         const QString name = item.Values().Values(QStringLiteral("LocalFileName"));
-        const QString remoteRoot = m_folders.MapServerPath(AddTrailingBackslash(item.Values().Values(QStringLiteral("RemoteRoot"))), true);
+        const QString remotePath = AddTrailingBackslash(item.Values().Values(QStringLiteral("RemoteRoot")));
+        const bool upload = direction == EDirection::Upload;
+        // The folders an upload needs are made here and noted, so that their names last with the copy.
+        const QString remoteRoot = m_folders.MapServerPath(remotePath, !upload);
+        QStringList madeFolders;
+        if (upload && !MakeFolders(remoteRoot, madeFolders))
+            throw EServerPath(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + remotePath);
         const QString serverFile = TServerFolders::FileBelow(remoteRoot, name);
         const QString clientFile = TServerFolders::FileBelow(AddTrailingSeparator(localRoot), name);
-        return direction == EDirection::Download ? CopyFileStream(serverFile, clientFile)
-                                                 : CopyFileStream(clientFile, serverFile);
+        return upload ? CopyFileStream(clientFile, serverFile, madeFolders) : CopyFileStream(serverFile, clientFile);
     } catch (const Exception& e) {
         return e.message();
     }
 }
 
-QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target)
+QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("Datei nicht gefunden: ") + QFileInfo(source).fileName();
-    ForceFolder(QFileInfo(target).absolutePath());
+    const QString folder = QFileInfo(target).absolutePath();
+    ForceFolder(folder);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return QStringLiteral("Datei kann nicht erstellt werden: ") + QFileInfo(target).fileName();
@@ -48,7 +56,9 @@ QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString&
         if (out.write(block) != block.size())
             return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     }
-    if (!out.commit())
+    // The copy is synced by the commit; its name, and those of the folders made for it, last
+    // once the folders holding them are synced.
+    if (!out.commit() || TAtomicFileWriter::syncFolder(folder) != 0 || SyncMadeFolders(madeFolders) != 0)
         return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     return {};
 }

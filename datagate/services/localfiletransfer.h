@@ -4,6 +4,7 @@
 #include "wire/servicestream.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qn {
 
@@ -20,8 +21,10 @@ public:
     QString Run(EDirection direction, const TServiceStream& item) const;
 
     // Copies in blocks of at most 61440 bytes into a file written beside the target and then
-    // renamed over it; the target's folder is created. Empty on success, else the reason.
-    static QString CopyFileStream(const QString& source, const QString& target);
+    // renamed over it; the target's folder is created. The copy, its name and the names of the
+    // folders made for it (madeFolders, see MakeFolders) are synced before it counts as done.
+    // Empty on success, else the reason.
+    static QString CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders = {});
 
 private:
     const TServerFolders& m_folders;

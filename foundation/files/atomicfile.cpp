@@ -146,4 +146,33 @@ int TAtomicFileWriter::handOver(const QString& target, QByteArrayView data)
     return writeWhole(writer, data);
 }
 
+namespace {
+
+int syncPath(const QByteArray& path, int flags)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
+int TAtomicFileWriter::syncWithFolder(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    if (const int error = syncPath(path, 0))
+        return error;
+    const qsizetype slash = path.lastIndexOf('/');
+    return syncPath(slash > 0 ? path.left(slash) : QByteArrayLiteral("."), O_DIRECTORY);
+}
+
+int TAtomicFileWriter::syncFolder(const QString& folder)
+{
+    return syncPath(QFile::encodeName(folder), O_DIRECTORY);
+}
+
 } // namespace qn

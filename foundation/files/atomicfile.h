@@ -28,10 +28,15 @@ public:
 
     // Writes the whole data in one go.
     static int replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode = std::nullopt);
-    // A file that another program takes from the temp folder and that is removed afterwards:
-    // written and renamed into place like a replace, without the flush to disk, which only a
-    // file that must outlive a crash needs.
+    // Written and renamed into place like a replace, without the flush to disk: for a file
+    // that another program takes from the temp folder and that is removed afterwards, or for
+    // one made to outlive a crash later by syncWithFolder (its readers may start at once).
     static int handOver(const QString& target, QByteArrayView data);
+    // Makes a file written without the flush outlive a crash: its data, then the folder entry
+    // that names it (a new name or a rename lasts only once its folder is synced).
+    static int syncWithFolder(const QString& file);
+    // Syncs a folder, so that the entries made in it outlive a crash.
+    static int syncFolder(const QString& folder);
 
 private:
     void discard();

@@ -5,6 +5,7 @@
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/incomingcallhandler.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
 #include "dataset/field.h"
 #include "dataset/virtualdataset.h"
@@ -78,6 +79,32 @@ TEST_F(CallerEMLFilerTest, NoteLandsInTheFolderOfItsOwnCreationDay)
     };
     for (const auto& expected : row)
         EXPECT_EQ(Value(QString::fromUtf16(expected.field)), expected.value) << QString::fromUtf16(expected.field).toStdString();
+}
+
+TEST_F(CallerEMLFilerTest, FiledNoteAndTheFoldersMadeForItOutliveACrash)
+{
+    // A name lasts once the folder holding it is synced: the note's own, and for a new day
+    // each folder that got a new one, up to the first that was there.
+    const auto canonical = [this](const QStringList& paths) {
+        QStringList result;
+        for (const QString& path : paths)
+            result.append(test::TSyncRecorder::Canonical(env.path(path)));
+        return result;
+    };
+    TCallerEMLFiler filer(root, table, clock);
+    const TDateTime created = EncodeDateTime(2026, 12, 31, 23, 59, 59, 0);
+    {
+        test::TSyncRecorder syncs;
+        const TFilePath first = filer.FileNote(Note(u"1"_qs, created, u"00000000000000000000000000000001"_qs));
+        EXPECT_EQ(syncs.Synced(),
+                  canonical({u"client/inbox/files/2026/12/31/"_qs + first.FileName, u"client/inbox/files/2026/12/31"_qs,
+                             u"client/inbox/files/2026/12"_qs, u"client/inbox/files/2026"_qs,
+                             u"client/inbox/files"_qs, u"client/inbox"_qs, u"client"_qs, {}}));
+    }
+    test::TSyncRecorder syncs;
+    const TFilePath second = filer.FileNote(Note(u"2"_qs, created, u"00000000000000000000000000000002"_qs));
+    EXPECT_EQ(syncs.Synced(),
+              canonical({u"client/inbox/files/2026/12/31/"_qs + second.FileName, u"client/inbox/files/2026/12/31"_qs}));
 }
 
 TEST_F(CallerEMLFilerTest, NoteWithoutDateOrUsableUidIsFiledUnderTodayWithAFreshName)

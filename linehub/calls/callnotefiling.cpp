@@ -2,6 +2,8 @@
 
 #include "foundation/workers/pooltask.h"
 
+#include <memory>
+
 namespace qn {
 
 TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const QByteArray& eml,
@@ -9,13 +11,34 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
     : m_filer(filer)
     , m_note(filer.PlaceNote(eml))
 {
-    m_written = RunOnPool(pool, [root = filer.RootFolder(), place = m_note.place, eml] {
-        TCustomEMLFiler::WriteMessageFile(root, place, eml);
-    });
-    if (upload) {
-        if (TUploadStep step = upload(m_note.place))
-            m_uploaded = RunOnPool(pool, std::move(step));
+    const QString root = filer.RootFolder();
+    TUploadStep step = upload ? upload(TCustomEMLFiler::FolderOf(root, m_note.place), m_note.place) : TUploadStep();
+    std::shared_ptr<std::promise<QString>> uploaded;
+    if (step) {
+        uploaded = std::make_shared<std::promise<QString>>();
+        m_uploaded = uploaded->get_future();
     }
+    // The pool outlives the work: its owner waits for it before it goes.
+    m_written = RunOnPool(pool, [&pool, root, place = m_note.place, eml, step = std::move(step), uploaded] {
+        TCustomEMLFiler::TPlacedFile file;
+        try {
+            file = TCustomEMLFiler::PlaceMessageFile(root, place, eml);
+        } catch (...) {
+            if (uploaded)
+                uploaded->set_exception(std::current_exception());
+            throw;
+        }
+        if (uploaded) {
+            pool.start([step, uploaded] {
+                try {
+                    uploaded->set_value(step());
+                } catch (...) {
+                    uploaded->set_exception(std::current_exception());
+                }
+            });
+        }
+        TCustomEMLFiler::SyncMessageFile(file);
+    });
 }
 
 TCallNoteFiling::~TCallNoteFiling()

@@ -23,9 +23,11 @@ struct TCallRoadPorts {
     // Queues the online lookup whose result comes back as Command 2 under the uid; false
     // when the lookup is off.
     std::function<bool(const QString& number, qint32 uid)> queueOnlineLookup;
-    // Readies the upload of the note's file under the remote root, on the road's thread, and
-    // gives the step that sends it: the step may run on another thread and gives the error text.
-    std::function<std::function<QString()>(const QByteArray& eml, const QString& fileName, const QString& remoteRoot)>
+    // Readies the upload of the filed note (its local folder and name) under the remote root,
+    // on the road's thread, and gives the step that sends it: the step may run on another
+    // thread and gives the error text.
+    std::function<std::function<QString()>(const QString& localFolder, const QString& fileName,
+                                           const QString& remoteRoot)>
         prepareUpload;
     // The message table the note's row is added to, open and collecting changes (without
     // it, a table in memory).

@@ -1,8 +1,10 @@
 #include "linehub/calls/customemlfiler.h"
 
 #include "foundation/text/datetime.h"
-#include "foundation/files/fileretry.h"
+#include "foundation/files/atomicfile.h"
+#include "foundation/base/exception.h"
 #include "foundation/files/folders.h"
+#include "foundation/files/madefolders.h"
 #include "foundation/text/guidtext.h"
 #include "foundation/text/textutils.h"
 #include "linehub/calls/callnotecomposer.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace qn {
 
 namespace {
@@ -19,6 +23,14 @@ namespace {
 QString TwoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+void ThrowIfFailed(int error, const QString& file)
+{
+    if (error != 0)
+        throw EInOutError(QStringLiteral("Datei %1 kann nicht geschrieben werden: %2")
+                              .arg(file, QString::fromLocal8Bit(std::strerror(error))),
+                          error);
 }
 
 void SetValue(TDataSet& dataSet, const QString& field, const QVariant& value)
@@ -55,12 +67,32 @@ TFilePath TCustomEMLFiler::PlaceOf(const TSmartEmailheader& header) const
     return path;
 }
 
+QString TCustomEMLFiler::FolderOf(const QString& rootFolder, const TFilePath& place)
+{
+    return AddTrailingSeparator(QDir(rootFolder).filePath(QString(place.FILEDATAPATH).replace(u'\\', u'/')));
+}
+
+TCustomEMLFiler::TPlacedFile TCustomEMLFiler::PlaceMessageFile(const QString& rootFolder, const TFilePath& place,
+                                                               QByteArrayView message)
+{
+    TPlacedFile file;
+    const QString folder = FolderOf(rootFolder, place);
+    file.path = folder + place.FileName;
+    if (!MakeFolders(folder, file.newFolders))
+        throw EInOutError(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + folder, 3);
+    ThrowIfFailed(TAtomicFileWriter::handOver(file.path, message), file.path);
+    return file;
+}
+
+void TCustomEMLFiler::SyncMessageFile(const TPlacedFile& file)
+{
+    ThrowIfFailed(TAtomicFileWriter::syncWithFolder(file.path), file.path);
+    ThrowIfFailed(SyncMadeFolders(file.newFolders), file.path);
+}
+
 void TCustomEMLFiler::WriteMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message)
 {
-    const QString folder = QString(place.FILEDATAPATH).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString target = QDir(rootFolder).filePath(folder + place.FileName);
-    ForceFolder(QFileInfo(target).absolutePath());
-    SaveStreamToFileRetry(message, target);
+    SyncMessageFile(PlaceMessageFile(rootFolder, place, message));
 }
 
 TFilePath TCustomEMLFiler::MakeFilePath(const TSmartEmailheader& header)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,8 +51,21 @@ public:
     // The folder comes from the note's own creation time (the filing time when it has none),
     // the name from its uid (a fresh one when it has none fit for a file name).
     TFilePath PlaceOf(const TSmartEmailheader& header) const;
-    // Writes the message file, synced, at its place below the root. Touches no data set, so
-    // it may run on another thread than the row's.
+    // The folder of a place below the root, as a native path with a trailing separator.
+    static QString FolderOf(const QString& rootFolder, const TFilePath& place);
+
+    // Writing the message file, in two steps that touch no data set, so that they may run on
+    // another thread than the row's. Placing writes it beside its place and renames it there,
+    // making any missing folder: readers may take it at once. Syncing makes it outlive a
+    // crash: its data, its name and the names of the folders placing made. Both raise
+    // EInOutError on failure.
+    struct TPlacedFile {
+        QString path;
+        QStringList newFolders; // those made for it, innermost first
+    };
+    static TPlacedFile PlaceMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message);
+    static void SyncMessageFile(const TPlacedFile& file);
+    // Both in one.
     static void WriteMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message);
     // Appends the row (or edits the current one when IsEdit) of a message written to its place.
     void AddRow(const TSmartEmailheader& header, const TFilePath& place, const TRowCallback& onRow,

@@ -183,18 +183,19 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
                                 m_options.user};
+    const QByteArray eml =
+        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml;
     auto note = std::make_unique<TStartedNote>();
-    note->eml = ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml;
     note->table = OpenMessageTable(note->storable);
     note->filer = std::make_unique<TCallerEMLFiler>(
         QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'), *note->table, clock);
     TCallNoteFiling::TUploadMaker upload;
     if (m_ports.prepareUpload) {
-        upload = [this, eml = note->eml](const TFilePath& place) {
-            return m_ports.prepareUpload(eml, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
+        upload = [this](const QString& folder, const TFilePath& place) {
+            return m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
         };
     }
-    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, note->eml, upload);
+    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, eml, upload);
     return note;
 }
 
@@ -219,7 +220,8 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
 
     // File and row are stored before anyone hears of the call, so that a client refreshing
     // its journal finds it. Neither failure loses the call: a row not taken now is kept.
-    TKeptCall call {note.table, note.eml, path.FileName, NoteFilesRoot() + path.FILEDATAPATH, number};
+    TKeptCall call {note.table, TCustomEMLFiler::FolderOf(note.filer->RootFolder(), path), path.FileName,
+                    NoteFilesRoot() + path.FILEDATAPATH, number};
     try {
         call.firstUpload = note.filing->UploadOutcome();
     } catch (const std::exception& e) {
@@ -272,7 +274,7 @@ bool TIncomingCallHandler::StoreCall(TKeptCall& call)
     if (!call.uploaded && m_ports.prepareUpload) {
         const QString error = call.firstUpload
             ? *std::exchange(call.firstUpload, std::nullopt)
-            : attempt([&] { return m_ports.prepareUpload(call.eml, call.fileName, call.remoteRoot)(); });
+            : attempt([&] { return m_ports.prepareUpload(call.localFolder, call.fileName, call.remoteRoot)(); });
         call.uploaded = error.isEmpty();
         if (!call.uploaded && !call.reported)
             qCWarning(lcCall) << "call note not uploaded:" << error;

@@ -83,7 +83,6 @@ private:
     struct TStartedNote {
         std::shared_ptr<TVirtualDataset> table;
         bool storable = false; // the table is the connector's, not one in memory standing in for it
-        QByteArray eml;
         std::unique_ptr<TCallerEMLFiler> filer;
         std::unique_ptr<TCallNoteFiling> filing;
         ~TStartedNote();
@@ -106,7 +105,7 @@ private:
     // One filed call whose row (and note upload) the data connector has not taken yet.
     struct TKeptCall {
         std::shared_ptr<TVirtualDataset> table;
-        QByteArray eml;
+        QString localFolder; // of the filed note
         QString fileName;
         QString remoteRoot;
         QString caller;

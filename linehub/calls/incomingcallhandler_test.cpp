@@ -7,6 +7,7 @@
 #include "linehub/testing/recordingbroadcaster.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/gate.h"
+#include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
@@ -56,10 +57,10 @@ protected:
             lastUid = uid;
             return true;
         };
-        ports.prepareUpload = [this](const QByteArray& eml, const QString& fileName, const QString& root) {
-            return [this, eml, fileName, root] {
+        ports.prepareUpload = [this](const QString& folder, const QString& fileName, const QString& root) {
+            return [this, folder, fileName, root] {
                 steps.append(u"upload "_qs + root + fileName);
-                uploaded = eml;
+                uploaded = Contents(folder + fileName);
                 return uploadError;
             };
         };
@@ -83,6 +84,12 @@ protected:
                 clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
         }
         return *handler;
+    }
+
+    static QByteArray Contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     void Answer(qint32 uid, const QString& name)
@@ -275,21 +282,27 @@ TEST_F(IncomingCallTest, NoteIsWrittenAndHandedOverWhileTheCallerIsSoughtAndTheR
         uploadHeld.Open();
         return TCallerHit {u"Anna Nord"_qs, 42, 7};
     };
-    ports.prepareUpload = [&](const QByteArray& eml, const QString&, const QString&) {
-        return [&, eml] {
+    ports.prepareUpload = [&](const QString& folder, const QString& fileName, const QString&) {
+        return [&, path = QString(folder + fileName)] {
             uploading = true;
             uploadHeld.Pass();
             EXPECT_TRUE(releasedBySearch) << "the upload waited for a search that never came";
             // Long enough that a store not waiting for the upload would find it running.
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            uploaded = eml;
+            uploaded = Contents(path);
             uploading = false;
             return QString();
         };
     };
+    test::TSyncRecorder syncs;
     ports.storeRow = [&](TVirtualDataset& row) {
-        QFile note(env.path(u"client/inbox/files/2026/07/08/"_qs) + row.FieldByName(u"FileName"_qs).AsString());
-        storeSawNoteAndUploadDone = !uploading && note.open(QIODevice::ReadOnly) && note.readAll() == uploaded;
+        const QString folder = env.path(u"client/inbox/files/2026/07/08"_qs);
+        const QString path = folder + u'/' + row.FieldByName(u"FileName"_qs).AsString();
+        const QByteArray note = Contents(path);
+        const QStringList synced = syncs.Synced();
+        const qsizetype dataSynced = synced.indexOf(test::TSyncRecorder::Canonical(path));
+        storeSawNoteAndUploadDone = !uploading && !note.isEmpty() && note == uploaded && dataSynced >= 0
+            && synced.indexOf(test::TSyncRecorder::Canonical(folder), dataSynced) > dataSynced;
         return QString();
     };
     Call(u"0301"_qs);
@@ -304,7 +317,7 @@ TEST_F(IncomingCallTest, NoteIsWrittenAndHandedOverWhileTheCallerIsSoughtAndTheR
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ports.lookupCaller = {};
-    ports.prepareUpload = [&](const QByteArray&, const QString&, const QString&) {
+    ports.prepareUpload = [&](const QString&, const QString&, const QString&) {
         return [] { return QString(); };
     };
     ports.storeRow = [&](TVirtualDataset&) {
@@ -401,7 +414,7 @@ struct KeptRowsTest : IncomingCallTest {
                 std::exchange(onStore, {})();
             return QString();
         };
-        ports.prepareUpload = [this](const QByteArray&, const QString& fileName, const QString&) {
+        ports.prepareUpload = [this](const QString&, const QString& fileName, const QString&) {
             return [this, fileName] {
                 if (uploadError.isEmpty())
                     uploads.append(fileName);

@@ -11,22 +11,31 @@ TCustomDataProvider::TCustomDataProvider(TVirtualDataset& dataSet) : m_dataSet(d
 
 TCustomDataProvider::~TCustomDataProvider()
 {
-    for (auto& row : m_rows)
-        Release(row);
+    DetachFrom(0);
 }
 
-void TCustomDataProvider::Release(std::shared_ptr<TRecordData>& row)
+void TCustomDataProvider::ReleaseAt(int index)
 {
-    if (row != nullptr)
+    if (const auto& row = m_rows.At(static_cast<size_t>(index)))
         row->Detach();
-    row.reset();
+    m_rows.Set(static_cast<size_t>(index), nullptr);
+}
+
+void TCustomDataProvider::DetachFrom(int index)
+{
+    m_rows.ForEachRow(static_cast<size_t>(std::max(index, 0)), [](TRecordData& row) { row.Detach(); });
+}
+
+void TCustomDataProvider::ResizeRecords(int count)
+{
+    DetachFrom(count);
+    m_rows.Resize(static_cast<size_t>(std::max(count, 0)));
 }
 
 void TCustomDataProvider::Clear()
 {
-    for (auto& row : m_rows)
-        Release(row);
-    m_rows.clear();
+    DetachFrom(0);
+    m_rows.Clear();
     m_index = -1;
 }
 
@@ -68,17 +77,16 @@ const std::shared_ptr<TRecordData>& TCustomDataProvider::GetRecordAt(int index) 
 {
     if (!IsValidIndex(index))
         throw EListError(DataSetText::ListIndex(index));
-    return m_rows[static_cast<size_t>(index)];
+    return m_rows.At(static_cast<size_t>(index));
 }
 
 void TCustomDataProvider::SetRecordAt(int index, std::shared_ptr<TRecordData> row)
 {
     if (!IsValidIndex(index))
         throw EListError(DataSetText::ListIndex(index));
-    auto& slot = m_rows[static_cast<size_t>(index)];
-    if (slot != row)
-        Release(slot);
-    slot = std::move(row);
+    if (m_rows.At(static_cast<size_t>(index)) != row)
+        ReleaseAt(index);
+    m_rows.Set(static_cast<size_t>(index), std::move(row));
 }
 
 std::shared_ptr<TRecordData> TCustomDataProvider::GetActiveRecord() const
@@ -86,7 +94,7 @@ std::shared_ptr<TRecordData> TCustomDataProvider::GetActiveRecord() const
     const TRecordBuffer* buffer = m_dataSet.ActiveRecordBuffer();
     if (buffer == nullptr || !HasRecordAt(buffer->bookmark.index))
         return nullptr;
-    return m_rows[static_cast<size_t>(buffer->bookmark.index)];
+    return m_rows.At(static_cast<size_t>(buffer->bookmark.index));
 }
 
 std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index)
@@ -96,13 +104,11 @@ std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index)
 
 std::shared_ptr<TRecordData> TCustomDataProvider::NewRecord(int index, TRecordValues values)
 {
-    if (index < 0) {
-        m_rows.push_back(CreateRecordData(rmAppend, std::move(values)));
-        return m_rows.back();
-    }
+    if (index < 0)
+        return m_rows.Insert(m_rows.Size(), CreateRecordData(rmAppend, std::move(values)));
     if (index > GetRecordCount())
         throw EListError(DataSetText::ListIndex(index));
-    return *m_rows.insert(m_rows.begin() + index, CreateRecordData(rmInsert, std::move(values)));
+    return m_rows.Insert(static_cast<size_t>(index), CreateRecordData(rmInsert, std::move(values)));
 }
 
 void TCustomDataProvider::StoreBuffer(const TRecordBuffer& buffer, int index)
@@ -150,7 +156,7 @@ TGetResult TCustomDataProvider::GetRecord(TRecordBuffer& buffer, TGetMode mode)
         buffer.flag = bfCurrent;
         return grOK;
     }
-    LoadBuffer(*m_rows[static_cast<size_t>(m_index)], buffer);
+    LoadBuffer(*m_rows.At(static_cast<size_t>(m_index)), buffer);
     return grOK;
 }
 
@@ -185,11 +191,10 @@ void TCustomDataProvider::AddRecord(const TRecordBuffer& buffer, bool append)
 void TCustomDataProvider::RemoveRowsFrom(int count)
 {
     const size_t keep = static_cast<size_t>(std::max(count, 0));
-    if (keep >= m_rows.size())
+    if (keep >= m_rows.Size())
         return;
-    for (size_t i = keep; i < m_rows.size(); ++i)
-        Release(m_rows[i]);
-    m_rows.resize(keep);
+    DetachFrom(static_cast<int>(keep));
+    m_rows.Resize(keep);
     m_index = std::min(m_index, GetRecordCount());
 }
 
@@ -197,8 +202,8 @@ void TCustomDataProvider::DeleteCurrent()
 {
     if (!IsValidIndex(m_index))
         throw EListError(DataSetText::ListIndex(m_index));
-    Release(m_rows[static_cast<size_t>(m_index)]);
-    m_rows.erase(m_rows.begin() + m_index);
+    if (const auto row = m_rows.Erase(static_cast<size_t>(m_index)))
+        row->Detach();
     if (m_index >= GetRecordCount())
         --m_index;
 }

@@ -3,9 +3,9 @@
 #include "dataset/datasetstate.h"
 #include "dataset/recordbuffer.h"
 #include "dataset/recorddata.h"
+#include "dataset/rowslots.h"
 
 #include <memory>
-#include <vector>
 
 namespace qn {
 
@@ -29,7 +29,7 @@ public:
     virtual int GetCurrentIndex() const { return m_index; }
     virtual void SetCurrentIndex(int index) { m_index = index; }
     // Slots, empty ones included.
-    virtual int GetRecordCount() const { return static_cast<int>(m_rows.size()); }
+    virtual int GetRecordCount() const { return static_cast<int>(m_rows.Size()); }
     // Only providers that load rows on demand know a count ahead of the rows.
     virtual void SetRecordCount(int count);
     virtual int GetRecNo() const;
@@ -51,7 +51,7 @@ public:
     // Raises EListError for an index outside the list.
     const std::shared_ptr<TRecordData>& GetRecordAt(int index) const;
     void SetRecordAt(int index, std::shared_ptr<TRecordData> row);
-    bool HasRecordAt(int index) const { return IsValidIndex(index) && m_rows[static_cast<size_t>(index)] != nullptr; }
+    bool HasRecordAt(int index) const { return index >= 0 && m_rows.Has(static_cast<size_t>(index)); }
     bool IsValidIndex(int index) const { return index >= 0 && index < GetRecordCount(); }
     // The row shown in the data set's active buffer, or nullptr.
     std::shared_ptr<TRecordData> GetActiveRecord() const;
@@ -64,15 +64,20 @@ public:
     void DeleteCurrent();
     // Drops the rows from index count on (a failed load takes back what it appended).
     void RemoveRowsFrom(int count);
-    void ReserveRecords(qsizetype count) { m_rows.reserve(m_rows.size() + static_cast<size_t>(count)); }
+    void ReserveRecords(qsizetype count) { m_rows.Reserve(m_rows.Size() + static_cast<size_t>(count)); }
 
 protected:
-    std::vector<std::shared_ptr<TRecordData>>& Rows() { return m_rows; }
-    void Release(std::shared_ptr<TRecordData>& row);
+    // Empties the slot at index; the row it held is detached.
+    void ReleaseAt(int index);
+    // Adds empty slots or drops the rows from count on.
+    void ResizeRecords(int count);
 
 private:
     TVirtualDataset& m_dataSet;
-    std::vector<std::shared_ptr<TRecordData>> m_rows;
+    // Detaches the rows from index on (before their slots are dropped).
+    void DetachFrom(int index);
+
+    TRowSlots m_rows;
     int m_index = -1;
 };
 

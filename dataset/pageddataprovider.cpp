@@ -27,11 +27,11 @@ TGetResult TPagedDataProvider::FetchRecord(int index)
     ReleaseDistantRecords(index);
     if (!IsValidIndex(index))
         return grOK;
-    auto& slot = Rows()[static_cast<size_t>(index)];
+    const auto& slot = GetRecordAt(index);
     if (slot != nullptr && slot->Flag != rmPlaceholder)
         return grOK;
     if (slot == nullptr)
-        slot = CreateRecordData(rmPlaceholder);
+        SetRecordAt(index, CreateRecordData(rmPlaceholder));
     if (OnLoadPages)
         OnLoadPages(index);
     return grOK;
@@ -53,24 +53,21 @@ void TPagedDataProvider::FreeSlot(int i)
 {
     if (!HasRecordAt(i))
         return;
-    auto& slot = Rows()[static_cast<size_t>(i)];
+    const auto& slot = GetRecordAt(i);
     const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
     if (paged != nullptr && paged->Pinned)
         return;
     const TRecordBuffer* shown = DataSet().ActiveRecordBuffer();
     if (shown != nullptr && shown->bookmark.id == slot->RecordId())
         return;
-    Release(slot);
+    ReleaseAt(i);
 }
 
 void TPagedDataProvider::SetRecordCount(int count)
 {
     if (count < 0 || count > kMaxRecordCount)
         throw EListError(DataSetText::ListCount(count));
-    auto& rows = Rows();
-    for (size_t i = static_cast<size_t>(count); i < rows.size(); ++i)
-        Release(rows[i]);
-    rows.resize(static_cast<size_t>(count));
+    ResizeRecords(count);
     if (GetCurrentIndex() > count)
         SetCurrentIndex(count);
 }
@@ -97,9 +94,9 @@ void TPagedDataProvider::MergePage(TVirtualDataset& page)
     for (int p = 0; p < source.GetRecordCount() && i <= m_last && i < GetRecordCount(); ++p, ++i) {
         if (!source.HasRecordAt(p))
             continue;
-        auto& slot = Rows()[static_cast<size_t>(i)];
+        const auto& slot = GetRecordAt(i);
         if (slot == nullptr) {
-            slot = CreateRecordData(rmPaged, source.GetRecordAt(p)->Values);
+            SetRecordAt(i, CreateRecordData(rmPaged, source.GetRecordAt(p)->Values));
             continue;
         }
         if (slot->Flag == rmPlaceholder)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace qn;
 
 namespace {
@@ -89,6 +92,43 @@ TEST(PagedDataProvider, EmptySlotAsksForItsPageOnce)
     EXPECT_EQ(asked, std::vector<int> { 14 });
     EXPECT_FALSE(provider.HasRecordAt(9));
     EXPECT_EQ(provider.GetRecordAt(10)->Flag, rmPaged);
+}
+
+// Rows that leave the list, however they go, are detached; the rows that stay keep their owner.
+TEST(PagedDataProvider, RowsLeavingTheListAreDetachedAndTheOthersKept)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(TPagedTable&)> drop;
+        std::vector<int> dropped; // of the rows placed at 0, 1023, 1024, 500000, 2999999
+    };
+    const std::vector<TCase> cases = {
+        { "fewer rows", [](TPagedTable& t) { t.Paged().SetRecordCount(1024); }, { 2, 3, 4 } },
+        { "a cut inside a chunk", [](TPagedTable& t) { t.Paged().SetRecordCount(1023); }, { 1, 2, 3, 4 } },
+        { "removed from a row on", [](TPagedTable& t) { t.Paged().RemoveRowsFrom(500000); }, { 3, 4 } },
+        { "cleared", [](TPagedTable& t) { t.Paged().Clear(); }, { 0, 1, 2, 3, 4 } },
+        { "freed", [](TPagedTable& t) { t.Paged().FreeSlot(1024); }, { 2 } },
+        { "replaced", [](TPagedTable& t) { t.Paged().SetRecordAt(2999999, t.Paged().CreateRecordData(rmPaged)); }, { 4 } },
+        { "deleted", [](TPagedTable& t) { t.SetRecNo(1024); t.Delete(); }, { 1 } },
+        { "the table closed", [](TPagedTable& t) { t.Close(); }, { 0, 1, 2, 3, 4 } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeClock clock;
+        TPagedTable table(clock);
+        TPagedDataProvider& provider = table.Paged();
+        provider.SetRecordCount(3000000);
+        std::vector<std::shared_ptr<TRecordData>> rows;
+        for (int at : { 0, 1023, 1024, 500000, 2999999 }) {
+            rows.push_back(provider.CreateRecordData(rmPaged));
+            provider.SetRecordAt(at, rows.back());
+        }
+        c.drop(table);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const bool dropped = std::find(c.dropped.begin(), c.dropped.end(), int(r)) != c.dropped.end();
+            EXPECT_EQ(rows[r]->Owner(), dropped ? nullptr : &provider) << r;
+        }
+    }
 }
 
 } // namespace

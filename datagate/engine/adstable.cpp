@@ -2,6 +2,7 @@
 
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/adsstatementcache.h"
 #include "datagate/engine/sqltranslator.h"
 
 #include <QSet>
@@ -102,19 +103,21 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
     QStringList columns;
     for (const TAdsFieldDef& field : fields)
         columns << QuoteIdentifier(field.name);
-    m_readRow = std::make_unique<TAdsStatement>(
-        connection.Handle(), u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s);
-    m_readAhead = std::make_unique<TAdsStatement>(
-        connection.Handle(), u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
-                                 + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')');
+    m_readRowSql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s;
+    m_readAheadSql = u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
+        + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')';
+    // Prepared here, so that a table its statements do not fit fails to open; they stay
+    // prepared with the connection for the reads and the next view of the table.
+    {
+        TKeptStatement readRow(connection.Statements(), m_readRowSql);
+        TKeptStatement readAhead(connection.Statements(), m_readAheadSql);
+    }
     ReadRowIds();
     return fields;
 }
 
 void TAdsTable::DoClose()
 {
-    m_readRow.reset();
-    m_readAhead.reset();
     ForgetReadAhead();
     m_rows.Clear();
 }
@@ -269,15 +272,15 @@ void TAdsTable::ReadAhead(int row)
 {
     m_readAheadIndex.clear();
     m_readAheadRows.Clear();
+    TKeptStatement readAhead(Connection()->Statements(), m_readAheadSql);
     for (int i = 0; i < kReadAheadRows; ++i) {
         const qint64 rowId = m_rows.At(row + i);
-        m_readAhead->Bind(i + 1, rowId != 0 ? QVariant(rowId) : QVariant());
+        readAhead->Bind(i + 1, rowId != 0 ? QVariant(rowId) : QVariant());
     }
-    while (m_readAhead->Step()) {
-        m_readAheadIndex.insert(m_readAhead->ColumnInt64(0), m_readAheadRows.Count());
-        m_readAheadRows.Append(*m_readAhead, 1);
+    while (readAhead->Step()) {
+        m_readAheadIndex.insert(readAhead->ColumnInt64(0), m_readAheadRows.Count());
+        m_readAheadRows.Append(*readAhead, 1);
     }
-    m_readAhead->Reset();
 }
 
 TAdsStoredRow TAdsTable::DoStoredRow(int row)
@@ -294,12 +297,12 @@ TAdsStoredRow TAdsTable::DoStoredRow(int row)
         return m_readAheadRows.Row(stored);
     }
     m_jumpRow.Clear();
-    m_readRow->Bind(1, rowId);
-    if (m_readRow->Step())
-        m_jumpRow.Append(*m_readRow);
+    TKeptStatement readRow(Connection()->Statements(), m_readRowSql);
+    readRow->Bind(1, rowId);
+    if (readRow->Step())
+        m_jumpRow.Append(*readRow);
     else
         m_jumpRow.AppendNulls(int(FieldDefsOfRows().size()));
-    m_readRow->Reset();
     return m_jumpRow.Row(0);
 }
 

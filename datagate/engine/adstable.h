@@ -85,11 +85,11 @@ private:
     QVector<TAdsFieldDef> m_fieldDefs;
     mutable TAdsViewRows m_rows; // reads blocks of row ids when they are reached
     int m_blockRows = TAdsViewRows::kBlockRows;
-    std::unique_ptr<TAdsStatement> m_readRow;
+    QString m_readRowSql; // one row by row id
     static constexpr int kReadAheadRows = 64;
     void ReadAhead(int row);
     void ForgetReadAhead();
-    std::unique_ptr<TAdsStatement> m_readAhead;
+    QString m_readAheadSql; // the rows of kReadAheadRows row ids
     TAdsRowStore m_readAheadRows;
     QHash<qint64, int> m_readAheadIndex; // row id to its row in m_readAheadRows, until used
     TAdsRowStore m_jumpRow; // a row read on its own

@@ -18,4 +18,28 @@ bool IsBinaryFieldType(TFieldType type)
     }
 }
 
+TStreamValueKind StreamValueKindOf(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return TStreamValueKind::Integer;
+    case ftBoolean:
+        return TStreamValueKind::Boolean;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        return TStreamValueKind::Float;
+    case ftCurrency:
+    case ftBCD:
+        return TStreamValueKind::Amount;
+    default:
+        return TStreamValueKind::Text;
+    }
+}
+
 } // namespace qn

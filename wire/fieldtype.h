@@ -55,4 +55,9 @@ struct TFieldDef {
 // than text.
 bool IsBinaryFieldType(TFieldType type);
 
+// How a record stream carries a field type's values: whole numbers, booleans, floats
+// (dates and times as days), amounts (fixed point), or texts and bytes.
+enum class TStreamValueKind { Integer, Boolean, Float, Amount, Text };
+TStreamValueKind StreamValueKindOf(TFieldType type);
+
 } // namespace qn

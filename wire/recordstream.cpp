@@ -55,28 +55,20 @@ void WriteFieldValue(TXWriter& writer, TFieldType type, const QVariant& value)
     writer.WriteBoolean(null);
     if (null)
         return;
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: // as an integer, never through a double
+    switch (StreamValueKindOf(type)) {
+    case TStreamValueKind::Integer: // as an integer, never through a double
         writer.WriteInteger(value.toLongLong());
         break;
-    case ftBoolean:
+    case TStreamValueKind::Boolean:
         writer.WriteBoolean(value.toBool());
         break;
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
+    case TStreamValueKind::Float:
         writer.WriteFloat(value.toDouble());
         break;
-    case ftCurrency:
-    case ftBCD:
+    case TStreamValueKind::Amount:
         writer.WriteFloat(static_cast<long double>(value.toLongLong()) / kCurrencyScale);
         break;
-    default:
+    case TStreamValueKind::Text:
         if (IsBinaryFieldType(type) && As<QString>(value) == nullptr)
             writer.WriteAnsiString(value.toByteArray());
         else
@@ -89,23 +81,7 @@ namespace {
 
 bool IsTextValued(TFieldType type)
 {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftBoolean:
-    case ftFloat:
-    case ftTime:
-    case ftDate:
-    case ftDateTime:
-    case ftCurrency:
-    case ftBCD:
-        return false;
-    default:
-        return true;
-    }
+    return StreamValueKindOf(type) == TStreamValueKind::Text;
 }
 
 // A value that is not null and not text.

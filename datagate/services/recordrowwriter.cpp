@@ -23,36 +23,29 @@ bool WriteStoredValue(TXWriter& writer, TFieldType type, TAdsFieldType fieldType
         writer.WriteBoolean(true);
         return true;
     }
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        if (value.kind != TKind::Integer && value.kind != TKind::Float)
+    const bool number = value.kind == TKind::Integer || value.kind == TKind::Float;
+    switch (StreamValueKindOf(type)) {
+    case TStreamValueKind::Integer:
+        if (!number)
             return false;
         writer.WriteBoolean(false);
         writer.WriteInteger(value.kind == TKind::Integer ? value.integer : qint64(std::llround(value.real)));
         return true;
-    case ftBoolean:
+    case TStreamValueKind::Boolean:
         if (value.kind != TKind::Integer)
             return false;
         writer.WriteBoolean(false);
         writer.WriteBoolean(value.integer != 0);
         return true;
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        if (value.kind != TKind::Integer && value.kind != TKind::Float)
+    case TStreamValueKind::Float:
+        if (!number)
             return false;
         writer.WriteBoolean(false);
         writer.WriteFloat(value.kind == TKind::Integer ? double(value.integer) : value.real);
         return true;
-    case ftCurrency:
-    case ftBCD:
+    case TStreamValueKind::Amount:
         return false;
-    default:
+    case TStreamValueKind::Text:
         break;
     }
     const bool binary = IsBinaryFieldType(type);
@@ -88,30 +81,23 @@ QVariant StreamValue(const TAdsField& field, qint32 type)
 {
     if (field.IsNull())
         return QVariant();
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
+    switch (StreamValueKindOf(static_cast<TFieldType>(type))) {
+    case TStreamValueKind::Integer:
         return QVariant::fromValue<qlonglong>(field.AsInteger());
-    case ftBoolean:
+    case TStreamValueKind::Boolean:
         return field.AsBoolean();
-    case ftFloat:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
+    case TStreamValueKind::Float:
         return field.AsFloat();
-    case ftCurrency:
-    case ftBCD:
+    case TStreamValueKind::Amount:
         return QVariant::fromValue<qlonglong>(std::llround(field.AsCurrency() * kCurrencyScale));
-    default:
-        if (IsBinaryFieldType(static_cast<TFieldType>(type))) {
-            const QVariant value = field.Value();
-            return value.typeId() == QMetaType::QByteArray ? value : QVariant(Win1252::encode(field.AsString()));
-        }
-        return field.AsString();
+    case TStreamValueKind::Text:
+        break;
     }
+    if (IsBinaryFieldType(static_cast<TFieldType>(type))) {
+        const QVariant value = field.Value();
+        return value.typeId() == QMetaType::QByteArray ? value : QVariant(Win1252::encode(field.AsString()));
+    }
+    return field.AsString();
 }
 
 TRecordRowWriter::TRecordRowWriter(const TStructList& structure, const std::vector<TAdsField*>& fields,

@@ -78,6 +78,14 @@ void TAdsRowStore::Clear()
     m_columns = -1;
 }
 
+void TAdsRowStore::Restart()
+{
+    m_bytes.resize(0);
+    m_starts.clear();
+    m_firstKinds.clear();
+    m_columns = -1;
+}
+
 void TAdsRowStore::BeginRow(int columns)
 {
     if (m_columns < 0) {

@@ -46,6 +46,8 @@ private:
 class TAdsRowStore {
 public:
     void Clear();
+    // Empties the store but keeps its buffers for the rows that follow.
+    void Restart();
     // Appends the statement's current row from the given column on.
     void Append(const TAdsStatement& statement, int firstColumn = 0);
     // Appends a row of nulls (one per column of the rows before, or of count).

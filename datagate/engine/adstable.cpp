@@ -271,7 +271,7 @@ void TAdsTable::ForgetReadAhead()
 void TAdsTable::ReadAhead(int row)
 {
     m_readAheadIndex.clear();
-    m_readAheadRows.Clear();
+    m_readAheadRows.Restart();
     TKeptStatement readAhead(Connection()->Statements(), m_readAheadSql);
     for (int i = 0; i < kReadAheadRows; ++i) {
         const qint64 rowId = m_rows.At(row + i);
@@ -296,7 +296,7 @@ TAdsStoredRow TAdsTable::DoStoredRow(int row)
         m_readAheadIndex.erase(found);
         return m_readAheadRows.Row(stored);
     }
-    m_jumpRow.Clear();
+    m_jumpRow.Restart();
     TKeptStatement readRow(Connection()->Statements(), m_readRowSql);
     readRow->Bind(1, rowId);
     if (readRow->Step())

@@ -142,7 +142,7 @@ int TAtomicFileWriter::replace(const QString& target, QByteArrayView data, std::
 int TAtomicFileWriter::handOver(const QString& target, QByteArrayView data)
 {
     TAtomicFileWriter writer(target);
-    writer.m_flush = false;
+    writer.syncLater();
     return writeWhole(writer, data);
 }
 

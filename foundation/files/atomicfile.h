@@ -25,6 +25,8 @@ public:
     int open();
     int write(QByteArrayView data);
     int commit();
+    // commit() then leaves the flush to disk to syncWithFolder, as handOver does.
+    void syncLater() { m_flush = false; }
 
     // Writes the whole data in one go.
     static int replace(const QString& target, QByteArrayView data, std::optional<mode_t> fixedMode = std::nullopt);

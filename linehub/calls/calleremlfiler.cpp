@@ -2,19 +2,25 @@
 
 namespace qn {
 
-TCallerEMLFiler::TPlacedNote TCallerEMLFiler::PlaceNote(const QByteArray& eml)
+TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own) const
+{
+    TSmartEmailheader header;
+    header.own = ReadXHeaders(XHeaderLines(own).join(QStringLiteral("\r\n")), Now());
+    return PlaceOf(header);
+}
+
+TSmartEmailheader TCallerEMLFiler::ReadNote(const QByteArray& eml)
 {
     SetEml(eml);
-    TPlacedNote note {ParseEmlHeader(eml, Now()), {}};
-    note.place = PlaceOf(note.header);
-    return note;
+    return ParseEmlHeader(eml, Now());
 }
 
 TFilePath TCallerEMLFiler::FileNote(const QByteArray& eml)
 {
-    const TPlacedNote note = PlaceNote(eml);
-    WriteMessageFile(RootFolder(), note.place, eml);
-    AddRow(note.header, note.place, {}, {});
+    const TSmartEmailheader header = ReadNote(eml);
+    const TFilePath place = PlaceOf(header);
+    WriteMessageFile(RootFolder(), place, eml);
+    AddRow(header, place, {}, {});
     return FilePath();
 }
 

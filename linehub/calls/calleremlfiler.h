@@ -11,14 +11,12 @@ class TCallerEMLFiler : public TCustomEMLFiler {
 public:
     using TCustomEMLFiler::TCustomEMLFiler;
 
-    // A composed note read before it is written: its header and its place.
-    struct TPlacedNote {
-        TSmartEmailheader header;
-        TFilePath place;
-    };
-    // Reads the note and chooses its place; the file is written by WriteMessageFile (on any
+    // The place of a note whose own lines hold these values, as PlaceOf chooses it once the
+    // note is read: known before the note is composed.
+    TFilePath PlaceOfOwn(const TXData& own) const;
+    // Reads a composed note for its row; the file is written by WriteMessageFile (on any
     // thread) and the row added by AddRow once it is there.
-    TPlacedNote PlaceNote(const QByteArray& eml);
+    TSmartEmailheader ReadNote(const QByteArray& eml);
 
     // Files the note and appends its row.
     TFilePath FileNote(const QByteArray& eml);

@@ -81,6 +81,29 @@ TEST_F(CallerEMLFilerTest, NoteLandsInTheFolderOfItsOwnCreationDay)
         EXPECT_EQ(Value(QString::fromUtf16(expected.field)), expected.value) << QString::fromUtf16(expected.field).toStdString();
 }
 
+// The place known before composing is the one filing the composed note chooses: the note's
+// own lines come back upper-cased and with whole seconds.
+TEST_F(CallerEMLFilerTest, PlaceOfTheOwnValuesIsWhereTheNoteIsFiled)
+{
+    const struct {
+        QString uid;
+        TDateTime created;
+    } cases[] = {
+        {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)},
+        {u"ffeeddccbbaa99887766554433221100"_qs, EncodeDateTime(2027, 1, 1, 0, 0, 0, 0)},
+        {u"0A1B2C3D4E5F60718293A4B5C6D7E8F9"_qs, EncodeDateTime(2026, 2, 28, 12, 30, 1, 500)},
+    };
+    for (const auto& c : cases) {
+        TCallerEMLFiler filer(root, table, clock);
+        TXData own;
+        own.uid = c.uid;
+        own.fileCreation = c.created;
+        const TFilePath known = filer.PlaceOfOwn(own);
+        EXPECT_EQ(known, filer.FileNote(Note(u"1"_qs, c.created, c.uid))) << c.uid.toStdString();
+        EXPECT_TRUE(QFile::exists(TCustomEMLFiler::FolderOf(root, known) + known.FileName));
+    }
+}
+
 TEST_F(CallerEMLFilerTest, FiledNoteAndTheFoldersMadeForItOutliveACrash)
 {
     // A name lasts once the folder holding it is synced: the note's own, and for a new day

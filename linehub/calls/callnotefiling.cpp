@@ -1,64 +1,100 @@
 #include "linehub/calls/callnotefiling.h"
 
 #include "foundation/workers/pooltask.h"
+#include "linehub/calls/callnotecomposer.h"
 
 #include <memory>
 
 namespace qn {
 
-TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const QByteArray& eml,
+namespace {
+
+TFilePath PlaceOfStamp(const TCallerEMLFiler& filer, const TCallNoteStamp& stamp)
+{
+    TXData own;
+    own.uid = stamp.uid;
+    own.fileCreation = stamp.created;
+    return filer.PlaceOfOwn(own);
+}
+
+template <typename T>
+void Fail(std::promise<T>& promise)
+{
+    promise.set_exception(std::current_exception());
+}
+
+} // namespace
+
+TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
                                  const TUploadMaker& upload)
     : m_filer(filer)
-    , m_note(filer.PlaceNote(eml))
+    , m_place(PlaceOfStamp(filer, stamp))
+    , m_note(std::in_place)
 {
     const QString root = filer.RootFolder();
-    TUploadStep step = upload ? upload(TCustomEMLFiler::FolderOf(root, m_note.place), m_note.place) : TUploadStep();
-    std::shared_ptr<std::promise<QString>> uploaded;
-    if (step) {
-        uploaded = std::make_shared<std::promise<QString>>();
-        m_uploaded = uploaded->get_future();
-    }
+    TUploadStep step = upload ? upload(TCustomEMLFiler::FolderOf(root, m_place), m_place) : TUploadStep();
+    m_uploads = bool(step);
+    auto synced = std::make_shared<std::promise<void>>();
+    auto uploaded = std::make_shared<std::promise<QString>>();
+    m_synced = synced->get_future();
+    m_uploaded = uploaded->get_future();
+    auto note = std::make_shared<std::future<QByteArray>>(m_note->get_future());
     // The pool outlives the work: its owner waits for it before it goes.
-    m_written = RunOnPool(pool, [&pool, root, place = m_note.place, eml, step = std::move(step), uploaded] {
+    m_work = RunOnPool(pool, [&pool, root, place = m_place, step = std::move(step), note, synced, uploaded] {
         TCustomEMLFiler::TPlacedFile file;
         try {
-            file = TCustomEMLFiler::PlaceMessageFile(root, place, eml);
+            // Opened first: making a file can take longer than composing the note.
+            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(root, place);
+            file = TCustomEMLFiler::PlaceOpenedFile(opened, note->get());
         } catch (...) {
-            if (uploaded)
-                uploaded->set_exception(std::current_exception());
-            throw;
+            Fail(*synced);
+            Fail(*uploaded);
+            return;
         }
-        if (uploaded) {
-            pool.start([step, uploaded] {
-                try {
-                    uploaded->set_value(step());
-                } catch (...) {
-                    uploaded->set_exception(std::current_exception());
-                }
-            });
+        // Synced on another thread while this one sends the copy, which takes longer.
+        pool.start([file, synced] {
+            try {
+                TCustomEMLFiler::SyncMessageFile(file);
+                synced->set_value();
+            } catch (...) {
+                Fail(*synced);
+            }
+        });
+        try {
+            uploaded->set_value(step ? step() : QString());
+        } catch (...) {
+            Fail(*uploaded);
         }
-        TCustomEMLFiler::SyncMessageFile(file);
     });
 }
 
 TCallNoteFiling::~TCallNoteFiling()
 {
-    if (m_written.valid())
-        m_written.wait();
+    m_note.reset();
+    for (const std::future<void>* work : {&m_work, &m_synced}) {
+        if (work->valid())
+            work->wait();
+    }
     if (m_uploaded.valid())
         m_uploaded.wait();
 }
 
+void TCallNoteFiling::HandOver(const QByteArray& eml)
+{
+    m_note->set_value(eml);
+    m_header = m_filer.ReadNote(eml);
+}
+
 TFilePath TCallNoteFiling::AddRow()
 {
-    m_written.get();
-    m_filer.AddRow(m_note.header, m_note.place, {}, {});
-    return m_note.place;
+    m_synced.get();
+    m_filer.AddRow(m_header, m_place, {}, {});
+    return m_place;
 }
 
 std::optional<QString> TCallNoteFiling::UploadOutcome()
 {
-    if (!m_uploaded.valid())
+    if (!m_uploads)
         return std::nullopt;
     return m_uploaded.get();
 }

@@ -12,11 +12,15 @@ class QThreadPool;
 
 namespace qn {
 
-// The file work of one call note, begun as soon as the note is composed, while the road goes
-// on (the caller's name is not in the note). On the road's thread the note is read and given
-// its place; on threads of the pool it is written there, then synced while the data connector
-// copies it (reading the placed file). The row is added only once the note is synced, and the
-// road stores it only once the copy has ended too, so that a stored row always finds both.
+struct TCallNoteStamp;
+
+// The file work of one call note, begun before the note is composed, while the road goes on
+// (the caller's name is not in the note). The note's place follows from its stamp, as the filer
+// reads it from the note's own lines: a thread of the pool opens the file there while the note
+// is composed, writes the note into it once it is handed over, and has the data connector copy
+// it (reading the placed file) while another thread syncs it. Meanwhile the road's thread reads
+// the note for its row. The row is added only once the note is synced, and the road stores it
+// only once the copy has ended too, so that a stored row always finds both.
 class TCallNoteFiling {
 public:
     // Sends the placed note to the data connector; may run on any thread; gives the error text.
@@ -24,12 +28,18 @@ public:
     // Made on the road's thread for the note's folder (native) and place; none: no upload.
     using TUploadMaker = std::function<TUploadStep(const QString& folder, const TFilePath& place)>;
 
-    TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const QByteArray& eml, const TUploadMaker& upload);
-    // Waits for whatever still runs: nothing of the note outlives its call.
+    TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
+                    const TUploadMaker& upload);
+    // Waits for whatever still runs: nothing of the note outlives its call; a note never
+    // handed over leaves no file.
     ~TCallNoteFiling();
     TCallNoteFiling(const TCallNoteFiling&) = delete;
     TCallNoteFiling& operator=(const TCallNoteFiling&) = delete;
 
+    // The place the note goes to.
+    const TFilePath& Place() const { return m_place; }
+    // Hands the note composed under the stamp to the pool and reads it for the row. Once only.
+    void HandOver(const QByteArray& eml);
     // Waits for the synced file and appends the row; a failed write or sync raises and adds no row.
     TFilePath AddRow();
     // Waits for the upload: its error text (raises what the step raised), none without an upload.
@@ -37,8 +47,12 @@ public:
 
 private:
     TCallerEMLFiler& m_filer;
-    TCallerEMLFiler::TPlacedNote m_note;
-    std::future<void> m_written;
+    TFilePath m_place;
+    TSmartEmailheader m_header;
+    bool m_uploads = false;
+    std::optional<std::promise<QByteArray>> m_note; // dropped unset: the opened file goes
+    std::future<void> m_work;
+    std::future<void> m_synced;
     std::future<QString> m_uploaded;
 };
 

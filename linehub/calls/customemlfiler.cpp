@@ -72,16 +72,36 @@ QString TCustomEMLFiler::FolderOf(const QString& rootFolder, const TFilePath& pl
     return AddTrailingSeparator(QDir(rootFolder).filePath(QString(place.FILEDATAPATH).replace(u'\\', u'/')));
 }
 
+TCustomEMLFiler::TOpenedFile::TOpenedFile() = default;
+TCustomEMLFiler::TOpenedFile::TOpenedFile(TOpenedFile&&) noexcept = default;
+TCustomEMLFiler::TOpenedFile& TCustomEMLFiler::TOpenedFile::operator=(TOpenedFile&&) noexcept = default;
+TCustomEMLFiler::TOpenedFile::~TOpenedFile() = default;
+
+TCustomEMLFiler::TOpenedFile TCustomEMLFiler::OpenMessageFile(const QString& rootFolder, const TFilePath& place)
+{
+    TOpenedFile opened;
+    const QString folder = FolderOf(rootFolder, place);
+    opened.file.path = folder + place.FileName;
+    if (!MakeFolders(folder, opened.file.newFolders))
+        throw EInOutError(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + folder, 3);
+    opened.writer = std::make_unique<TAtomicFileWriter>(opened.file.path);
+    opened.writer->syncLater(); // SyncMessageFile makes it last
+    ThrowIfFailed(opened.writer->open(), opened.file.path);
+    return opened;
+}
+
+TCustomEMLFiler::TPlacedFile TCustomEMLFiler::PlaceOpenedFile(TOpenedFile& opened, QByteArrayView message)
+{
+    ThrowIfFailed(opened.writer->write(message), opened.file.path);
+    ThrowIfFailed(opened.writer->commit(), opened.file.path);
+    return opened.file;
+}
+
 TCustomEMLFiler::TPlacedFile TCustomEMLFiler::PlaceMessageFile(const QString& rootFolder, const TFilePath& place,
                                                                QByteArrayView message)
 {
-    TPlacedFile file;
-    const QString folder = FolderOf(rootFolder, place);
-    file.path = folder + place.FileName;
-    if (!MakeFolders(folder, file.newFolders))
-        throw EInOutError(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + folder, 3);
-    ThrowIfFailed(TAtomicFileWriter::handOver(file.path, message), file.path);
-    return file;
+    TOpenedFile opened = OpenMessageFile(rootFolder, place);
+    return PlaceOpenedFile(opened, message);
 }
 
 void TCustomEMLFiler::SyncMessageFile(const TPlacedFile& file)

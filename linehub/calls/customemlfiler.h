@@ -8,9 +8,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace qn {
 
+class TAtomicFileWriter;
 class TDataSet;
 
 // Where a filed message lies: its folder below the root ("2026\03\14\", protocol form with
@@ -18,6 +20,7 @@ class TDataSet;
 struct TFilePath {
     QString FILEDATAPATH;
     QString FileName;
+    bool operator==(const TFilePath&) const = default;
 };
 
 // What the address callback knows about a sender.
@@ -64,6 +67,20 @@ public:
         QStringList newFolders; // those made for it, innermost first
     };
     static TPlacedFile PlaceMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message);
+    // Placing split in two, so that the file can be opened while the message is still being
+    // made: opening makes the missing folders and the file beside the place (a file opened
+    // and never placed is removed when it goes), placing writes the message into it and
+    // renames it there.
+    struct TOpenedFile {
+        TOpenedFile();
+        TOpenedFile(TOpenedFile&&) noexcept;
+        TOpenedFile& operator=(TOpenedFile&&) noexcept;
+        ~TOpenedFile();
+        TPlacedFile file;
+        std::unique_ptr<TAtomicFileWriter> writer;
+    };
+    static TOpenedFile OpenMessageFile(const QString& rootFolder, const TFilePath& place);
+    static TPlacedFile PlaceOpenedFile(TOpenedFile& opened, QByteArrayView message);
     static void SyncMessageFile(const TPlacedFile& file);
     // Both in one.
     static void WriteMessageFile(const QString& rootFolder, const TFilePath& place, QByteArrayView message);

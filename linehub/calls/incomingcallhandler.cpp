@@ -183,8 +183,6 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
                                 m_options.user};
-    const QByteArray eml =
-        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml;
     auto note = std::make_unique<TStartedNote>();
     note->table = OpenMessageTable(note->storable);
     note->filer = std::make_unique<TCallerEMLFiler>(
@@ -195,7 +193,10 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
             return m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
         };
     }
-    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, eml, upload);
+    // The note's file is opened while the note is composed.
+    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, stamp, upload);
+    note->filing->HandOver(
+        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml);
     return note;
 }
 

@@ -9,6 +9,7 @@
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/minihtml/htmlhintpopup.h"
 #include "uikit/paint/splitgradientfill.h"
+#include "uikit/widgets/stripscrollbar.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -47,6 +48,7 @@ TDataSetRowsView::TDataSetRowsView(TVirtualDataset& dataSet, QWidget* parent)
 
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new TStripScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
     setFont(TahomaPixels(13));
     QPalette colors = palette();

@@ -68,11 +68,7 @@ void EnginePage(TAdsTable& table, const QString& filter, qint64 gotoId)
 // is ended afterwards.
 void ServicePage(const QString& filter, qint64 gotoId)
 {
-    static const TServiceEnvironment environment = [] {
-        TServiceEnvironment env;
-        env.mapServerPath = [](const QString&) { return TableFolder(); };
-        return env;
-    }();
+    static const TServiceEnvironment environment;
     static TPageQuerys cursors(environment);
     static int keys = 0;
     const QString key = QString::number(++keys);
@@ -85,14 +81,14 @@ void ServicePage(const QString& filter, qint64 gotoId)
     for (const TAdsFieldDef& field : MessageTableFields())
         item.Structure().append(TStruct{field.name, qint32(field.type), 1, 0, quint16(field.size)});
     QList<TVariant> result;
-    cursors.Dispatch(item, result);
+    cursors.Dispatch(item, TableFolder(), result);
     if (!result.at(kResultError).ToString().isEmpty())
         qFatal("page request failed: %s", qPrintable(result.at(kResultError).ToString()));
     benchmark::DoNotOptimize(item.GetPart(TServiceStream::DataPart).size());
     TServiceStream end = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s, kTable, u"ALL:\\email\\inbox\\"_s,
                                            {{"PageModeEnd", u"1"_s}}, kTable);
     end.Values().SetValue(u"PageModeUID"_s, key);
-    cursors.Dispatch(end, result);
+    cursors.Dispatch(end, TableFolder(), result);
 }
 
 void ReadRows(TAdsStatement& statement)

@@ -85,7 +85,7 @@ TServiceCallResult TRequestDispatcher::ProcessServiceStream(bool direct, const Q
     const TServiceStream item = ReadServiceItem(rawItem);
     const int function = FunctionNumber(functionId);
     if (direct)
-        return RunLocal(function, item, rawItem);
+        return RunLocal(function, item);
     const TIdentity identity = m_identity ? m_identity() : TIdentity {};
     TServiceCallResult result = (function == Download || function == Upload || function == List)
         ? m_remote.ExecuteFileRequest(function, item, requestId, identity)
@@ -95,7 +95,7 @@ TServiceCallResult TRequestDispatcher::ProcessServiceStream(bool direct, const Q
     return result;
 }
 
-TServiceCallResult TRequestDispatcher::RunLocal(int function, const TServiceStream& item, const QByteArray& rawItem)
+TServiceCallResult TRequestDispatcher::RunLocal(int function, const TServiceStream& item)
 {
     TServiceCallResult result;
     switch (function) {
@@ -121,7 +121,7 @@ TServiceCallResult TRequestDispatcher::RunLocal(int function, const TServiceStre
             result.Status = result.Error = QString();
             break;
         }
-        result = m_host.Execute(item, rawItem);
+        result = m_host.Execute(item);
         result.Status = result.Status.value_or(QString());
         result.Error = result.Error.value_or(QString());
         break;

@@ -36,7 +36,7 @@ public:
 private:
     TServiceCallResult ProcessServiceStream(bool direct, const QString& functionId, qint32 requestId,
                                             const QByteArray& rawItem);
-    TServiceCallResult RunLocal(int function, const TServiceStream& item, const QByteArray& rawItem);
+    TServiceCallResult RunLocal(int function, const TServiceStream& item);
 
     IServiceHost& m_host;
     IRemoteConnector& m_remote;

@@ -16,12 +16,12 @@ namespace {
 // A service host that answers "ECHO" calls and fails on "BOOM".
 class FakeHost : public IServiceHost {
 public:
-    TServiceCallResult Execute(const TServiceStream& item, const QByteArray&) override
+    TServiceCallResult Execute(const TServiceStream& item) override
     {
         if (item.Message().ServiceName == u"BOOM")
             throw std::runtime_error("host failed");
         if (item.Message().ServiceName != u"ECHO")
-            return TNoServiceHost().Execute(item, {});
+            return TNoServiceHost().Execute(item);
         TServiceStream answer;
         answer.SetServiceName(item.Message().ServiceName);
         answer.Values().SetValue(QStringLiteral("Echo"), item.Values().Values(QStringLiteral("Text")));

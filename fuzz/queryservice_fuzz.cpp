@@ -6,6 +6,7 @@
 #include "tests/support/messagetable.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/servicecall.h"
+#include "wire/ebadstream.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -94,8 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     }
+    // Bytes that are no item end at datagate's reading of the request, before any service.
+    TServiceStream item;
+    try {
+        item = ReadServiceItem(raw);
+    } catch (const EBadStream&) {
+        return 0;
+    }
+    const TMapFolder mapFolder = [&fixture](const QString& path) { return fixture.environment.MapPath(path); };
     QList<TVariant> result;
-    fixture.service.ProcessRequest(function, raw, {}, result);
+    fixture.service.ProcessRequest(function, std::move(item), mapFolder, result);
     if (result.size() != kResultArraySize)
         std::abort();
     ReadServiceItem(fixture.service.ResultStream); // raises (and so fails) when unreadable

@@ -5,6 +5,7 @@
 #include "datagate/engine/adstable.h"
 #include "datagate/services/serviceenvironment.h"
 
+#include "wire/servicestream.h"
 #include "wire/variant.h"
 
 #include <QByteArray>
@@ -23,9 +24,10 @@ public:
     TADSCustomService& operator=(const TADSCustomService&) = delete;
 
     virtual QString GetServiceName() const = 0;
-    // itemStream: the call item as a container holds it; result: the 21-element result array.
-    virtual void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                                const QList<TVariant>& values, QList<TVariant>& result) = 0;
+    // item: the call item unpacked, the instance's own copy; mapFolder: the folder of a protocol
+    // path as the call sees it; result: the 21-element result array.
+    virtual void ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                                QList<TVariant>& result) = 0;
 
     QByteArray ResultStream; // the answer item as a container holds it
     QString Key;

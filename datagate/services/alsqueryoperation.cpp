@@ -5,13 +5,13 @@
 
 namespace qn {
 
-TServiceCallResult TALSQueryOperation::Execute(const TServiceStream& item, const QByteArray& rawItem)
+TServiceCallResult TALSQueryOperation::Execute(const TServiceStream& item)
 {
     TServiceCallResult answer;
     const TInternalMessage& message = item.Message();
     TLocalServiceRequestResult result;
     try {
-        m_server.Request(rawItem, message.ServiceName, message.FunctionName, message.Values, result);
+        m_server.Request(item, result);
         answer.Status = result.result.value(kResultStatus).ToString();
         answer.Error = result.result.value(kResultError).ToString();
         // An unknown service would otherwise look like a call that went well.

@@ -12,7 +12,7 @@ class TALSQueryOperation : public IServiceHost {
 public:
     explicit TALSQueryOperation(TLocalServiceHost& server) : m_server(server) {}
 
-    TServiceCallResult Execute(const TServiceStream& item, const QByteArray& rawItem) override;
+    TServiceCallResult Execute(const TServiceStream& item) override;
 
 private:
     TLocalServiceHost& m_server;

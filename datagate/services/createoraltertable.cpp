@@ -3,7 +3,6 @@
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/services/createdataset.h"
-#include "datagate/services/readserviceitem.h"
 #include "datagate/services/serviceenvironment.h"
 #include "datagate/services/serviceitemtext.h"
 #include "foundation/files/atomicfile.h"
@@ -41,7 +40,7 @@ QString StructureFileName(const QString& folder, const QString& name)
     return native + file + u".txt"_s;
 }
 
-void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, QByteArrayView itemStream,
+void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, TServiceStream item,
                         const TMapFolder& mapFolder, QList<TVariant>& result, QByteArray& answer)
 {
     result = NewResultArray();
@@ -53,11 +52,8 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, Q
         empty.WritePartsToStream(answer);
         return;
     }
-    TServiceStream item;
-    QString name;
+    const QString name = ItemElement(item, 0);
     try {
-        item = ReadServiceItem(itemStream);
-        name = ItemElement(item, 0);
         result[kResultStatus] = QString(u"Tabelle "_s + name + u" wird versucht zu erzeugen.."_s);
         const QString folder = mapFolder(ItemElement(item, 9));
         connection.Disconnect();

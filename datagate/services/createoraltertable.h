@@ -1,21 +1,16 @@
 #pragma once
 
+#include "datagate/services/serviceenvironment.h"
+#include "wire/servicestream.h"
 #include "wire/variant.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
-
-#include <functional>
 
 namespace qn {
 
 class TAdsConnection;
-
-// The native folder of a protocol path named by a call, created when missing; raises for a
-// path that names no folder under the server root.
-using TMapFolder = std::function<QString(const QString& protocolPath)>;
 
 // The rights a caller sends as a comma list.
 struct TTableRights {
@@ -31,8 +26,7 @@ struct TTableRights {
 // one that differs and may be changed, saves the wanted structure as a structure file and
 // names it in the item values "R_TableName", "R_Root" and "R_StructFile". Status and error
 // texts go into the result array, the answer item (the working item packed) into answer.
-// itemStream: the call item as a container holds it.
-void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, QByteArrayView itemStream,
+void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, TServiceStream item,
                         const TMapFolder& mapFolder, QList<TVariant>& result, QByteArray& answer);
 
 // The structure file of a table: folder + name with "\" and "/" as "Slash" and ":" as

@@ -49,19 +49,9 @@ protected:
         item.Structure() = structure;
         TCall call;
         QByteArray answer;
-        CreateOrAlterTable(connection, rights, test::RawItem(item), mapFolder, call.result, answer);
+        CreateOrAlterTable(connection, rights, ReadServiceItem(test::RawItem(item)), mapFolder, call.result, answer);
         call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
-    }
-
-    // Bytes that are no call item.
-    void ExpectDamagedItemRefused()
-    {
-        QList<TVariant> result;
-        QByteArray answer;
-        CreateOrAlterTable(connection, u"CANCREATE"_s, QByteArray("\x50\0\0\0ab", 6), mapFolder, result, answer);
-        EXPECT_TRUE(result.at(kResultError).ToString().startsWith(u"Fehler bei Tabelle  Daten beschädigt"_s))
-            << result.at(kResultError).ToString().toStdString();
     }
 
     QString Folder() const { return folders.MapServerPath(u"ALL:Daten"_s, true); }
@@ -198,7 +188,6 @@ TEST_F(CreateTableTest, ExistingTablesAreCheckedAgainstTheWantedStructure)
         // The table itself is never changed here.
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
-    ExpectDamagedItemRefused();
 }
 
 TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
@@ -244,7 +233,6 @@ TEST_F(CreateTableTest, RefusalsAndBadInputChangeNothing)
         EXPECT_FALSE(QFile::exists(Folder() + c.name + u".txt"_s));
         EXPECT_EQ(TAdsCatalog::Fields(Data(), u"Kunden"_s).size(), 7);
     }
-    ExpectDamagedItemRefused();
 }
 
 } // namespace

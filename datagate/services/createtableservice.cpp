@@ -4,11 +4,10 @@
 
 namespace qn {
 
-void TCreateTableService::ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                                         const QList<TVariant>&, QList<TVariant>& result)
+void TCreateTableService::ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                                         QList<TVariant>& result)
 {
-    CreateOrAlterTable(m_connection, functionName, itemStream,
-                       [this](const QString& path) { return m_environment.MapPath(path); }, result, ResultStream);
+    CreateOrAlterTable(m_connection, functionName, std::move(item), mapFolder, result, ResultStream);
 }
 
 } // namespace qn

@@ -4,7 +4,6 @@
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/services/docnumdrawer.h"
 #include "datagate/services/docnummodel.h"
-#include "datagate/services/readserviceitem.h"
 #include "datagate/services/serviceenvironment.h"
 #include "datagate/services/serviceitemtext.h"
 #include "foundation/text/numbertext.h"
@@ -108,14 +107,12 @@ QString DocNumSetupHash(const QString& format, const QString& runningNumber, con
     return MD5Hex(format + runningNumber + counters);
 }
 
-void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, QByteArrayView itemStream,
+void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, TServiceStream item,
                 const TMapFolder& mapFolder, const TRetryPolicy& retry, QList<TVariant>& result, QByteArray& answer)
 {
     result = NewResultArray();
     answer.clear();
-    TServiceStream item;
     try {
-        item = ReadServiceItem(itemStream);
         const QString folder = mapFolder(ItemElement(item, 9));
         if (!connection.IsConnected() || connection.ConnectPath() != folder) {
             drawer.Close();

@@ -5,7 +5,6 @@
 #include "wire/variant.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -19,8 +18,7 @@ class TDocNumDrawer;
 // range's settings with a hash of them, "SETDOCNUMSETUP" writes them back unless the hash
 // shows they changed in between. Status and error texts go into the result array, the
 // answer item (the working item packed) into answer.
-// itemStream: the call item as a container holds it.
-void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, QByteArrayView itemStream,
+void DocNumCall(TDocNumDrawer& drawer, TAdsConnection& connection, const QString& functionName, TServiceStream item,
                 const TMapFolder& mapFolder, const TRetryPolicy& retry, QList<TVariant>& result, QByteArray& answer);
 
 // The hash of a range row's settings: MD5 of "FORMAT", "UID" and "SUID" as text, upper-case hex.

@@ -45,7 +45,7 @@ public:
         TCall call;
         QByteArray answer;
         const TMapFolder map = [this](const QString& protocolPath) { return m_folders.MapServerPath(protocolPath, true); };
-        DocNumCall(m_drawer, m_connection, function, test::RawItem(item), map, m_retry, call.result, answer);
+        DocNumCall(m_drawer, m_connection, function, ReadServiceItem(test::RawItem(item)), map, m_retry, call.result, answer);
         call.answer = std::make_unique<TServiceStream>(ReadServiceItem(answer));
         return call;
     }

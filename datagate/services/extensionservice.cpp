@@ -1,7 +1,6 @@
 #include "datagate/services/extensionservice.h"
 
 #include "datagate/extension/extensionrunner.h"
-#include "datagate/services/readserviceitem.h"
 #include "wire/internalmessage.h"
 #include "wire/servicestream.h"
 
@@ -9,13 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace qn {
 
-void TExtensionService::ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                                       const QList<TVariant>&, QList<TVariant>& result)
+void TExtensionService::ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder&,
+                                       QList<TVariant>& result)
 {
     result = NewResultArray();
-    TServiceStream item;
     try {
-        item = ReadServiceItem(itemStream);
         TExtensionRunner* runner = m_environment.extensions;
         if (!runner)
             throw std::runtime_error("Erweiterungen sind hier nicht verfügbar");

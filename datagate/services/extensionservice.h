@@ -14,8 +14,8 @@ public:
     using TADSCustomService::TADSCustomService;
 
     QString GetServiceName() const override { return ServiceName(); }
-    void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                        const QList<TVariant>& values, QList<TVariant>& result) override;
+    void ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                        QList<TVariant>& result) override;
 };
 
 } // namespace qn

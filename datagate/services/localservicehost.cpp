@@ -94,14 +94,15 @@ int TLocalServiceHost::InstanceCount()
     return int(m_pool.size());
 }
 
-void TLocalServiceHost::Request(const QByteArray& itemStream, const QString& serviceName, const QString& functionName,
-                           const QList<TVariant>& values, TLocalServiceRequestResult& answer)
+void TLocalServiceHost::Request(const TServiceStream& item, TLocalServiceRequestResult& answer)
 {
     answer = TLocalServiceRequestResult();
     answer.result = NewResultArray();
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_destroying)
         return;
+    const QString& serviceName = item.Message().ServiceName;
+    const QList<TVariant>& values = item.Message().Values;
     const QString protocolPath = ValueText(values, 9);
     const QString path = protocolPath.isEmpty() ? QString() : m_environment.MapPath(protocolPath);
     const QString table = StripFileExt(ValueText(values, 14));
@@ -138,8 +139,13 @@ void TLocalServiceHost::Request(const QByteArray& itemStream, const QString& ser
     };
     // A call that fails before it writes its answer must not hand on the previous call's.
     instance->ResultStream.clear();
+    // The instance's own look at the folder of value 9 gets the mapping made above: one
+    // mapping per call. Any other path (an empty one too) is mapped as it comes.
+    const TMapFolder mapFolder = [this, &protocolPath, &path](const QString& asked) {
+        return !asked.isEmpty() && asked == protocolPath ? path : m_environment.MapPath(asked);
+    };
     try {
-        instance->ProcessRequest(functionName, itemStream, values, answer.result);
+        instance->ProcessRequest(item.Message().FunctionName, item, mapFolder, answer.result);
     } catch (...) {
         finish();
         throw;

@@ -42,11 +42,11 @@ public:
     TLocalServiceHost(const TLocalServiceHost&) = delete;
     TLocalServiceHost& operator=(const TLocalServiceHost&) = delete;
 
-    // A call; the answer item's bytes are those of the instance's result stream. Raises
-    // when value 9 names a folder that cannot be mapped or the service fails; answer then
-    // keeps what was known (the instance, the info text).
-    void Request(const QByteArray& itemStream, const QString& serviceName, const QString& functionName,
-                 const QList<TVariant>& values, TLocalServiceRequestResult& answer);
+    // A call of the service and function its message names; the answer item's bytes are
+    // those of the instance's result stream. Raises when value 9 names a folder that cannot
+    // be mapped or the service fails; answer then keeps what was known (the instance, the
+    // info text).
+    void Request(const TServiceStream& item, TLocalServiceRequestResult& answer);
     void FreeInstances();
     int InstanceCount();
 

@@ -19,18 +19,18 @@ namespace {
 
 const QString kFailing = u"TEST_FAILINGSERVICE"_s;
 
-// Answers "OK" with its key, or fails with an exception on "BOOM" (as a service that does not
-// catch its own errors would).
+// Answers "OK" with its key and the item it got, or fails with an exception on "BOOM" (as a
+// service that does not catch its own errors would).
 class TFailingService : public TADSCustomService {
 public:
     using TADSCustomService::TADSCustomService;
     QString GetServiceName() const override { return kFailing; }
-    void ProcessRequest(const QString& functionName, const QByteArray& itemStream, const QList<TVariant>&,
+    void ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder&,
                         QList<TVariant>& result) override
     {
         if (functionName == u"BOOM")
             throw std::runtime_error("Dienst abgestürzt");
-        ResultStream = itemStream;
+        item.WritePartsToStream(ResultStream);
         result[kResultStatus] = TVariant(u"OK "_s + Key);
     }
 };
@@ -46,8 +46,7 @@ struct HostFixture {
                             const QString& table)
     {
         TServiceStream item = test::ServiceCall(service, function, QString(), folder, {}, table);
-        const QByteArray raw = test::RawItem(item);
-        return operation.Execute(ReadServiceItem(raw), raw);
+        return operation.Execute(ReadServiceItem(test::RawItem(item)));
     }
 
     test::TempEnv env;
@@ -109,7 +108,7 @@ TEST(LocalServiceHost, UnknownServicesAndUnmappableFoldersUseNoInstance)
     HostFixture f;
     TLocalServiceRequestResult direct;
     TServiceStream item = test::ServiceCall(u"KBMMW_NOSUCHSERVICE"_s, u"LOADMESSAGE"_s, {}, u"ALL:\\"_s);
-    f.host.Request(test::RawItem(item), u"KBMMW_NOSUCHSERVICE"_s, u"LOADMESSAGE"_s, item.Message().Values, direct);
+    f.host.Request(ReadServiceItem(test::RawItem(item)), direct);
     EXPECT_EQ(direct.instance, nullptr);
     EXPECT_EQ(direct.result, NewResultArray());
     EXPECT_EQ(direct.info, QString());
@@ -144,7 +143,7 @@ TEST(LocalServiceHost, ConcurrentCallsOnOneInstanceEachGetTheirOwnAnswer)
             const QByteArray raw = test::RawItem(item);
             const TServiceStream parsed = ReadServiceItem(raw);
             for (int i = 0; i < kCalls; ++i) {
-                if (f.operation.Execute(parsed, raw).AnswerItem != raw)
+                if (f.operation.Execute(parsed).AnswerItem != raw)
                     ++foreign;
             }
         });

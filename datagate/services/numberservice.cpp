@@ -9,11 +9,10 @@ TNumberService::TNumberService(const TServiceEnvironment& environment)
 {
 }
 
-void TNumberService::ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                                    const QList<TVariant>&, QList<TVariant>& result)
+void TNumberService::ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                                    QList<TVariant>& result)
 {
-    DocNumCall(m_drawer, m_connection, functionName, itemStream,
-               [this](const QString& path) { return m_environment.MapPath(path); }, m_environment.retry, result,
+    DocNumCall(m_drawer, m_connection, functionName, std::move(item), mapFolder, m_environment.retry, result,
                ResultStream);
 }
 

@@ -80,7 +80,7 @@ TCustomPageQuery::~TCustomPageQuery()
     m_pool.Give(std::move(m_connection));
 }
 
-void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
+void TCustomPageQuery::Call(TServiceStream& item, const QString& folder, QList<TVariant>& result)
 {
     LastUse = m_environment.Clock().TickCount();
     result = NewResultArray();
@@ -92,7 +92,6 @@ void TCustomPageQuery::Call(TServiceStream& item, QList<TVariant>& result)
         if (PageSize < 1)
             PageSize = 10;
         if (!m_opened) {
-            const QString folder = m_environment.MapPath(ItemElement(item, 9));
             if (!m_connection)
                 m_connection = m_pool.Take(folder);
             m_connection->SetConnectPath(folder);
@@ -146,7 +145,7 @@ int TPageQuerys::Count()
     return int(m_cursors.size());
 }
 
-void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
+void TPageQuerys::Dispatch(TServiceStream& item, const QString& folder, QList<TVariant>& result)
 {
     result = NewResultArray();
     std::lock_guard<std::mutex> lock(m_lock);
@@ -161,7 +160,7 @@ void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
         } else if (values.Values(u"PageModeRefresh"_s) == u"1"_s) {
             (*cursor)->LastUse = m_environment.Clock().TickCount();
         } else {
-            (*cursor)->Call(item, result);
+            (*cursor)->Call(item, folder, result);
         }
         return;
     }
@@ -172,7 +171,7 @@ void TPageQuerys::Dispatch(TServiceStream& item, QList<TVariant>& result)
         cursor = std::make_unique<TPageQuery>(m_environment, m_pool);
     cursor->Key = key;
     m_cursors.push_back(std::move(cursor));
-    m_cursors.back()->Call(item, result);
+    m_cursors.back()->Call(item, folder, result);
 }
 
 void TPageQuerys::ExpireOne()

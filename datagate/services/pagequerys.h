@@ -26,7 +26,8 @@ public:
     TCustomPageQuery(const TServiceEnvironment& environment, TConnectionPool& pool);
     virtual ~TCustomPageQuery();
 
-    void Call(TServiceStream& item, QList<TVariant>& result);
+    // folder: the native folder of the item's element 9.
+    void Call(TServiceStream& item, const QString& folder, QList<TVariant>& result);
 
     QString Key;
     qint64 LastUse = 0; // clock ticks
@@ -64,7 +65,8 @@ public:
     explicit TPageQuerys(const TServiceEnvironment& environment);
     ~TPageQuerys();
 
-    void Dispatch(TServiceStream& item, QList<TVariant>& result);
+    // folder: the native folder of the item's element 9.
+    void Dispatch(TServiceStream& item, const QString& folder, QList<TVariant>& result);
     void ExpireOne();
     int Count();
 

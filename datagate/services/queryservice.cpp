@@ -2,7 +2,6 @@
 
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/services/pagequerys.h"
-#include "datagate/services/readserviceitem.h"
 #include "datagate/services/serviceitemtext.h"
 #include "datagate/services/transferhelper.h"
 #include "foundation/text/numbertext.h"
@@ -81,12 +80,13 @@ void TQueryService::LoadMessage(TServiceStream& item, QList<TVariant>& result)
     result[kResultStatus] = TTransferHelper(item, m_query, m_environment.retry).WriteRecords(limitKb);
 }
 
-void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStream& item, QList<TVariant>& result)
+void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStream& item, const TMapFolder& mapFolder,
+                                       QList<TVariant>& result)
 {
-    const QString folder = m_environment.MapPath(ItemElement(item, 9));
+    const QString folder = mapFolder(ItemElement(item, 9));
     const TStringList& values = item.Values();
     if (!values.Values(u"PageModeUID"_s).isEmpty() || values.Values(u"PageModeEnd"_s) == u"1"_s) {
-        m_pageQuerys.Dispatch(item, result);
+        m_pageQuerys.Dispatch(item, folder, result);
         return;
     }
     ConnectTo(folder);
@@ -108,15 +108,13 @@ void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStre
     }
 }
 
-void TQueryService::ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                                   const QList<TVariant>&, QList<TVariant>& result)
+void TQueryService::ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                                   QList<TVariant>& result)
 {
     result = NewResultArray();
     ResultStream.clear();
-    TServiceStream item;
     try {
-        item = ReadServiceItem(itemStream);
-        ExecuteSQLFunction(functionName, item, result);
+        ExecuteSQLFunction(functionName, item, mapFolder, result);
     } catch (const std::exception& error) {
         result[kResultError] = QString(functionName + ItemErrorDetails(m_environment.CleanError(error), item));
         item.Clear();

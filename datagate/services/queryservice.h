@@ -16,11 +16,12 @@ public:
     TQueryService(const TServiceEnvironment& environment, TPageQuerys& pageQuerys);
 
     QString GetServiceName() const override { return ServiceName(); }
-    void ProcessRequest(const QString& functionName, const QByteArray& itemStream,
-                        const QList<TVariant>& values, QList<TVariant>& result) override;
+    void ProcessRequest(const QString& functionName, TServiceStream item, const TMapFolder& mapFolder,
+                        QList<TVariant>& result) override;
 
 private:
-    void ExecuteSQLFunction(const QString& functionName, TServiceStream& item, QList<TVariant>& result);
+    void ExecuteSQLFunction(const QString& functionName, TServiceStream& item, const TMapFolder& mapFolder,
+                            QList<TVariant>& result);
     void OpenTable(const QString& name);
     void SaveMessage(TServiceStream& item, QList<TVariant>& result);
     void DeleteMessage(TServiceStream& item, QList<TVariant>& result);

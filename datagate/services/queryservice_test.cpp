@@ -2,6 +2,9 @@
 #include "tests/support/localservicefixture.h"
 #include "wire/recordrows.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -309,6 +312,58 @@ TEST(QueryService, ContainsSearchesCallerNumbersAndWordsAsText)
         EXPECT_EQ(ids, c.ids);
     }
     EXPECT_EQ(RowCount(f), 2);
+}
+
+// A call's folder is looked at on every call: errors keep their texts (the host's mapping
+// raises without the call's context, the service's own look at an empty folder with it), and a
+// folder that became a link out of the server root after a good call is refused.
+TEST(QueryService, FoldersAreCheckedOnEveryCallWithTheirOwnErrors)
+{
+    Fixture f;
+    const QString sql = u"SELECT 1 AS A"_s;
+    const QString context = u"] [SQL:"_s + sql + u"] [Header:Marke=x ]"_s;
+    const QString pagedContext = u"] [SQL:"_s + sql + u"] [Header:Marke=x PageModeUID=7 ]"_s;
+    const QString outside = u"Zugriff verweigert: Der Pfad liegt außerhalb des Server-Verzeichnisses: "_s;
+    const QString linked = u"ALL:\\linked\\"_s;
+    const struct {
+        const char* name;
+        QString folder;
+        bool paged;
+        QString error;
+    } cases[] = {
+        {"empty", QString(), false, u"LOADMESSAGE[Drive missing in "_s + context},
+        {"empty, paged", QString(), true, u"LOADMESSAGE[Drive missing in "_s + pagedContext},
+        {"no drive", u"email\\inbox"_s, false, u"Drive missing in email\\inbox\\"_s},
+        {"no drive, paged", u"email\\inbox"_s, true, u"Drive missing in email\\inbox\\"_s},
+        {"leaves the root", u"ALL:\\..\\..\\..\\"_s, true, outside + u"ALL:\\..\\..\\..\\"_s},
+        {"folder made on first use", linked, true, QString()},
+        {"used again", linked, false, QString()},
+    };
+    const auto call = [&](const QString& folder, bool paged) {
+        TServiceStream item = test::ServiceCall(u"KBMMW_SQLSERVICE"_s, u"LOADMESSAGE"_s, sql, folder, {{"Marke", u"x"_s}});
+        if (paged)
+            item.Values().SetValue(u"PageModeUID"_s, u"7"_s);
+        return f.Call(item);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call(c.folder, c.paged).Error.value_or(u"-"_s).toStdString(), c.error.toStdString());
+    }
+
+    const QString native = f.folders.MapServerPath(linked, false);
+    ASSERT_TRUE(QDir(native).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(f.env.path(u"elsewhere"_s)));
+    ASSERT_TRUE(QFile::link(f.env.path(u"elsewhere"_s), native.chopped(1)));
+    for (const bool paged : {false, true}) {
+        SCOPED_TRACE(paged ? "link, paged" : "link");
+        EXPECT_EQ(call(linked, paged).Error.value_or(u"-"_s).toStdString(), QString(outside + linked).toStdString());
+    }
+    EXPECT_FALSE(QFile::exists(f.env.path(u"elsewhere/"_s) + TAdsConnection::DatabaseFileName()));
+
+    // A folder gone is made again, as on first use.
+    ASSERT_TRUE(QFile::remove(native.chopped(1)));
+    EXPECT_EQ(call(linked, true).Error, QString());
+    EXPECT_TRUE(QFileInfo(native).isDir());
 }
 
 } // namespace

@@ -13,6 +13,10 @@ class IClock;
 class TExtensionRunner;
 class TServerFolders;
 
+// The native folder of a protocol path named by a call, created when missing; raises for a
+// path that names no folder under the server root.
+using TMapFolder = std::function<QString(const QString& protocolPath)>;
+
 // What the local services take from the data connector around them: the mapping of a
 // protocol folder ("ALL:\...", "MDT:\...") to a native folder (created when missing; raises
 // for a path without a drive), the clock, the retry policy of data set operations and the

@@ -7,7 +7,7 @@ QString UnknownServiceText(const QString& serviceName)
     return QStringLiteral("Unbekannter Dienst: \"") + serviceName + u'"';
 }
 
-TServiceCallResult TNoServiceHost::Execute(const TServiceStream& item, const QByteArray&)
+TServiceCallResult TNoServiceHost::Execute(const TServiceStream& item)
 {
     TServiceCallResult result;
     result.Error = UnknownServiceText(item.Message().ServiceName);

@@ -30,8 +30,7 @@ struct TLocalServiceFixture {
     // One call through the bridge; answer gets the answer item unpacked.
     TServiceCallResult Call(TServiceStream& item, TServiceStream* answer = nullptr)
     {
-        const QByteArray raw = RawItem(item);
-        TServiceCallResult result = operation.Execute(ReadServiceItem(raw), raw);
+        TServiceCallResult result = operation.Execute(ReadServiceItem(RawItem(item)));
         if (answer)
             *answer = ReadServiceItem(result.AnswerItem);
         return result;

@@ -4,41 +4,62 @@
 #include "linehub/lines/eventmessage.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
+#include "tests/support/gate.h"
 #include "tests/support/tempenv.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 namespace hub = qn::hub;
 
-TEST(HubBroadcaster, EventsReachEveryClientWithTheirIdAndTypedValues)
-{
-    qn::test::TempEnv env;
-    qn::TCustomServer server;
-    server.SetStopPumpTime(0);
-    ASSERT_TRUE(server.Start());
-
-    std::mutex lock;
-    QList<qn::IMessageData> seen;
-    std::vector<std::unique_ptr<qn::TIPCServer>> pipes;
-    for (int i = 0; i < 2; ++i) {
-        qn::IMessageData registration;
-        registration.Data().WriteString(hub::value::ExeName, QStringLiteral("/opt/qn/callpopup"));
-        qn::TIPCClient client(hub::kServerPipe);
-        const qint32 id = client.ExecuteRequest(registration, 2000).Data().ReadInteger(hub::value::Client);
-        auto pipe = std::make_unique<qn::TIPCServer>();
-        pipe->SetServerName(hub::ClientPipeName(id));
-        pipe->SetOnExecuteRequest([&](const qn::IMessageData& in, qn::IMessageData&) {
-            std::lock_guard guard(lock);
-            seen.append(in);
-        });
-        ASSERT_TRUE(pipe->Start());
-        pipes.push_back(std::move(pipe));
+class HubBroadcasterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.SetStopPumpTime(0);
+        ASSERT_TRUE(server.Start());
+        for (int i = 0; i < 2; ++i) {
+            qn::IMessageData registration;
+            registration.Data().WriteString(hub::value::ExeName, QStringLiteral("/opt/qn/callpopup"));
+            qn::TIPCClient client(hub::kServerPipe);
+            const qint32 id = client.ExecuteRequest(registration, 2000).Data().ReadInteger(hub::value::Client);
+            auto pipe = std::make_unique<qn::TIPCServer>();
+            pipe->SetServerName(hub::ClientPipeName(id));
+            pipe->SetOnExecuteRequest([this, id](const qn::IMessageData& in, qn::IMessageData&) {
+                if (in.ID() == held)
+                    gate.Pass();
+                std::lock_guard guard(lock);
+                seen.append(in);
+                order[id].append(in.ID());
+            });
+            ASSERT_TRUE(pipe->Start());
+            pipes.push_back(std::move(pipe));
+        }
     }
 
+    QList<qn::IMessageData> Seen()
+    {
+        std::lock_guard guard(lock);
+        return seen;
+    }
+
+    qn::test::TempEnv env;
+    qn::TCustomServer server;
+    QString held; // clients hold the event of this id at the gate
+    qn::test::TGate gate;
+    std::mutex lock;
+    QList<qn::IMessageData> seen;
+    QHash<qint32, QStringList> order; // ids of the events each client took
+    std::vector<std::unique_ptr<qn::TIPCServer>> pipes; // last: they stop first
+};
+
+TEST_F(HubBroadcasterTest, EventsReachEveryClientWithTheirIdAndTypedValues)
+{
     qn::TEventMessage event(QStringLiteral("123"));
     event.Add(hub::value::Dest, hub::kDestCallNotification)
         .Add(hub::value::Signal, true)
@@ -47,9 +68,9 @@ TEST(HubBroadcaster, EventsReachEveryClientWithTheirIdAndTypedValues)
         .Add(hub::value::DataSet, QByteArray("\x00\x01", 2));
     qn::THubBroadcaster(server).Broadcast(event);
 
-    std::lock_guard guard(lock);
-    ASSERT_EQ(seen.size(), 2);
-    for (const qn::IMessageData& message : seen) {
+    const QList<qn::IMessageData> messages = Seen();
+    ASSERT_EQ(messages.size(), 2);
+    for (const qn::IMessageData& message : messages) {
         EXPECT_EQ(message.ID(), QStringLiteral("123"));
         EXPECT_EQ(message.Data().Names(),
                   QStringList({hub::value::Dest, hub::value::Signal, hub::value::CallFrom, hub::value::DataSet}));
@@ -58,6 +79,29 @@ TEST(HubBroadcaster, EventsReachEveryClientWithTheirIdAndTypedValues)
         EXPECT_EQ(message.Data().ReadString(hub::value::CallFrom), QStringLiteral("0221 555"));
         EXPECT_EQ(message.Data().ReadStream(hub::value::DataSet), QByteArray("\x00\x01", 2));
     }
+}
+
+// A posted event does not hold up its sender while the clients take it, and a broadcast after
+// it reaches them only after it.
+TEST_F(HubBroadcasterTest, PostedEventsLeaveInOrderWithoutHoldingTheCaller)
+{
+    held = QStringLiteral("1");
+    qn::THubBroadcaster broadcaster(server);
+    broadcaster.Post(qn::TEventMessage(QStringLiteral("1")));
+    EXPECT_TRUE(gate.WaitForWaiting(2));
+    EXPECT_TRUE(Seen().isEmpty()) << "the post waited for the clients";
+    broadcaster.Post(qn::TEventMessage(QStringLiteral("2")));
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.Open();
+    });
+    broadcaster.Broadcast(qn::TEventMessage(QStringLiteral("3")));
+    EXPECT_EQ(Seen().size(), 6) << "the broadcast returned before every client had it";
+    opener.join();
+    std::lock_guard guard(lock);
+    ASSERT_EQ(order.size(), 2);
+    for (const QStringList& ids : order)
+        EXPECT_EQ(ids, QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 }
 
 } // namespace

@@ -8,7 +8,11 @@ class TEventMessage;
 class IClientBroadcaster {
 public:
     virtual ~IClientBroadcaster() = default;
+    // Sends the event and returns once every client has answered or was given up; events
+    // posted before it go out first.
     virtual void Broadcast(const TEventMessage& message) = 0;
+    // Sends the event after those before it while the caller goes on.
+    virtual void Post(const TEventMessage& message) { Broadcast(message); }
 };
 
 } // namespace qn

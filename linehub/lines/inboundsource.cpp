@@ -38,7 +38,8 @@ bool TInboundSource::ChooseInboundSource(bool useRouter, const QString& host, in
 void TInboundSource::CallMonitorEvent(const TCallEventData& data, const QString& rawLine)
 {
     Q_UNUSED(rawLine);
-    m_clients.Broadcast(RouterEventMessage(data));
+    // Posted: the call goes on while the clients take the event, and its notification follows it.
+    m_clients.Post(RouterEventMessage(data));
     if (data.EventType == callevent::kRing && TakesNumber(data.LocalNumber) && m_ringHandler)
         m_ringHandler(data.RemoteNumber, data.LocalNumber);
 }

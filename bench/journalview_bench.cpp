@@ -1,5 +1,7 @@
 // The call journal's list over 1 000 000 calls, offscreen: opening it with the first rows
-// painted, jumping to the end and painting, a full-text search and painting. Through a real
+// painted (in the list form and in the grid form, phonedesk's default, whose three columns
+// and header match the peer's), jumping to the end and painting, a full-text search and
+// painting. Through a real
 // datagate, the paged query and the rows model ("pages" counts the page requests of the
 // timed step), against QSqlQueryModel in a QTreeView on the same SQLite file, and against
 // the same answers read straight from SQLite.
@@ -13,12 +15,16 @@
 #include "ipc/sessionid.h"
 #include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/journal/journalfilters.h"
+#include "phonedesk/journal/journalgrid.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journaltemplates.h"
 #include "tests/support/tempenv.h"
+#include "uikit/imagelist.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -67,9 +73,31 @@ Server& TheServer()
     return server;
 }
 
-// The journal as phonedesk opens it, on all calls, in a list of 500 x 400 pixels.
+// The row picture the journal draws in every row (idx:0 of the template), made once as the
+// journal's window makes it before the list opens.
+const TImageList& RowPictures()
+{
+    static const TImageList pictures = [] {
+        TImageList list(32, 32);
+        QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xE8, 0xF0, 0xFF));
+        painter.drawEllipse(2, 2, 28, 28);
+        painter.end();
+        list.add(picture);
+        return list;
+    }();
+    return pictures;
+}
+
+// The journal as phonedesk opens it, on all calls, in a list of 500 x 400 pixels: the query
+// is opened, the list is built on it with the row picture and template (in the grid form, the
+// default, also with the columns and the header, no layout saved yet), and then the first
+// page is asked for, which resets the list.
 struct Journal {
-    explicit Journal(Server& server) : query(&server.io)
+    explicit Journal(Server& server, bool grid = false) : query(&server.io), grid(grid), layoutFile(server.env.path(u"COL.VST"_s))
     {
         ConfigureJournalQuery(query);
         query.RequestTimeoutMs = 60000;
@@ -82,6 +110,16 @@ struct Journal {
             load(index);
         };
     }
+    void Build()
+    {
+        view = std::make_unique<TDataSetRowsView>(query);
+        view->SetImages(&RowPictures());
+        view->SetRowTemplate(JournalRowTemplate(11));
+        view->LayoutFile = layoutFile;
+        if (grid)
+            SetUpJournalGrid(*view);
+        view->resize(500, 400);
+    }
     // False with the query's error and status when it brought no rows.
     bool Execute(QString* error = nullptr)
     {
@@ -93,16 +131,17 @@ struct Journal {
             *error = query.LastError() + u" (Status: "_s + query.Info().Status + u')';
         return false;
     }
-    void Show()
+    void Open()
     {
-        view = std::make_unique<TDataSetRowsView>(query);
-        view->SetRowTemplate(JournalRowTemplate(11));
-        view->resize(500, 400);
+        Build();
+        Execute();
         Paint();
     }
     void Paint() { benchmark::DoNotOptimize(view->grab()); }
 
     TPageMWQuery query;
+    const bool grid;
+    const QString layoutFile;
     std::unique_ptr<TDataSetRowsView> view;
     int pages = 0;
 };
@@ -166,7 +205,18 @@ int DirectRows(const QString& sql)
     return rows;
 }
 
-void BM_OpenAndPaint_Journal(benchmark::State& state)
+// Each open is a program's first: the style pieces that Qt keeps in its pixmap cache (header
+// sections, scroll bar parts) are painted anew, on either side. Otherwise only the peer's
+// would be found from the round before: the journal's list has a palette of its own, and
+// a new palette is another cache key.
+void StartFirstOpen(benchmark::State& state)
+{
+    state.PauseTiming();
+    QPixmapCache::clear();
+    state.ResumeTiming();
+}
+
+void OpenAndPaintJournal(benchmark::State& state, bool grid)
 {
     Server& server = TheServer();
     if (!server.connected) {
@@ -177,26 +227,41 @@ void BM_OpenAndPaint_Journal(benchmark::State& state)
     qint64 queryNs = 0;
     qint64 viewNs = 0;
     for (auto _ : state) {
+        StartFirstOpen(state);
         QElapsedTimer step;
         step.start();
-        Journal journal(server);
+        Journal journal(server, grid);
+        journal.Build();
+        viewNs += step.nsecsElapsed();
+        step.restart();
         journal.Execute();
         queryNs += step.nsecsElapsed();
         step.restart();
-        journal.Show();
+        journal.Paint();
         viewNs += step.nsecsElapsed();
         pages += journal.pages;
     }
     state.counters["pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
-    // Of the time, what the query took until its first page was there, and what the list took
-    // from there to its first paint.
+    // Of the time, what the query took for its first page, and what the list took to be built
+    // and to paint its first rows.
     state.counters["query_ms"] = benchmark::Counter(double(queryNs) / 1e6, benchmark::Counter::kAvgIterations);
     state.counters["view_ms"] = benchmark::Counter(double(viewNs) / 1e6, benchmark::Counter::kAvgIterations);
+}
+
+void BM_OpenAndPaint_Journal(benchmark::State& state)
+{
+    OpenAndPaintJournal(state, false);
+}
+
+void BM_OpenAndPaint_JournalGrid(benchmark::State& state)
+{
+    OpenAndPaintJournal(state, true);
 }
 
 void BM_OpenAndPaint_QSqlQueryModel(benchmark::State& state)
 {
     for (auto _ : state) {
+        StartFirstOpen(state);
         SqlView view;
         view.Open(u"MSGTYPE = 2"_s);
     }
@@ -218,8 +283,7 @@ void TimeStepOnOpenJournal(benchmark::State& state, const std::function<void(Jou
     for (auto _ : state) {
         state.PauseTiming();
         Journal journal(server);
-        journal.Execute();
-        journal.Show();
+        journal.Open();
         journal.pages = 0;
         state.ResumeTiming();
         step(journal);
@@ -265,13 +329,14 @@ void BM_SearchAndPaint_Journal(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         Journal journal(server);
+        journal.Build();
         journal.query.SetTableViewFilter(JournalSearchFilter(kSearchText));
         QString error;
         if (!journal.Execute(&error)) {
             state.SkipWithError(error.toUtf8().constData());
             return;
         }
-        journal.Show();
+        journal.Paint();
         pages += journal.pages;
         rows = journal.query.RecordCount();
     }
@@ -302,6 +367,7 @@ void BM_SearchAndPaint_DirectSqlite(benchmark::State& state)
 }
 
 BENCHMARK(BM_OpenAndPaint_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAndPaint_JournalGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndPaint_QSqlQueryModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAndPaint_DirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JumpToEnd_Journal)->Unit(benchmark::kMillisecond)->UseRealTime();

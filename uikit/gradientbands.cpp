@@ -32,14 +32,18 @@ void FillGradientBands(QPainter& painter, TColor from, TColor to, bool horizonta
     const int extent = horizontal ? rect.width() : rect.height();
     const double band = double(extent) / count;
     const int bandWidth = int(std::trunc(band)) + 1;
+    // With more bands than pixels, a band that the next one paints over entirely is left out
+    // where painting over hides it (opaque colours, plain blending).
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    const bool hidden = painter.opacity() >= 1.0 && (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::CompositionMode_Source);
     for (int i = 0; i < count; ++i) {
+        const int first = roundHalfEven(i * band);
+        const int last = qMin(first + bandWidth, extent);
+        if (last <= first || (hidden && i + 1 < count && roundHalfEven((i + 1) * band) == first))
+            continue;
         const QColor color(channelStep(start.red(), end.red(), i, count),
             channelStep(start.green(), end.green(), i, count),
             channelStep(start.blue(), end.blue(), i, count));
-        const int first = roundHalfEven(i * band);
-        const int last = qMin(first + bandWidth, extent);
-        if (last <= first)
-            continue;
         const QRect piece = horizontal ? QRect(rect.left() + first, rect.top(), last - first, rect.height())
                                        : QRect(rect.left(), rect.top() + first, rect.width(), last - first);
         painter.fillRect(piece, color);

@@ -30,6 +30,9 @@ TEST(GradientBands, ColoursAndEdgesRoundHalfToEven)
         {4, 200, 0, {0, 0, 0, 0}},
         // colours 0, 1.5, 3, 4.5 -> 0, 2, 3, 4
         {4, 6, 4, {0, 2, 3, 4}},
+        // more bands than pixels: band 0.375 px, edges 0, 0, 1, 1, 2, 2, 2, 3 (empty); colours
+        // 0, 2, 3, 4, 6, 8, 9, 10: each pixel shows the last band on it
+        {3, 12, 8, {2, 4, 9}},
     };
     for (const auto& c : cases) {
         QImage image(c.width, 3, QImage::Format_RGB32);

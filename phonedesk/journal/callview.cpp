@@ -8,7 +8,7 @@
 #include "foundation/timers/clock.h"
 #include "phonedesk/databinding/datasetrowsview.h"
 #include "phonedesk/journal/cliprecords.h"
-#include "phonedesk/journal/journalcells.h"
+#include "phonedesk/journal/journalgrid.h"
 #include "phonedesk/journal/journalquery.h"
 #include "phonedesk/journal/journalsuggestions.h"
 #include "phonedesk/journal/journaltemplates.h"
@@ -16,7 +16,6 @@
 #include "phonedesk/journal/suggestcombobox.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/dragimage/dragrecord.h"
-#include "uikit/dragimage/formatfunctions.h"
 #include "uikit/imagelist.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -40,23 +39,6 @@ const QString kSuggestPrefix = QStringLiteral("{92475460-1E76-48E6-A2BA-A47D5F3F
 constexpr int kSearchHistoryKind = 4;
 constexpr int kSuggestListWidth = 200;
 
-// The clock the grid's date cells compare with: the open journal's.
-const IClock* g_cellClock = nullptr;
-
-void RegisterCellFormats()
-{
-    static const bool registered = [] {
-        RegisterFormatFunction(QStringLiteral("FormatGroup"),
-                               [](const QVariant& value) { return FormatGroupCell(value.toString()); });
-        RegisterFormatFunction(QStringLiteral("__FormatDateTimeEx"), [](const QVariant& value) {
-            const IClock& clock = g_cellClock != nullptr ? *g_cellClock : SystemClock();
-            return FormatDateTimeCell(value.toDouble(), DateTimeFromQDateTime(clock.LocalTime()));
-        });
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 // The row picture: a grey handset on a light disc.
 QImage CallPicture()
 {
@@ -73,16 +55,6 @@ QImage CallPicture()
     painter.setPen(QColor(0x00, 0x66, 0xCC));
     painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString(QChar(0x260E)));
     return picture;
-}
-
-QList<TColumnTemplate> GridColumns()
-{
-    return {
-        {QStringLiteral("Name"), 170, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
-        {QStringLiteral("Von"), 140, false,
-         QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
-        {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
-    };
 }
 
 } // namespace
@@ -120,8 +92,8 @@ TCallView::~TCallView()
 {
     // The list is bound to the query: it goes first.
     delete m_tree;
-    if (g_cellClock == m_options.clock)
-        g_cellClock = nullptr;
+    if (JournalCellClock() == m_options.clock)
+        SetJournalCellClock(nullptr);
 }
 
 void TCallView::BuildTopPanel()
@@ -188,13 +160,8 @@ void TCallView::BuildTree(bool grid)
     m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
     m_tree->LayoutFile = m_options.clientRoot + QStringLiteral("TAPI/Setup/COL.VST");
     if (grid) {
-        RegisterCellFormats();
-        g_cellClock = m_options.clock;
-        m_tree->AutoSaveLayout = true;
-        m_tree->SetMinHeightText(QStringLiteral("w<br>g"));
-        for (const TColumnTemplate& column : GridColumns())
-            m_tree->AddColumn(column);
-        m_tree->SetupHeader();
+        SetJournalCellClock(m_options.clock);
+        SetUpJournalGrid(*m_tree);
     }
     m_menu = new TJournalViewMenu(this);
     m_menu->currentFontSize = [this] { return m_fontSize; };

@@ -64,10 +64,13 @@ TEST(HtmlSpecials, SignsBecomeEntitiesAndEuroOnlyAsAWord)
     } cases[] = {
         {"A & B", "A &amp; B"},
         {"A&B", "A&B"},
+        {"A &", "A &"},
+        {"\" B", "\" B"},
         {"sagt \" hallo", "sagt &quot; hallo"},
         {"\u00A7 \u2030 \u00AE \u00A9 \u00B6 \u2122", "&sect; &permil; &reg; &copy; &para; &trade;"},
         {"5 euro", "5 &euro;"},
         {"5 EURO.", "5 &euro;."},
+        {"eUrO", "&euro;"},
         {"Euro-Preis", "&euro;-Preis"},
         {"Europa", "Europa"},
         {"Neuroth", "Neuroth"},

@@ -6,8 +6,44 @@
 
 namespace qn {
 
+namespace {
+
+// Whether the text holds anything below to replace, found in one pass: most texts hold none.
+bool HoldsSpecials(const QString& text)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        switch (text[i].unicode()) {
+        case u'&':
+        case u'"':
+            if (i > 0 && i + 1 < size && text[i - 1] == u' ' && text[i + 1] == u' ')
+                return true;
+            break;
+        case 0x00A7:
+        case 0x2030:
+        case 0x00AE:
+        case 0x00A9:
+        case 0x00B6:
+        case 0x2122:
+            return true;
+        case u'e':
+        case u'E':
+            if (QStringView(text).mid(i, 4).compare(u"euro", Qt::CaseInsensitive) == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QString HtmlEscapeSpecials(const QString& text)
 {
+    if (!HoldsSpecials(text))
+        return text;
     static const std::pair<QString, QString> kSigns[] = {
         {QStringLiteral(" & "), QStringLiteral(" &amp; ")},
         {QStringLiteral(" \" "), QStringLiteral(" &quot; ")},
@@ -20,8 +56,7 @@ QString HtmlEscapeSpecials(const QString& text)
     };
     static const QRegularExpression kEuro(QStringLiteral("\\beuro\\b"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    // Most texts hold none of them: each is looked for before the text is rebuilt. The signs
-    // have no letters, so a plain search finds what a search ignoring case finds.
+    // The signs have no letters, so a plain search finds what a search ignoring case finds.
     QString escaped = text;
     for (const auto& [sign, entity] : kSigns) {
         if (escaped.contains(sign))

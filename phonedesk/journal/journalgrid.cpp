@@ -1,0 +1,88 @@
+#include "phonedesk/journal/journalgrid.h"
+
+#include "foundation/text/datetime.h"
+#include "foundation/timers/clock.h"
+#include "phonedesk/databinding/datasetrowsview.h"
+#include "phonedesk/journal/journalcells.h"
+#include "uikit/dragimage/formatfunctions.h"
+
+namespace qn {
+
+namespace {
+
+const IClock* g_cellClock = nullptr;
+
+// The machine's local time costs a time-zone lookup, and a paint asks for it in every date
+// cell: it is looked up once a second and moved on by the clock in between.
+TDateTime MachineNow()
+{
+    constexpr qint64 kLookUpMs = 1000;
+    thread_local qint64 lookedUpAt = 0;
+    thread_local TDateTime lookedUp = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (lookedUpAt == 0 || now < lookedUpAt || now - lookedUpAt >= kLookUpMs) {
+        const QDateTime local = QDateTime::currentDateTime();
+        lookedUpAt = local.toMSecsSinceEpoch();
+        lookedUp = DateTimeFromQDateTime(local);
+        return lookedUp;
+    }
+    constexpr double kMsecsPerDay = 86400000.0;
+    return lookedUp + double(now - lookedUpAt) / kMsecsPerDay;
+}
+
+} // namespace
+
+TDateTime JournalCellNow()
+{
+    if (g_cellClock == nullptr || g_cellClock == &SystemClock())
+        return MachineNow();
+    return DateTimeFromQDateTime(g_cellClock->LocalTime());
+}
+
+namespace {
+
+void RegisterCellFormats()
+{
+    static const bool registered = [] {
+        RegisterFormatFunction(QStringLiteral("FormatGroup"),
+                               [](const QVariant& value) { return FormatGroupCell(value.toString()); });
+        RegisterFormatFunction(QStringLiteral("__FormatDateTimeEx"),
+                               [](const QVariant& value) { return FormatDateTimeCell(value.toDouble(), JournalCellNow()); });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+QList<TColumnTemplate> GridColumns()
+{
+    return {
+        {QStringLiteral("Name"), 170, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
+        {QStringLiteral("Von"), 140, false,
+         QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
+        {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
+    };
+}
+
+} // namespace
+
+const IClock* JournalCellClock()
+{
+    return g_cellClock;
+}
+
+void SetJournalCellClock(const IClock* clock)
+{
+    g_cellClock = clock;
+}
+
+void SetUpJournalGrid(TDataSetRowsView& view)
+{
+    RegisterCellFormats();
+    view.AutoSaveLayout = true;
+    view.SetMinHeightText(QStringLiteral("w<br>g"));
+    for (const TColumnTemplate& column : GridColumns())
+        view.AddColumn(column);
+    view.SetupHeader();
+}
+
+} // namespace qn

@@ -9,6 +9,7 @@
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/minihtml/htmlhintpopup.h"
 #include "uikit/paint/splitgradientfill.h"
+#include "uikit/widgets/plainheaderview.h"
 #include "uikit/widgets/stripscrollbar.h"
 
 #include <QApplication>
@@ -119,14 +120,18 @@ QHeaderView& TDataSetRowsView::EnsureHeader()
     // Made with the first column: the list form has none and is opened without it.
     if (m_header != nullptr)
         return *m_header;
-    m_header = new QHeaderView(Qt::Horizontal, this);
-    m_header->setModel(m_model);
+    m_header = new TPlainHeaderView(Qt::Horizontal, this);
     m_header->setVisible(false);
-    m_header->setStretchLastSection(true);
-    m_header->setFont(TahomaPixels(12));
-    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The view gives the header its place; sized once here, showing it does not measure every
+    // caption for a size of its own.
+    m_header->resize(0, kHeaderHeight);
+    // The bounds before the model: a header without them works its minimum out of the font.
     m_header->setMinimumSectionSize(kMinColumnWidth);
     m_header->setMaximumSectionSize(kMaxColumnWidth);
+    m_header->setFont(TahomaPixels(12));
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setModel(m_model);
+    m_header->setStretchLastSection(true);
     m_header->setSectionsMovable(true);
     connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::SectionResized);
     m_header->viewport()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "datagate/services/serverfolders.h"
 
+#include "datagate/services/checkedmappings.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/pathtranslator.h"
 #include "platform/system/drivemap.h"
@@ -69,9 +70,14 @@ void TServerFolders::LoadInstanceSettings(const QString& folder)
         m_instance = QStringLiteral("default");
 }
 
+QString TServerFolders::ServerRootPath() const
+{
+    return AddTrailingSeparator(SystemFolders::commonDocuments() + QStringLiteral("/QN-ServerRoot/") + m_instance);
+}
+
 QString TServerFolders::ServerRoot() const
 {
-    return created(SystemFolders::commonDocuments() + QStringLiteral("/QN-ServerRoot/") + m_instance);
+    return created(ServerRootPath());
 }
 
 QString TServerFolders::AllUsersRoot() const
@@ -85,6 +91,19 @@ QString TServerFolders::MandantRoot() const
 }
 
 QString TServerFolders::MapServerPath(const QString& path, bool createFolders) const
+{
+    const QString upper = path.left(4).toUpper();
+    if (upper != u"ALL:" && upper != u"MDT:")
+        return CheckedServerPath(path, createFolders);
+    const QString root = ServerRootPath();
+    if (const std::optional<QString> known = m_checked->Find(path, root))
+        return *known;
+    const QString native = CheckedServerPath(path, createFolders);
+    m_checked->Keep(path, root, native);
+    return native;
+}
+
+QString TServerFolders::CheckedServerPath(const QString& path, bool createFolders) const
 {
     QString result = path;
     const QString upper = path.left(4).toUpper();

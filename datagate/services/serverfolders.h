@@ -1,8 +1,11 @@
 #pragma once
 
+#include "datagate/services/checkedmappings.h"
 #include "foundation/base/exception.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace qn {
 
@@ -35,13 +38,19 @@ public:
     // root, or be one of the mandant roots that the office program's "BASE.LST" names. Raises
     // EServerPath: "Drive missing in " + path for a path without a drive (also an empty one),
     // the reason for a drive path that cannot be mapped, a refusal for any other path.
+    // An "ALL:" or "MDT:" folder that passed is looked at again on each call only as far as
+    // needed to know that every check would pass again.
     QString MapServerPath(const QString& path, bool createFolders) const;
     // A file below a mapped folder: refused (EServerPath) when the name leaves the folder.
     static QString FileBelow(const QString& nativeFolder, const QString& protocolName);
 
 private:
+    QString ServerRootPath() const;
+    QString CheckedServerPath(const QString& path, bool createFolders) const;
+
     QString m_instance = QStringLiteral("default");
     QString m_dataRoot;
+    std::shared_ptr<TCheckedMappings> m_checked = std::make_shared<TCheckedMappings>();
 };
 
 } // namespace qn

@@ -1,5 +1,7 @@
 #include "datagate/services/serverfolders.h"
 
+#include "datagate/services/checkedmappings.h"
+
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 
@@ -8,9 +10,21 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qn;
 
 namespace {
+
+// A mapping's answer: the folder, or the error text.
+QString Answer(const TServerFolders& folders, const QString& path)
+{
+    try {
+        return folders.MapServerPath(path, true);
+    } catch (const EServerPath& e) {
+        return e.message();
+    }
+}
 
 struct MapCase {
     const char* path;
@@ -122,5 +136,69 @@ TEST(ServerFolders, InstanceNameLosesPathCharacters)
         folders.LoadInstanceSettings(env.root());
         EXPECT_EQ(folders.InstanceName(), QString::fromUtf8(c.instance));
         EXPECT_TRUE(folders.ServerRoot().endsWith(QStringLiteral("/QN-ServerRoot/") + folders.InstanceName() + u'/'));
+    }
+}
+
+// A mapping kept from an earlier call holds only while nothing changed that a fresh mapping
+// would look at; whatever changed, the answer is the one a fresh mapping gives.
+TEST(ServerFolders, AKeptMappingHoldsOnlyWhileAFreshMappingWouldGiveTheSame)
+{
+    const QString path = QStringLiteral("ALL:\\Fach\\");
+    const auto move = [](const QString& from, const QString& to) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+        ASSERT_TRUE(QDir().rename(from, to)) << from.toStdString();
+        ASSERT_TRUE(QFile::link(to, from));
+    };
+    const auto relink = [](const QString& folder, const QString& target) {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(QFile::link(target, folder));
+    };
+    const struct {
+        const char* name;
+        std::function<void(const test::TempEnv& env, const QString& root)> change;
+        bool kept;
+        bool refused;
+    } cases[] = {
+        {"nothing changed", [](const test::TempEnv&, const QString&) {}, true, false},
+        {"a link to it beside it", [](const test::TempEnv&, const QString& root) {
+             ASSERT_TRUE(QFile::link(root + QStringLiteral("All/Fach"), root + QStringLiteral("All/Alias")));
+         }, true, false},
+        {"removed", [](const test::TempEnv&, const QString& root) {
+             ASSERT_TRUE(QDir(root + QStringLiteral("All/Fach")).removeRecursively());
+         }, false, false},
+        {"a link out of the root in its place", [&](const test::TempEnv& env, const QString& root) {
+             relink(root + QStringLiteral("All/Fach"), env.path(QStringLiteral("outside")));
+         }, false, true},
+        {"a link to another folder of the root in its place", [&](const test::TempEnv&, const QString& root) {
+             relink(root + QStringLiteral("All/Fach"), root + QStringLiteral("All/Other"));
+         }, false, false},
+        {"moved out of the root and linked back", [&](const test::TempEnv& env, const QString& root) {
+             move(root + QStringLiteral("All/Fach"), env.path(QStringLiteral("outside/Fach")));
+         }, false, true},
+        {"its parent moved out and linked back", [&](const test::TempEnv& env, const QString& root) {
+             move(root + QStringLiteral("All"), env.path(QStringLiteral("outside/All")));
+         }, false, true},
+        {"the server root moved and linked back", [&](const test::TempEnv& env, const QString& root) {
+             move(root.chopped(1), env.path(QStringLiteral("elsewhere/default")));
+         }, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempEnv env;
+        TServerFolders folders;
+        const QString root = folders.ServerRoot();
+        const QString native = folders.MapServerPath(path, true);
+        TCheckedMappings checked;
+        checked.Keep(path, root, native);
+        ASSERT_EQ(checked.Find(path, root), native);
+        EXPECT_EQ(checked.Find(path, root + QStringLiteral("x/")), std::nullopt); // another root
+        checked.Keep(path, root, native);
+
+        c.change(env, root);
+        EXPECT_EQ(checked.Find(path, root).has_value(), c.kept);
+        const QString answer = Answer(folders, path);
+        EXPECT_EQ(answer.toStdString(), Answer(TServerFolders(), path).toStdString());
+        EXPECT_EQ(answer == native, !c.refused) << answer.toStdString();
     }
 }

@@ -7,13 +7,6 @@ namespace qn {
 
 namespace {
 
-bool isInside(const QString& path, const QString& root)
-{
-    if (root == u"/")
-        return path.startsWith(u'/');
-    return path == root || path.startsWith(root + u'/');
-}
-
 // The canonical form of the longest part of the path that exists, followed by the rest.
 // Links in the existing part are resolved; the rest does not exist, so it holds none.
 QString resolveExisting(const QString& path)
@@ -42,6 +35,13 @@ TPathTranslator::TPathTranslator(const QString& root)
 {
 }
 
+bool TPathTranslator::IsInside(const QString& path, const QString& root)
+{
+    if (root == u"/")
+        return path.startsWith(u'/');
+    return path == root || path.startsWith(root + u'/');
+}
+
 bool TPathTranslator::HasDrive(const QString& path)
 {
     return path.startsWith(u'/') || (path.size() >= 2 && path.at(1) == u':' && path.at(0).isLetter());
@@ -60,11 +60,11 @@ QString TPathTranslator::toNative(const QString& protocolPath) const
         return {};
     const bool trailing = path.endsWith(u'/') && path.size() > 1;
     const QString joined = QDir::cleanPath(path.startsWith(u'/') ? path : m_root + u'/' + path);
-    if (!isInside(joined, m_root))
+    if (!IsInside(joined, m_root))
         return {};
     const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     const QString resolved = resolveExisting(joined);
-    if (resolved.isEmpty() || !isInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
+    if (resolved.isEmpty() || !IsInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
         return {};
     return trailing && joined != u"/" ? joined + u'/' : joined;
 }

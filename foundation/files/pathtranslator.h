@@ -21,6 +21,8 @@ public:
 
     // "X:..." or an absolute Linux path.
     static bool HasDrive(const QString& path);
+    // True when the clean absolute path is the root or lies below it.
+    static bool IsInside(const QString& path, const QString& root);
 
 private:
     QString m_root; // clean, absolute, without trailing separator

@@ -212,6 +212,19 @@ void TAdsDataSet::EnsureLoaded() const
     m_loadedRow = m_row;
 }
 
+// What was read with other fields is forgotten, values held for the current row too (unless
+// they are being edited).
+void TAdsDataSet::LimitFieldReads(const QVector<int>& fields)
+{
+    if (fields == m_fieldReads)
+        return;
+    m_fieldReads = fields;
+    ForgetStored();
+    if (m_state == TState::Browse || m_state == TState::Inactive)
+        m_loadedRow = -1;
+    DoLimitFieldReads(fields);
+}
+
 TAdsStoredRow TAdsDataSet::StoredRow()
 {
     CheckActive();

@@ -57,6 +57,10 @@ public:
     // without variants; valid until the data set moves, reads or changes. Empty while a row
     // is edited or inserted and when there is no current row.
     TAdsStoredRow StoredRow();
+    // Rows read from now on need only these fields (by index): the others may read as null
+    // until the limit is lifted (an empty list). For a writer of a few fields of many rows;
+    // a data set that holds whole rows anyway reads them all. Use TAdsFieldReadLimit.
+    void LimitFieldReads(const QVector<int>& fields);
 
     void Edit();
     void Insert();
@@ -78,6 +82,8 @@ protected:
     virtual int DoPostInsert(const QVector<QVariant>& values, const QVector<bool>& changed);
     virtual void DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed);
     virtual void DoDelete(int row);
+    // The fields rows are read with from now on; empty: all of them.
+    virtual void DoLimitFieldReads(const QVector<int>&) {}
 
     void CheckActive() const;
     int CurrentRow() const { return m_row; }
@@ -107,6 +113,22 @@ private:
     mutable int m_storedOf = -1; // the row m_storedRow belongs to
     mutable TAdsStoredRow m_storedRow;
     QVector<bool> m_changed;
+    QVector<int> m_fieldReads; // empty: all
+};
+
+// Limits the data set's row reads to some fields while it lives.
+class TAdsFieldReadLimit {
+public:
+    TAdsFieldReadLimit(TAdsDataSet& dataSet, const QVector<int>& fields) : m_dataSet(dataSet)
+    {
+        m_dataSet.LimitFieldReads(fields);
+    }
+    ~TAdsFieldReadLimit() { m_dataSet.LimitFieldReads({}); }
+    TAdsFieldReadLimit(const TAdsFieldReadLimit&) = delete;
+    TAdsFieldReadLimit& operator=(const TAdsFieldReadLimit&) = delete;
+
+private:
+    TAdsDataSet& m_dataSet;
 };
 
 } // namespace qn

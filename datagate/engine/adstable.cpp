@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -104,14 +106,17 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
     for (const TAdsFieldDef& field : fields)
         columns << QuoteIdentifier(field.name);
     m_readRowSql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s;
-    m_readAheadSql = u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
-        + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')';
-    // Prepared here, so that a table its statements do not fit fails to open; they stay
+    m_columns = columns;
+    // Every field first, so that a table its statements do not fit fails to open; they stay
     // prepared with the connection for the reads and the next view of the table.
+    const QVector<int> fieldReads = std::exchange(m_fieldReads, {});
+    MakeReadAheadSql();
     {
         TKeptStatement readRow(connection.Statements(), m_readRowSql);
         TKeptStatement readAhead(connection.Statements(), m_readAheadSql);
     }
+    m_fieldReads = fieldReads;
+    MakeReadAheadSql();
     ReadRowIds();
     return fields;
 }
@@ -119,6 +124,7 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
 void TAdsTable::DoClose()
 {
     ForgetReadAhead();
+    m_columns.clear();
     m_rows.Clear();
 }
 
@@ -259,6 +265,29 @@ int TAdsTable::DoRefresh(int row)
     ReadRowIds();
     const int position = current != 0 ? m_rows.PositionOf(current) : -1;
     return position >= 0 ? position : qMax(row, 0);
+}
+
+// Fields not read are selected as NULL: a row keeps its layout, and SQLite neither decodes
+// nor copies their values.
+void TAdsTable::MakeReadAheadSql()
+{
+    QStringList columns = m_columns;
+    if (!m_fieldReads.isEmpty()) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (!m_fieldReads.contains(int(i)))
+                columns[i] = u"NULL"_s;
+        }
+    }
+    m_readAheadSql = u"SELECT rowid, "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid IN ("_s
+        + QStringList(kReadAheadRows, u"?"_s).join(u", "_s) + u')';
+}
+
+void TAdsTable::DoLimitFieldReads(const QVector<int>& fields)
+{
+    ForgetReadAhead();
+    m_fieldReads = fields;
+    if (!m_columns.isEmpty())
+        MakeReadAheadSql();
 }
 
 void TAdsTable::ForgetReadAhead()

@@ -66,6 +66,7 @@ protected:
     int DoPostInsert(const QVector<QVariant>& values, const QVector<bool>& changed) override;
     void DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed) override;
     void DoDelete(int row) override;
+    void DoLimitFieldReads(const QVector<int>& fields) override;
 
 private:
     void ReadRowIds();
@@ -89,6 +90,9 @@ private:
     static constexpr int kReadAheadRows = 64;
     void ReadAhead(int row);
     void ForgetReadAhead();
+    void MakeReadAheadSql();
+    QStringList m_columns; // of the rows read, quoted
+    QVector<int> m_fieldReads; // the fields read ahead; empty: all
     QString m_readAheadSql; // the rows of kReadAheadRows row ids
     TAdsRowStore m_readAheadRows;
     QHash<qint64, int> m_readAheadIndex; // row id to its row in m_readAheadRows, until used

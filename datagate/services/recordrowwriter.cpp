@@ -6,6 +6,7 @@
 #include "wire/utf8form.h"
 #include "wire/xwriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qn {
@@ -111,6 +112,17 @@ TRecordRowWriter::TRecordRowWriter(const TStructList& structure, const std::vect
             m_columns = qMax(m_columns, field->Index() + 1);
     }
     m_values.resize(size_t(m_columns));
+}
+
+QVector<int> TRecordRowWriter::FieldsWritten() const
+{
+    QVector<int> fields;
+    for (const TEntry& entry : m_entries) {
+        if (entry.field && !fields.contains(entry.field->Index()))
+            fields.append(entry.field->Index());
+    }
+    std::sort(fields.begin(), fields.end());
+    return fields;
 }
 
 void TRecordRowWriter::Write(TXWriter& writer)

@@ -4,6 +4,7 @@
 #include "wire/structlist.h"
 
 #include <QVariant>
+#include <QVector>
 
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     TRecordRowWriter(const TStructList& structure, const std::vector<TAdsField*>& fields, TAdsDataSet& dataSet);
 
     void Write(TXWriter& writer);
+    // The data set's fields (by index) whose values the records hold.
+    QVector<int> FieldsWritten() const;
 
 private:
     struct TEntry {

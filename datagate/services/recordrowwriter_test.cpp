@@ -149,14 +149,21 @@ TEST_F(RecordRowWriterTest, RecordsAreWhatTheFieldsWrite)
 }
 
 // Pages read forward (the table reads rows ahead), backward and by goto (rows read one by
-// one) write the rows their fields hold.
+// one) write the rows their fields hold, whether they ask for every field or a few (the rows
+// are read with those alone); afterwards every field of the row reached holds its value.
 TEST_F(RecordRowWriterTest, PagesInAnyOrderAreWhatTheFieldsWrite)
 {
     TAdsTable reference(&connection);
     reference.SetTableName(u"Werte"_s);
     reference.Open();
-    const TStructList structure = EveryFieldAsEveryType(reference);
-    const std::vector<QByteArray> rows = RowsThroughFields(reference, structure);
+    const TStructList every = EveryFieldAsEveryType(reference);
+    TStructList few;
+    for (const TStruct& entry : every) {
+        if (entry.Name == u"D" || entry.Name == u"M" || entry.Name == u"X" || entry.Name == u"FEHLT")
+            few << entry;
+    }
+    const std::vector<QByteArray> everyRow = RowsThroughFields(reference, every);
+    const std::vector<QByteArray> fewRow = RowsThroughFields(reference, few);
 
     TAdsTable table(&connection);
     table.SetTableName(u"Werte"_s);
@@ -167,13 +174,19 @@ TEST_F(RecordRowWriterTest, PagesInAnyOrderAreWhatTheFieldsWrite)
         int page;
         qint64 gotoId;
         size_t first;
-    } cases[] = {{1, 0, 0}, {2, 0, 30}, {3, 0, 60}, {5, 0, 120}, {2, 0, 30}, {1, 45, 30}, {4, 0, 90}, {4, 0, 90}};
+        bool fewFields;
+    } cases[] = {{1, 0, 0, true},    {2, 0, 30, false}, {3, 0, 60, true},   {5, 0, 120, false},
+                 {2, 0, 30, true},   {1, 45, 30, true}, {4, 0, 90, false},  {4, 0, 90, true},
+                 {5, 0, 120, true},  {1, 0, 0, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "page " << c.page << " goto " << c.gotoId);
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " goto " << c.gotoId << (c.fewFields ? " few" : ""));
         TServiceStream item;
-        item.Structure() = structure;
+        item.Structure() = c.fewFields ? few : every;
         TTransferHelper(item, table).WritePage(30, c.gotoId, position, total, u"K"_s, c.page);
-        EXPECT_EQ(FirstDifference(item.GetPart(TServiceStream::DataPart), rows, c.first, 30), "");
+        EXPECT_EQ(FirstDifference(item.GetPart(TServiceStream::DataPart), c.fewFields ? fewRow : everyRow, c.first, 30), "");
+        if (!table.Eof()) {
+            EXPECT_EQ(RowThroughFields(table, every), everyRow.at(size_t(table.RecNo() - 1)));
+        }
     }
 }
 

@@ -206,6 +206,8 @@ QString TTransferHelper::WritePage(int pageSize, qint64 gotoId, int& position, i
     }
 
     TRecordRowWriter rows(m_item.Structure(), m_fields, m_dataSet);
+    // A page holds only the fields asked for: its rows are read with those alone.
+    const TAdsFieldReadLimit limit(m_dataSet, rows.FieldsWritten());
     TDataPartWriter part(m_item.GetPart(TServiceStream::DataPart));
     for (int written = 0; written < pageSize && !m_dataSet.Eof(); ++written) {
         rows.Write(part.Writer());

@@ -35,8 +35,10 @@ void TStripScrollBar::paintEvent(QPaintEvent* event)
     } else {
         option.activeSubControls = m_hovered;
     }
-    // Each strip is painted whole into a picture of its own: a style may set clips of its own,
-    // so a clip of ours would not hold, but a picture's edges do.
+    // The groove spans the bar: it is painted strip by strip, each into a picture of its own (a
+    // style may set clips of its own, so a clip of ours would not hold, a picture's edges do).
+    QStyleOptionSlider groove = option;
+    groove.subControls = QStyle::SC_ScrollBarGroove;
     const qreal ratio = devicePixelRatio();
     const int lines = std::max(1, int(kStripLines / ratio));
     QImage strip(QSize(width(), lines) * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -47,10 +49,13 @@ void TStripScrollBar::paintEvent(QPaintEvent* event)
         strip.fill(Qt::transparent);
         QPainter painter(&strip);
         painter.translate(0, -top);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &groove, &painter, this);
         painter.end();
         target.drawImage(QPoint(0, top), strip);
     }
+    // The arrows and the slider are small: painted once, over the groove as the style would.
+    option.subControls = QStyle::SubControls(QStyle::SC_All) & ~QStyle::SubControls(QStyle::SC_ScrollBarGroove);
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &target, this);
 }
 
 bool TStripScrollBar::event(QEvent* event)

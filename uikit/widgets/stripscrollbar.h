@@ -5,11 +5,11 @@
 
 namespace qn {
 
-// A scroll bar that the style paints strip by strip, a few pixel lines at a time. Qt's raster engine hands
-// a fill of more than about a hundred lines (the groove's gradient, its border) to worker
-// threads, and for a narrow bar waking them costs far more than the fill; strips are filled
-// at once. It looks exactly like QScrollBar: the hovered and pressed parts are followed here
-// as QScrollBar follows them for its own paint.
+// A scroll bar whose groove the style paints strip by strip, a few pixel lines at a time.
+// Qt's raster engine hands a fill of more than about a hundred lines (the groove's gradient,
+// its border) to worker threads, and for a narrow bar waking them costs far more than the
+// fill; strips are filled at once. It looks exactly like QScrollBar: the hovered and pressed
+// parts are followed here as QScrollBar follows them for its own paint.
 class TStripScrollBar : public QScrollBar {
     Q_OBJECT
 

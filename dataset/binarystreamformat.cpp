@@ -51,6 +51,38 @@ private:
     TVirtualDataset& m_dataSet;
 };
 
+// Keeps the rows of a page, each made a row of the data set's fields, for the provider to
+// merge once the whole page has been read.
+class TPageSink : public TRecordSink {
+public:
+    // Beyond this the list grows as rows come, so a rough estimate never costs much memory.
+    static constexpr qsizetype kMaxReserve = 65536;
+
+    explicit TPageSink(const QList<TFieldDef>& fields) : m_fields(fields) {}
+    void ReserveRecords(qsizetype estimate) override
+    {
+        m_rows.reserve(static_cast<size_t>(std::clamp<qsizetype>(estimate, 0, kMaxReserve)));
+    }
+    void AppendRecord(TRecordVersions&& record) override
+    {
+        if (record.empty())
+            return;
+        TRecordValues& values = m_rows.emplace_back(std::move(record.back().values));
+        TVirtualDataset::FitToFields(values, m_fields, m_fields.size());
+    }
+    std::vector<TRecordValues> TakeRows() { return std::move(m_rows); }
+
+private:
+    const QList<TFieldDef>& m_fields;
+    std::vector<TRecordValues> m_rows;
+};
+
+// A rough size per row for the reservation estimate.
+qsizetype RowSizeEstimate(const TVirtualDataset& dataSet)
+{
+    return 8 * dataSet.FieldDefs().size();
+}
+
 // Keeps the loading flag for the span of a read, also when it raises.
 class TLoadingScope {
 public:
@@ -67,9 +99,7 @@ void ReadRows(TVirtualDataset& dataSet, QIODevice* stream)
 {
     TLoadingScope loading(dataSet);
     TRowSink sink(dataSet);
-    // A rough size per row for the reservation estimate.
-    const qsizetype rowSize = 8 * dataSet.FieldDefs().size();
-    ReadRecordStream(stream, dataSet.FieldDefs(), sink, rowSize);
+    ReadRecordStream(stream, dataSet.FieldDefs(), sink, RowSizeEstimate(dataSet));
 }
 
 } // namespace
@@ -114,12 +144,11 @@ void TBinaryStreamFormat::LoadData(TVirtualDataset& dataSet)
         ReadRows(dataSet, Target);
         return;
     }
-    TVirtualDataset page;
-    page.CopyFieldStructure(&dataSet);
-    page.Open();
-    ReadRows(page, Target);
+    // A page that does not read to its end leaves the rows as they were.
+    TPageSink page(dataSet.FieldDefs());
+    ReadRecordStream(Target, dataSet.FieldDefs(), page, RowSizeEstimate(dataSet));
     TLoadingScope loading(dataSet);
-    dataSet.Provider().MergePage(page);
+    dataSet.Provider().MergePage(page.TakeRows());
 }
 
 void TBinaryStreamFormat::RestorePosition(TVirtualDataset& dataSet)

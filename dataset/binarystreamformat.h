@@ -7,8 +7,8 @@ namespace qn {
 
 // Rows of a virtual dataset as a record stream. Saving writes the inserted and modified
 // rows in row order, each with record state 0. Loading appends the rows read; when the
-// data set's provider loads pages, the rows go into a scratch data set of the same
-// structure that the provider merges at the page's place.
+// data set's provider loads pages, the page's rows are read whole and then merged by the
+// provider at the page's place.
 class TBinaryStreamFormat : public TCustomStreamFormat {
 public:
     void SetBufferSize(qsizetype size) override { m_bufferSize = std::max(size, kFilerBufferSize); }

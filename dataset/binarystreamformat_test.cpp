@@ -66,6 +66,15 @@ QByteArray PageBytes(int first, int count)
     return Save(*page);
 }
 
+// A virtual dataset whose rows arrive in pages.
+class TPagedTable : public TVirtualDataset {
+public:
+    TPagedDataProvider& Paged() { return dynamic_cast<TPagedDataProvider&>(Provider()); }
+
+protected:
+    std::unique_ptr<TCustomDataProvider> CreateProvider() override { return std::make_unique<TPagedDataProvider>(*this); }
+};
+
 TEST(BinaryStreamFormat, RoundTripOfEveryKind)
 {
     auto table = OpenTable();
@@ -117,18 +126,28 @@ TEST(BinaryStreamFormat, LoadedRowsHoldWhatTheirFieldsStore)
     TRecordRows read(fields);
     ReadRecordStream(bytes, fields, read);
 
+    // Appended to a table, and merged as a page into a table of paged rows.
     TVirtualDataset table;
-    table.SetFieldDefs(fields);
-    table.Open();
-    Load(table, bytes);
-    ASSERT_EQ(table.RecordCount(), 3);
-    table.First();
-    for (size_t r = 0; r < 3; ++r, table.Next()) {
-        for (qsizetype f = 0; f < fields.size(); ++f) {
-            const QVariant stored = TField::ToFieldValue(fields[f].type, read.Records()[r][0].values.at(f));
-            const QVariant shown = table.Fields(int(f)).Value();
-            EXPECT_EQ(shown.typeId(), stored.typeId()) << "row " << r << " field " << fields[f].name.toStdString();
-            EXPECT_EQ(shown, stored) << "row " << r << " field " << fields[f].name.toStdString();
+    TPagedTable paged;
+    for (TVirtualDataset* target : { &table, static_cast<TVirtualDataset*>(&paged) }) {
+        SCOPED_TRACE(target == &table ? "appended" : "paged");
+        target->SetFieldDefs(fields);
+        target->Open();
+        if (target == &paged) {
+            paged.Paged().SetRecordCount(3);
+            paged.Paged().SetPageRange(1, 3);
+            paged.Paged().SetPagedLoad(true);
+        }
+        Load(*target, bytes);
+        ASSERT_EQ(target->RecordCount(), 3);
+        target->First();
+        for (size_t r = 0; r < 3; ++r, target->Next()) {
+            for (qsizetype f = 0; f < fields.size(); ++f) {
+                const QVariant stored = TField::ToFieldValue(fields[f].type, read.Records()[r][0].values.at(f));
+                const QVariant shown = target->Fields(int(f)).Value();
+                EXPECT_EQ(shown.typeId(), stored.typeId()) << "row " << r << " field " << fields[f].name.toStdString();
+                EXPECT_EQ(shown, stored) << "row " << r << " field " << fields[f].name.toStdString();
+            }
         }
     }
 }
@@ -188,12 +207,6 @@ TEST(BinaryStreamFormat, LoadingAppendsAndEndsOnTheFirstRow)
     }
 }
 
-// A virtual dataset whose rows arrive in pages.
-class TPagedTable : public TVirtualDataset {
-protected:
-    std::unique_ptr<TCustomDataProvider> CreateProvider() override { return std::make_unique<TPagedDataProvider>(*this); }
-};
-
 TEST(BinaryStreamFormat, PagesLandAtTheirTruePositions)
 {
     TPagedTable table;
@@ -222,7 +235,14 @@ TEST(BinaryStreamFormat, PagesLandAtTheirTruePositions)
     pinned->Pinned = true;
     provider.SetRecordAt(2, pinned);
     provider.SetPageRange(1, 10);
-    Load(table, PageBytes(1, 10));
+    // A page cut short merges none of its rows.
+    const QByteArray page1 = PageBytes(1, 10);
+    EXPECT_THROW(Load(table, page1.left(page1.size() - 4)), EReadError);
+    EXPECT_EQ(placeholder->Flag, rmPlaceholder);
+    EXPECT_TRUE(placeholder->Values.at(1).isNull());
+    for (int i = 0; i < 25; ++i)
+        EXPECT_EQ(provider.HasRecordAt(i), i <= 2 || i >= 20) << i; // 0: the placeholder of the row shown
+    Load(table, page1);
     EXPECT_EQ(table.RecordCount(), 25);
     EXPECT_EQ(placeholder->Flag, rmPaged);
     EXPECT_EQ(provider.GetRecordAt(1)->Values.at(1).toString(), QStringLiteral("R2"));

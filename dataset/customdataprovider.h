@@ -6,6 +6,7 @@
 #include "dataset/rowslots.h"
 
 #include <memory>
+#include <vector>
 
 namespace qn {
 
@@ -43,7 +44,8 @@ public:
     virtual void SetBeforeFirst() { m_index = -1; }
     virtual void SetAfterLast() { m_index = GetRecordCount(); }
     virtual void AddRecord(const TRecordBuffer& buffer, bool append);
-    virtual void MergePage(TVirtualDataset& page) { Q_UNUSED(page); }
+    // Rows of one page, of the data set's fields (see TPagedDataProvider).
+    virtual void MergePage(std::vector<TRecordValues> rows) { Q_UNUSED(rows); }
     // Makes the row at index readable; grOK when it is (or when there is nothing to load).
     virtual TGetResult FetchRecord(int index) { Q_UNUSED(index); return grOK; }
     virtual TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode);

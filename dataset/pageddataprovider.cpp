@@ -87,23 +87,20 @@ void TPagedDataProvider::SetPageRange(int pageNumber, int pageSize)
     m_last = static_cast<int>(std::min(page * size, count) - 1);
 }
 
-void TPagedDataProvider::MergePage(TVirtualDataset& page)
+void TPagedDataProvider::MergePage(std::vector<TRecordValues> rows)
 {
-    TCustomDataProvider& source = page.Provider();
     int i = m_first;
-    for (int p = 0; p < source.GetRecordCount() && i <= m_last && i < GetRecordCount(); ++p, ++i) {
-        if (!source.HasRecordAt(p))
-            continue;
+    for (size_t p = 0; p < rows.size() && i <= m_last && i < GetRecordCount(); ++p, ++i) {
         const auto& slot = GetRecordAt(i);
         if (slot == nullptr) {
-            SetRecordAt(i, CreateRecordData(rmPaged, source.GetRecordAt(p)->Values));
+            SetRecordAt(i, CreateRecordData(rmPaged, std::move(rows[p])));
             continue;
         }
         if (slot->Flag == rmPlaceholder)
             slot->Flag = rmPaged;
         const auto* paged = dynamic_cast<const TPagedRecordData*>(slot.get());
         if (paged == nullptr || !paged->Pinned)
-            slot->Values = source.GetRecordAt(p)->Values;
+            slot->Values = std::move(rows[p]);
     }
 }
 

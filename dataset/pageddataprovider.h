@@ -54,9 +54,9 @@ public:
     void SetPageRange(int pageNumber, int pageSize);
     int RangeFirst() const { return m_first; }
     int RangeLast() const { return m_last; }
-    // Copies the page's rows into the slots of the page range; pinned rows keep their
-    // values. Merged rows keep state 0, so a save leaves them out.
-    void MergePage(TVirtualDataset& page) override;
+    // Puts the page's rows into the slots of the page range; pinned rows keep their values.
+    // Merged rows keep state 0, so a save leaves them out.
+    void MergePage(std::vector<TRecordValues> rows) override;
 
 private:
     const IClock& m_clock;

@@ -77,13 +77,11 @@ TEST(PagedDataProvider, EmptySlotAsksForItsPageOnce)
     provider.OnLoadPages = [&](int index) {
         asked.push_back(index);
         // The page request answers with rows 10..19.
-        TVirtualDataset page;
-        page.CopyFieldStructure(&table);
-        page.Open();
+        std::vector<TRecordValues> page;
         for (int id = 10; id < 20; ++id)
-            page.AppendRecord({ id });
+            page.push_back({ id });
         provider.SetPageRange(index / 10 + 1, 10);
-        provider.MergePage(page);
+        provider.MergePage(std::move(page));
     };
     table.SetRecNo(15);
     EXPECT_EQ(table.FieldByName(QStringLiteral("ID")).AsInteger(), 14);

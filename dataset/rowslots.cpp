@@ -29,6 +29,11 @@ void TRowSlots::Set(size_t index, TRow row)
 const TRowSlots::TRow& TRowSlots::Insert(size_t index, TRow row)
 {
     Resize(m_size + 1);
+    if (index + 1 == m_size) {
+        // Appending: the new last slot is empty, nothing moves.
+        Set(index, std::move(row));
+        return At(index);
+    }
     // Each chunk passes its last slot on to the next; an empty chunk passes an empty slot
     // on untouched unless a row comes in.
     TRow carry = std::move(row);

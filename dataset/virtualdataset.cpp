@@ -111,12 +111,9 @@ bool KeepsKind(TFieldType type, TValueKind kind)
     }
 }
 
-} // namespace
-
-bool TVirtualDataset::HasFieldKinds(const TRecordValues& values) const
+bool HasFieldKinds(const TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots)
 {
-    const QList<TFieldDef>& defs = FieldDefs();
-    if (!values.IsPacked() || values.size() != defs.size() || FieldCount() != defs.size())
+    if (!values.IsPacked() || values.size() != defs.size() || slots != defs.size())
         return false;
     for (qsizetype i = 0; i < defs.size(); ++i) {
         if (!KeepsKind(defs.at(i).type, values.Kind(i)))
@@ -125,18 +122,25 @@ bool TVirtualDataset::HasFieldKinds(const TRecordValues& values) const
     return true;
 }
 
+} // namespace
+
+void TVirtualDataset::FitToFields(TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots)
+{
+    if (HasFieldKinds(values, defs, slots))
+        return;
+    // The list given becomes the row's own: one slot per field, data fields converted.
+    QVariantList& list = values.List();
+    const qsizetype given = std::min(list.size(), defs.size());
+    list.resize(slots);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        list[i] = i < given ? TField::ToFieldValue(defs.at(i).type, list.at(i)) : QVariant();
+}
+
 void TVirtualDataset::AppendRecord(TRecordValues values)
 {
     CheckActive();
     const int index = Provider().GetCurrentIndex();
-    if (!HasFieldKinds(values)) {
-        // The list given becomes the row's own: one slot per field, data fields converted.
-        QVariantList& list = values.List();
-        const qsizetype given = std::min(list.size(), FieldDefs().size());
-        list.resize(FieldCount());
-        for (qsizetype i = 0; i < list.size(); ++i)
-            list[i] = i < given ? TField::ToFieldValue(FieldDefs().at(i).type, list.at(i)) : QVariant();
-    }
+    FitToFields(values, FieldDefs(), FieldCount());
     std::shared_ptr<TRecordData> row = Provider().NewRecord(-1, std::move(values));
     row->State = rsInserted;
     Provider().SetCurrentIndex(index);

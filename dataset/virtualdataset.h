@@ -34,6 +34,10 @@ public:
     // Appends a row of data field values as a loaded (inserted) row; the cursor stays.
     // Packed values that already have the kinds of their fields are kept as they are.
     void AppendRecord(TRecordValues values);
+    // Makes values a row of slots values for fields defs (slots past the fields are null):
+    // packed values that already have their fields' kinds stay as they are, any others
+    // become a list of their own with the data fields' values converted.
+    static void FitToFields(TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots);
 
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;
@@ -69,8 +73,6 @@ protected:
     bool SetRecNoInternal(int recNo) override { return Provider().SetRecNo(recNo); }
 
 private:
-    bool HasFieldKinds(const TRecordValues& values) const;
-
     std::unique_ptr<TCustomDataProvider> m_provider;
     TCustomStreamFormat* m_streamFormat = nullptr;
     std::unique_ptr<TCustomStreamFormat> m_ownFormat;

@@ -84,34 +84,63 @@ bool IsTextValued(TFieldType type)
     return StreamValueKindOf(type) == TStreamValueKind::Text;
 }
 
-// A value that is not null and not text.
-QVariant ReadPlainValue(TXReader& reader, TFieldType type)
+// A value that is not null and not text, handed to out as qint32, qint64, bool, double or
+// (a date of 0.0) nullptr.
+template <typename TOut> void ReadPlainValue(TXReader& reader, TFieldType type, TOut&& out)
 {
     switch (type) {
-    case ftLargeint: {
+    case ftLargeint:
         // Older writers sent these as floats; integers are taken as they are.
         if (reader.NextValue() == TValueTag::Extended)
-            return QVariant::fromValue<qlonglong>(ToInt64(reader.ReadFloat()));
-        return QVariant::fromValue<qlonglong>(reader.ReadInt64());
-    }
+            out(ToInt64(reader.ReadFloat()));
+        else
+            out(reader.ReadInt64());
+        return;
     case ftBoolean:
-        return reader.ReadBoolean();
+        out(reader.ReadBoolean());
+        return;
     case ftFloat:
-        return static_cast<double>(reader.ReadFloat());
+        out(static_cast<double>(reader.ReadFloat()));
+        return;
     case ftTime:
-        return ReadDays(reader);
+        out(ReadDays(reader));
+        return;
     case ftDate:
     case ftDateTime: {
         const double days = ReadDays(reader);
-        return days == 0.0 ? QVariant() : QVariant(days);
+        if (days == 0.0)
+            out(nullptr);
+        else
+            out(days);
+        return;
     }
     case ftCurrency:
     case ftBCD:
-        return QVariant::fromValue<qlonglong>(ToInt64(reader.ReadFloat() * kCurrencyScale));
+        out(ToInt64(reader.ReadFloat() * kCurrencyScale));
+        return;
     default: // small integer, integer, word, autoincrement
-        return reader.ReadInteger();
+        out(reader.ReadInteger());
+        return;
     }
 }
+
+struct TToVariant {
+    QVariant& value;
+    void operator()(qint32 number) const { value = number; }
+    void operator()(qint64 number) const { value = QVariant::fromValue<qlonglong>(number); }
+    void operator()(bool flag) const { value = flag; }
+    void operator()(double number) const { value = number; }
+    void operator()(std::nullptr_t) const { value = QVariant(); }
+};
+
+struct TToPacker {
+    TRecordPacker& packer;
+    void operator()(qint32 number) const { packer.AddInteger(number); }
+    void operator()(qint64 number) const { packer.AddLargeint(number); }
+    void operator()(bool flag) const { packer.AddBoolean(flag); }
+    void operator()(double number) const { packer.AddFloat(number); }
+    void operator()(std::nullptr_t) const { packer.AddNull(); }
+};
 
 QVariant TextValue(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView bytes)
 {
@@ -168,7 +197,7 @@ void PackEntry(TXReader& reader, TFieldType type, TLastText& last, TRecordPacker
         return;
     }
     if (!IsTextValued(type)) {
-        packer.Add(ReadPlainValue(reader, type));
+        ReadPlainValue(reader, type, TToPacker {packer});
         return;
     }
     QByteArrayView bytes;
@@ -208,8 +237,11 @@ QVariant ReadFieldValue(TXReader& reader, TFieldType type)
 {
     if (reader.ReadBoolean())
         return {};
-    if (!IsTextValued(type))
-        return ReadPlainValue(reader, type);
+    if (!IsTextValued(type)) {
+        QVariant value;
+        ReadPlainValue(reader, type, TToVariant {value});
+        return value;
+    }
     QByteArrayView bytes;
     const TValueTag tag = reader.ReadTextBytes(bytes);
     return TextValue(reader, type, tag, bytes);

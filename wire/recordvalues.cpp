@@ -71,7 +71,7 @@ qsizetype TRecordValues::size() const
 {
     if (!IsPacked())
         return m_list.size();
-    return TDirectory(m_block->bytes.data() + m_directory).count;
+    return TDirectory(m_block->bytes.get() + m_directory).count;
 }
 
 const QVariant TRecordValues::at(qsizetype i) const
@@ -79,7 +79,7 @@ const QVariant TRecordValues::at(qsizetype i) const
     if (!IsPacked())
         return m_list.at(i);
     Q_ASSERT(i >= 0 && i < size());
-    const char* entry = TDirectory(m_block->bytes.data() + m_directory).Entry(i);
+    const char* entry = TDirectory(m_block->bytes.get() + m_directory).Entry(i);
     const char* data = entry + 1;
     switch (*entry) {
     case eInteger:
@@ -136,7 +136,7 @@ TValueKind TRecordValues::Kind(qsizetype i) const
     if (!IsPacked())
         return KindOf(m_list.at(i));
     Q_ASSERT(i >= 0 && i < size());
-    const char* entry = TDirectory(m_block->bytes.data() + m_directory).Entry(i);
+    const char* entry = TDirectory(m_block->bytes.get() + m_directory).Entry(i);
     switch (*entry) {
     case eNull:
         return TValueKind::Null;
@@ -214,29 +214,54 @@ bool operator==(const TRecordValues& a, const TRecordValues& b)
 
 void TRecordPacker::BeginRecord()
 {
-    if (m_block == nullptr || m_block->bytes.size() >= kBlockBytes) {
-        m_block = std::make_shared<TRecordBlock>();
-        m_block->bytes.reserve(kBlockBytes + kBlockBytes / 8);
+    if (m_block == nullptr || m_used >= kBlockBytes) {
+        // A first block grows as records come, so a few records take little memory.
+        const size_t room = m_block == nullptr ? kFirstBlockBytes : kBlockBytes + kBlockBytes / 8;
+        m_block = std::make_shared<TRecordBlock>(room);
+        m_base = m_block->bytes.get();
+        m_capacity = room;
+        m_used = 0;
         ++m_blockNumber;
     }
     m_starts.clear();
 }
 
-void TRecordPacker::Append(const void* data, size_t size)
+void TRecordPacker::Grow(size_t size)
 {
-    const char* bytes = static_cast<const char*>(data);
-    m_block->bytes.insert(m_block->bytes.end(), bytes, bytes + size);
-}
-
-void TRecordPacker::StartEntry(char kind)
-{
-    m_starts.push_back(static_cast<quint32>(m_block->bytes.size()));
-    m_block->bytes.push_back(kind);
+    const size_t capacity = std::max(m_capacity * 2, m_used + size);
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    std::memcpy(bytes.get(), m_base, m_used);
+    m_block->bytes = std::move(bytes);
+    m_base = m_block->bytes.get();
+    m_capacity = capacity;
 }
 
 void TRecordPacker::AddNull()
 {
     StartEntry(eNull);
+}
+
+void TRecordPacker::AddInteger(qint32 number)
+{
+    StartEntry(eInteger);
+    Append(&number, sizeof number);
+}
+
+void TRecordPacker::AddLargeint(qint64 number)
+{
+    StartEntry(eLargeint);
+    Append(&number, sizeof number);
+}
+
+void TRecordPacker::AddBoolean(bool value)
+{
+    StartEntry(value ? eTrue : eFalse);
+}
+
+void TRecordPacker::AddFloat(double number)
+{
+    StartEntry(eFloat);
+    Append(&number, sizeof number);
 }
 
 void TRecordPacker::Add(const QVariant& value)
@@ -245,27 +270,18 @@ void TRecordPacker::Add(const QVariant& value)
     case QMetaType::UnknownType:
         AddNull();
         return;
-    case QMetaType::Int: {
-        const qint32 number = value.toInt();
-        StartEntry(eInteger);
-        Append(&number, sizeof number);
+    case QMetaType::Int:
+        AddInteger(value.toInt());
         return;
-    }
-    case QMetaType::LongLong: {
-        const qint64 number = value.toLongLong();
-        StartEntry(eLargeint);
-        Append(&number, sizeof number);
+    case QMetaType::LongLong:
+        AddLargeint(value.toLongLong());
         return;
-    }
     case QMetaType::Bool:
-        StartEntry(value.toBool() ? eTrue : eFalse);
+        AddBoolean(value.toBool());
         return;
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        StartEntry(eFloat);
-        Append(&number, sizeof number);
+    case QMetaType::Double:
+        AddFloat(value.toDouble());
         return;
-    }
     case QMetaType::QString: {
         const QString* text = static_cast<const QString*>(value.constData());
         if (static_cast<size_t>(text->size()) > kInlineBytes / 2)
@@ -305,9 +321,7 @@ void TRecordPacker::AddUtf16Text(QByteArrayView littleEndianUnits)
     const auto units = static_cast<quint32>(littleEndianUnits.size() / 2);
     StartEntry(eUtf16Text);
     Append(&units, sizeof units);
-    const size_t at = m_block->bytes.size();
-    m_block->bytes.resize(at + units * sizeof(char16_t));
-    qFromLittleEndian<quint16>(littleEndianUnits.data(), units, m_block->bytes.data() + at);
+    qFromLittleEndian<quint16>(littleEndianUnits.data(), units, Room(units * sizeof(char16_t)));
 }
 
 void TRecordPacker::AddBytes(QByteArrayView bytes)
@@ -329,17 +343,21 @@ void TRecordPacker::AddKept(qint32 index)
 
 TRecordValues TRecordPacker::EndRecord()
 {
-    const auto directory = static_cast<quint32>(m_block->bytes.size());
+    const auto directory = static_cast<quint32>(m_used);
     const bool wide = !m_starts.empty() && directory - m_starts.front() > 0xFFFF;
     const quint32 header = static_cast<quint32>(m_starts.size()) << 1 | (wide ? 1 : 0);
-    Append(&header, sizeof header);
+    char* at = Room(sizeof header + m_starts.size() * (wide ? 4 : 2));
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
     for (const quint32 start : m_starts) {
         const quint32 back = directory - start;
         if (wide) {
-            Append(&back, sizeof back);
+            std::memcpy(at, &back, sizeof back);
+            at += sizeof back;
         } else {
             const auto narrow = static_cast<quint16>(back);
-            Append(&narrow, sizeof narrow);
+            std::memcpy(at, &narrow, sizeof narrow);
+            at += sizeof narrow;
         }
     }
     return TRecordValues(m_block, directory);

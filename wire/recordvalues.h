@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QVariantList>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -11,9 +12,11 @@ namespace qn {
 
 // Records read together share one block: their values packed as bytes (a kind byte and the
 // value's bytes, texts as they came), each record followed by a table of where its values
-// start. Values that are long or repeat from record to record are kept whole, once.
+// start. Values that are long or repeat from record to record are kept whole, once. The
+// bytes past the last record are room for the next ones.
 struct TRecordBlock {
-    std::vector<char> bytes;
+    explicit TRecordBlock(size_t capacity) : bytes(new char[capacity]) {}
+    std::unique_ptr<char[]> bytes; // not cleared: only what the packer wrote is ever read
     std::vector<QVariant> kept;
 };
 
@@ -66,6 +69,7 @@ private:
 class TRecordPacker {
 public:
     static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kFirstBlockBytes = 4 * 1024;
     // Add keeps longer texts and byte arrays whole instead of copying them into the block.
     static constexpr size_t kInlineBytes = 1024;
 
@@ -73,6 +77,10 @@ public:
     // Any value; numbers, texts and byte arrays are packed, everything else is kept whole.
     void Add(const QVariant& value);
     void AddNull();
+    void AddInteger(qint32 number);
+    void AddLargeint(qint64 number);
+    void AddBoolean(bool value);
+    void AddFloat(double number);
     // Text in ANSI (Windows-1252) bytes, in UTF-16LE code units, raw bytes: copied into the
     // block whatever their length.
     void AddAnsiText(QByteArrayView bytes);
@@ -87,13 +95,31 @@ public:
     quint64 BlockNumber() const { return m_blockNumber; }
 
 private:
-    void StartEntry(char kind);
+    void StartEntry(char kind)
+    {
+        m_starts.push_back(static_cast<quint32>(m_used));
+        *Room(1) = kind;
+    }
     // A kind byte, a 4-byte length and the bytes.
     void AddSized(char kind, QByteArrayView bytes);
-    void Append(const void* data, size_t size);
+    void Append(const void* data, size_t size) { std::memcpy(Room(size), data, size); }
+    // size bytes at the end of the block's records, the block grown when full.
+    char* Room(size_t size)
+    {
+        if (m_capacity - m_used < size)
+            Grow(size);
+        char* at = m_base + m_used;
+        m_used += size;
+        return at;
+    }
+    void Grow(size_t size);
 
     std::shared_ptr<TRecordBlock> m_block;
     quint64 m_blockNumber = 0;
+    // The block's bytes and how many of them its records use.
+    char* m_base = nullptr;
+    size_t m_capacity = 0;
+    size_t m_used = 0;
     std::vector<quint32> m_starts;
 };
 

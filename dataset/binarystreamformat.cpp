@@ -39,16 +39,17 @@ private:
 // Appends each record read; of several versions the last one's values stand.
 class TRowSink : public TRecordSink {
 public:
-    explicit TRowSink(TVirtualDataset& dataSet) : m_dataSet(dataSet) {}
+    explicit TRowSink(TVirtualDataset& dataSet) : m_dataSet(dataSet), m_shape(dataSet.FieldDefs(), dataSet.FieldCount()) {}
     void ReserveRecords(qsizetype estimate) override { m_dataSet.Provider().ReserveRecords(estimate); }
     void AppendRecord(TRecordVersions&& record) override
     {
         if (!record.empty())
-            m_dataSet.AppendRecord(std::move(record.back().values));
+            m_dataSet.AppendRecord(std::move(record.back().values), m_shape);
     }
 
 private:
     TVirtualDataset& m_dataSet;
+    const TRowShape m_shape;
 };
 
 // Keeps the rows of a page, each made a row of the data set's fields, for the provider to
@@ -58,7 +59,7 @@ public:
     // Beyond this the list grows as rows come, so a rough estimate never costs much memory.
     static constexpr qsizetype kMaxReserve = 65536;
 
-    explicit TPageSink(const QList<TFieldDef>& fields) : m_fields(fields) {}
+    explicit TPageSink(const QList<TFieldDef>& fields) : m_shape(fields, fields.size()) {}
     void ReserveRecords(qsizetype estimate) override
     {
         m_rows.reserve(static_cast<size_t>(std::clamp<qsizetype>(estimate, 0, kMaxReserve)));
@@ -67,13 +68,12 @@ public:
     {
         if (record.empty())
             return;
-        TRecordValues& values = m_rows.emplace_back(std::move(record.back().values));
-        TVirtualDataset::FitToFields(values, m_fields, m_fields.size());
+        m_shape.Fit(m_rows.emplace_back(std::move(record.back().values)));
     }
     std::vector<TRecordValues> TakeRows() { return std::move(m_rows); }
 
 private:
-    const QList<TFieldDef>& m_fields;
+    const TRowShape m_shape;
     std::vector<TRecordValues> m_rows;
 };
 

@@ -563,9 +563,7 @@ const TRecordBuffer* TDataSet::ActiveRecordBuffer() const
 QVariant TDataSet::GetFieldValue(const TField& field) const
 {
     const TRecordBuffer* buffer = ActiveRecordBuffer();
-    if (buffer == nullptr || field.Index() >= buffer->values.size())
-        return {};
-    return buffer->values.at(field.Index());
+    return buffer == nullptr ? QVariant() : buffer->values.value(field.Index());
 }
 
 void TDataSet::SetFieldValue(TField& field, const QVariant& value)

@@ -78,69 +78,16 @@ void TVirtualDataset::ClearData()
     Resync();
 }
 
-namespace {
-
-// True when TField::ToFieldValue gives a value of this kind back unchanged.
-bool KeepsKind(TFieldType type, TValueKind kind)
-{
-    switch (kind) {
-    case TValueKind::Null:
-        return true;
-    case TValueKind::Integer:
-        return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
-    case TValueKind::Largeint:
-        return type == ftLargeint || type == ftCurrency || type == ftBCD;
-    case TValueKind::Boolean:
-        return type == ftBoolean;
-    case TValueKind::Float:
-        return type == ftFloat || type == ftDate || type == ftTime || type == ftDateTime;
-    case TValueKind::Bytes:
-        return IsBinaryFieldType(type);
-    case TValueKind::Text:
-    case TValueKind::EmptyText:
-        switch (type) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftBoolean:
-        case ftFloat: case ftDate: case ftTime: case ftDateTime: case ftCurrency: case ftBCD:
-            return false;
-        default:
-            // An empty text of a text field becomes null.
-            return !IsBinaryFieldType(type) && (kind == TValueKind::Text || !TField::IsTextFieldType(type));
-        }
-    default:
-        return false;
-    }
-}
-
-bool HasFieldKinds(const TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots)
-{
-    if (!values.IsPacked() || values.size() != defs.size() || slots != defs.size())
-        return false;
-    for (qsizetype i = 0; i < defs.size(); ++i) {
-        if (!KeepsKind(defs.at(i).type, values.Kind(i)))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-void TVirtualDataset::FitToFields(TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots)
-{
-    if (HasFieldKinds(values, defs, slots))
-        return;
-    // The list given becomes the row's own: one slot per field, data fields converted.
-    QVariantList& list = values.List();
-    const qsizetype given = std::min(list.size(), defs.size());
-    list.resize(slots);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        list[i] = i < given ? TField::ToFieldValue(defs.at(i).type, list.at(i)) : QVariant();
-}
-
 void TVirtualDataset::AppendRecord(TRecordValues values)
+{
+    AppendRecord(std::move(values), TRowShape(FieldDefs(), FieldCount()));
+}
+
+void TVirtualDataset::AppendRecord(TRecordValues values, const TRowShape& shape)
 {
     CheckActive();
     const int index = Provider().GetCurrentIndex();
-    FitToFields(values, FieldDefs(), FieldCount());
+    shape.Fit(values);
     std::shared_ptr<TRecordData> row = Provider().NewRecord(-1, std::move(values));
     row->State = rsInserted;
     Provider().SetCurrentIndex(index);

@@ -2,6 +2,7 @@
 
 #include "dataset/customdataprovider.h"
 #include "dataset/dataset.h"
+#include "dataset/rowshape.h"
 
 #include <memory>
 
@@ -34,10 +35,8 @@ public:
     // Appends a row of data field values as a loaded (inserted) row; the cursor stays.
     // Packed values that already have the kinds of their fields are kept as they are.
     void AppendRecord(TRecordValues values);
-    // Makes values a row of slots values for fields defs (slots past the fields are null):
-    // packed values that already have their fields' kinds stay as they are, any others
-    // become a list of their own with the data fields' values converted.
-    static void FitToFields(TRecordValues& values, const QList<TFieldDef>& defs, qsizetype slots);
+    // The same for many rows: shape is this data set's (FieldDefs(), FieldCount()).
+    void AppendRecord(TRecordValues values, const TRowShape& shape);
 
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;

@@ -79,7 +79,19 @@ const QVariant TRecordValues::at(qsizetype i) const
     if (!IsPacked())
         return m_list.at(i);
     Q_ASSERT(i >= 0 && i < size());
-    const char* entry = TDirectory(m_block->bytes.get() + m_directory).Entry(i);
+    return EntryValue(TDirectory(m_block->bytes.get() + m_directory).Entry(i));
+}
+
+QVariant TRecordValues::value(qsizetype i) const
+{
+    if (!IsPacked())
+        return m_list.value(i);
+    const TDirectory directory(m_block->bytes.get() + m_directory);
+    return i >= 0 && i < directory.count ? EntryValue(directory.Entry(i)) : QVariant();
+}
+
+QVariant TRecordValues::EntryValue(const char* entry) const
+{
     const char* data = entry + 1;
     switch (*entry) {
     case eInteger:
@@ -136,7 +148,33 @@ TValueKind TRecordValues::Kind(qsizetype i) const
     if (!IsPacked())
         return KindOf(m_list.at(i));
     Q_ASSERT(i >= 0 && i < size());
-    const char* entry = TDirectory(m_block->bytes.get() + m_directory).Entry(i);
+    return EntryKind(TDirectory(m_block->bytes.get() + m_directory).Entry(i));
+}
+
+bool TRecordValues::HasKinds(const quint16* kinds, qsizetype count) const
+{
+    const auto within = [kinds](qsizetype i, TValueKind kind) { return (kinds[i] >> int(kind) & 1) != 0; };
+    if (!IsPacked()) {
+        if (m_list.size() != count)
+            return false;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!within(i, KindOf(m_list.at(i))))
+                return false;
+        }
+        return true;
+    }
+    const TDirectory directory(m_block->bytes.get() + m_directory);
+    if (directory.count != count)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!within(i, EntryKind(directory.Entry(i))))
+            return false;
+    }
+    return true;
+}
+
+TValueKind TRecordValues::EntryKind(const char* entry) const
+{
     switch (*entry) {
     case eNull:
         return TValueKind::Null;

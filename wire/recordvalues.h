@@ -40,8 +40,11 @@ public:
     const QVariant at(qsizetype i) const;
     const QVariant operator[](qsizetype i) const { return at(i); }
     // Null outside the record.
-    const QVariant value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QVariant(); }
+    QVariant value(qsizetype i) const;
     TValueKind Kind(qsizetype i) const;
+    // True when there are count values and each value i is of a kind whose bit
+    // (1 << TValueKind) is set in kinds[i].
+    bool HasKinds(const quint16* kinds, qsizetype count) const;
 
     // The values as a list of their own, which changes go to.
     QVariantList& List();
@@ -59,6 +62,9 @@ public:
     friend bool operator==(const TRecordValues& a, const QVariantList& b) { return a == TRecordValues(b); }
 
 private:
+    QVariant EntryValue(const char* entry) const;
+    TValueKind EntryKind(const char* entry) const;
+
     std::shared_ptr<const TRecordBlock> m_block;
     quint32 m_directory = 0;
     QVariantList m_list;

@@ -63,6 +63,19 @@ TEST(RecordValues, PackedValuesReadBackWithTypeAndKind)
         }
         EXPECT_EQ(TRecordValues(QVariantList { c.value }).Kind(0), c.kind) << c.name;
     }
+    // The kinds of all values at once: each place must allow its value's kind.
+    std::vector<quint16> kinds;
+    for (const TPackedCase& c : PackedCases())
+        kinds.push_back(quint16(1 << int(c.kind)));
+    for (const TRecordValues& values : { whole, TRecordValues(all) }) {
+        EXPECT_TRUE(values.HasKinds(kinds.data(), qsizetype(kinds.size())));
+        EXPECT_FALSE(values.HasKinds(kinds.data(), qsizetype(kinds.size()) - 1));
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            std::vector<quint16> other = kinds;
+            other[i] = quint16(~kinds[i]);
+            EXPECT_FALSE(values.HasKinds(other.data(), qsizetype(other.size()))) << PackedCases()[qsizetype(i)].name;
+        }
+    }
     EXPECT_EQ(whole.size(), all.size());
     EXPECT_EQ(whole.ToList(), all);
     EXPECT_TRUE(whole == all);

@@ -277,6 +277,18 @@ TEST(StructList, Text)
     TStructList extended;
     extended.BuildStructListEx(fields, [](const QString& name) { return name == u"A" ? quint8(5) : quint8(0); });
     EXPECT_EQ(extended[0], (TStruct { QStringLiteral("A"), ftString, 0, 5, 20 }));
+
+    // Written and read back: names with quotes and non-ASCII letters, the index on the first line.
+    TStructList written;
+    written.append(TStruct { QStringLiteral("\"Straße\"\""), ftMemo, 255, 4, 65535 });
+    written.append(TStruct { QStringLiteral("ID"), ftAutoInc, 0, 0, 0 });
+    written.IndexText = QStringLiteral("ID, NAME");
+    EXPECT_EQ(written.ToText(), QByteArray("\"\"\"Stra\xDF" "e\"\"\"\"\",\"16\",\"ID;NAME\",\"255\",\"4\",\"65535\",\r\n"
+                                           "\"ID\",\"14\",\"\",\"0\",\"0\",\"0\",\r\n"));
+    const TStructList read = TStructList::FromText(written.ToText());
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0], written[0]);
+    EXPECT_EQ(read[1], written[1]);
 }
 
 TEST(ServiceStreamStorage, SingleItemReadsAsTheOnlyItemOfAContainer)

@@ -5,6 +5,9 @@
 #include "foundation/text/percentcodec.h"
 #include "foundation/text/win1252.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace qn {
 
 void TStructList::BuildStructList(const QList<TFieldDef>& fields)
@@ -35,19 +38,45 @@ void TStructList::SetFieldFlag(const QList<TFieldDef>& fields, const QString& fi
     }
 }
 
+namespace {
+
+// field in quotes (quotes in it doubled) and a comma.
+void AppendField(QByteArray& text, QByteArrayView field)
+{
+    text += '"';
+    const char* from = field.begin();
+    for (const char* quote = std::find(from, field.end(), '"'); quote != field.end();
+         quote = std::find(from, field.end(), '"')) {
+        text.append(from, quote + 1 - from).append('"');
+        from = quote + 1;
+    }
+    text.append(from, field.end() - from).append("\",", 2);
+}
+
+void AppendNumber(QByteArray& text, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    AppendField(text, QByteArrayView(digits, end - digits));
+}
+
+} // namespace
+
 QByteArray TStructList::ToText() const
 {
     QString index = IndexText;
     index.remove(u' ');
     index.replace(u',', u';');
     QByteArray text;
+    text.reserve(size() * 48);
     bool first = true;
     for (const TStruct& entry : *this) {
-        const QByteArray fields[] = { Win1252::encode(entry.Name), QByteArray::number(entry.FieldType),
-            first ? Win1252::encode(index) : QByteArray(), QByteArray::number(entry.Flag1),
-            QByteArray::number(entry.Flag2), QByteArray::number(entry.Size) };
-        for (const QByteArray& field : fields)
-            text += QuoteCsvField(field) + ',';
+        AppendField(text, Win1252::encode(entry.Name));
+        AppendNumber(text, entry.FieldType);
+        AppendField(text, first ? Win1252::encode(index) : QByteArray());
+        AppendNumber(text, entry.Flag1);
+        AppendNumber(text, entry.Flag2);
+        AppendNumber(text, entry.Size);
         text += "\r\n";
         first = false;
     }

@@ -160,12 +160,23 @@ void TPageMWQuery::ReadAhead(int page)
         return index >= 0 && index < provider.GetRecordCount() && provider.HasRecordAt(static_cast<int>(index))
             && provider.GetRecordAt(static_cast<int>(index))->Flag != rmPlaceholder;
     };
-    const qint64 next = qint64(page) * m_pageSize;
     const qint64 before = qint64(page - 1) * m_pageSize - 1;
-    if (m_uid.isEmpty() || PageGotoID != 0 || next >= provider.GetRecordCount() || loaded(next) || !loaded(before))
+    if (m_uid.isEmpty() || PageGotoID != 0 || !loaded(before))
         return;
+    // The pages after, in order, up to the first one there already is or past the rows.
+    for (int ahead = page + 1; ahead <= page + TPageReadAhead::kDepth; ++ahead) {
+        const qint64 first = qint64(ahead - 1) * m_pageSize;
+        if (first >= provider.GetRecordCount() || loaded(first))
+            return;
+        if (!m_readAhead.Asks(ahead))
+            PostReadAhead(ahead);
+    }
+}
+
+void TPageMWQuery::PostReadAhead(int page)
+{
     TMWLoader loader(*IO(), LoaderMode);
-    m_readAheadPage = page + 1;
+    m_readAheadPage = page;
     try {
         BuildQueryRequest(loader);
     } catch (...) {
@@ -176,14 +187,14 @@ void TPageMWQuery::ReadAhead(int page)
     QString error;
     std::optional<IMessageData> request = BuildDataMessage(loader, IO()->NextRequestNumber(), error);
     if (request)
-        m_readAhead.Post(*IO(), std::move(*request), page + 1, m_clock.TickCount(), RequestTimeoutMs);
+        m_readAhead.Post(*IO(), std::move(*request), page, m_clock.TickCount(), RequestTimeoutMs);
 }
 
 bool TPageMWQuery::Exchange(TLoader& loader, int timeoutMs, TQueryResult& result)
 {
     const std::optional<bool> taken = TakeReadAhead(loader, timeoutMs, result);
     const bool answered = taken ? *taken : TCustomResolverQuery::Exchange(loader, timeoutMs, result);
-    // The next page is asked for before this one's rows are read, so that both go on at once.
+    // The next pages are asked for before this one's rows are read, so that all go on at once.
     if (answered && m_readAheadFrom != 0 && result.Info.Error.isEmpty() && result.Answer->GetCount() > 0)
         ReadAhead(m_readAheadFrom);
     return answered;
@@ -227,8 +238,8 @@ void TPageMWQuery::PostPageSetRequest(const QString& uid, const QString& flagNam
     item.Values().SetValue(QStringLiteral("PageModeUID"), uid);
     item.Values().SetValue(flagName, QStringLiteral("1"));
     item.PackParts(IO()->Identity());
-    if (noAnswer && m_readAhead.Pending()) {
-        // Behind a read-ahead still on its way, which would open the page set again.
+    if (noAnswer) {
+        // Behind read-aheads still on their way, which would open the page set again.
         QString error;
         std::optional<IMessageData> message = BuildDataMessage(loader, IO()->NextRequestNumber(), error);
         if (message && m_readAhead.Drop(std::move(message)))

@@ -22,11 +22,12 @@ namespace qn {
 // "PageModeSize", "PageModePosition", "TotalRowsAffected", "PageGotoError",
 // "PageGotoPageNum" and "PageGotoOffset".
 //
-// Reading forward: when the cursor moves on to a page from the one before it, the request for
-// the page after goes out as soon as that page is answered and its answer is kept until the cursor gets there. It is
-// taken only for the very request the cursor would send then (same page set, page, SQL,
-// filter, no goto) and only while fresh and from the same datagate; anything else drops it
-// unseen. A read-ahead that got no answer is asked again when its page is needed.
+// Reading forward: when the cursor moves on to a page from the one before it, the requests
+// for the next pages (two) go out as soon as that page is answered and their answers are kept
+// until the cursor gets there. One is taken only for the very request the cursor would send
+// then (same page set, page, SQL, filter, no goto) and only while fresh and from the same
+// datagate; anything else drops them all unseen. A read-ahead that got no answer is asked
+// again when its page is needed.
 class TPageMWQuery : public TCustomResolverQuery {
 public:
     static constexpr qint64 kKeepAliveMs = 300000;
@@ -86,9 +87,10 @@ protected:
 
 private:
     void LoadPages(int index);
-    // Once page is answered: the request for the page after it, when that one is empty and
-    // the cursor came from the page before.
+    // Once page is answered: the requests for the pages after it (TPageReadAhead::kDepth),
+    // when they are empty and the cursor came from the page before.
     void ReadAhead(int page);
+    void PostReadAhead(int page);
     void WritePageValues(TServiceStream& item, int page, qint32 gotoId);
     // The answer read ahead when it is the one for this request (true) or timed out (false);
     // nothing when the request must go out now.

@@ -6,6 +6,7 @@
 #include "tests/support/pagedtestquery.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -260,10 +261,37 @@ TEST(PageMWQuery, ReadingForwardAsksForThePageAfterAhead)
         ++rows;
     }
     EXPECT_EQ(rows, 1234);
-    QStringList expected {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("3")};
-    for (int page = 6; page <= 13; ++page)
-        expected.append(QString::number(page));
-    EXPECT_EQ(f.pagesAsked(), expected);
+    const QStringList pages = f.pagesAsked();
+    EXPECT_EQ(pages.mid(0, 5), (QStringList {QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("2"),
+                                             QStringLiteral("3")}));
+    // Two pages ahead are on their way at once, so they may arrive in either order.
+    QList<int> later;
+    for (const QString& page : pages.mid(5))
+        later.append(page.toInt());
+    std::sort(later.begin(), later.end());
+    EXPECT_EQ(later, (QList<int> {6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(f.query.LastError(), QString());
+}
+
+TEST(PageMWQuery, ReadingForwardAsksForTwoPagesAheadAndNoMore)
+{
+    Fixture f(1234, 100);
+    f.query.Execute();
+    f.query.SetRecNo(101);
+    ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return asked(f, 3) && asked(f, 4); }));
+    EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return asked(f, 5); }, 300));
+    // Each page reached asks for the one two ahead of it; the page after is on its way already.
+    f.query.SetRecNo(201);
+    EXPECT_EQ(f.nummer(), u"n200");
+    ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return asked(f, 5); }));
+    EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return asked(f, 6); }, 300));
+    EXPECT_EQ(f.pagesAsked().count(QStringLiteral("4")), 1);
+    f.query.SetRecNo(301);
+    f.query.SetRecNo(401);
+    EXPECT_EQ(f.nummer(), u"n400");
+    ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return asked(f, 7); }));
+    EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return asked(f, 8); }, 300));
+    EXPECT_EQ(f.pageRequests(), 7); // pages 1 to 7, each once
     EXPECT_EQ(f.query.LastError(), QString());
 }
 
@@ -359,7 +387,7 @@ TEST(PageMWQuery, TheEndOfAPageSetGoesAfterAReadAheadOnItsWay)
     EXPECT_FALSE(TFakeConnection::WaitUntil([&] { return endArrived.load(); }, 500));
     gate.Open();
     ASSERT_TRUE(TFakeConnection::WaitUntil([&] { return f.connection.service.CountCalls(QStringLiteral("PageModeEnd")) == 1; }));
-    // The read-ahead did not open the ended set again.
-    EXPECT_EQ(f.pagesAsked().last(), u"3");
+    // No read-ahead came after the end and opened the ended set again.
+    EXPECT_EQ(f.connection.service.Calls().last().values.Values(QStringLiteral("PageModeEnd")), u"1");
     EXPECT_EQ(f.connection.service.OpenCursors(), 0);
 }

@@ -3,6 +3,7 @@
 #include "dataclient/io.h"
 #include "ipc/ipcclient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,57 +14,75 @@ namespace {
 constexpr int kFollowUpTimeoutMs = 5000;
 } // namespace
 
-// Shared with the worker, which outlives a dropped read-ahead until its exchange ends.
+// One request's answer, shared with its worker, which outlives a dropped read-ahead until
+// its exchange ends.
 struct TPageReadAhead::TState {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
     bool answered = false;
     IMessageData reply;
+};
+
+// The requests sent between two drops: the message to send once the last of them is through.
+struct TPageReadAhead::TGroup {
+    std::mutex lock;
+    int running = 0;
     std::optional<IMessageData> then;
 };
 
+TPageReadAhead::TPageReadAhead() : m_group(std::make_shared<TGroup>())
+{
+}
+
 void TPageReadAhead::Post(TIO& io, IMessageData request, int page, qint64 sentTick, int timeoutMs)
 {
-    Drop();
     auto state = std::make_shared<TState>();
+    {
+        const std::lock_guard guard(m_group->lock);
+        ++m_group->running;
+    }
     auto task = io.Pool().AcquireTask(
-        [state, request, pipe = io.DataPipe(), timeoutMs](ITask&) {
+        [state, group = m_group, request, pipe = io.DataPipe(), timeoutMs](ITask&) {
             TIPCClient client(pipe);
             IMessageData reply = client.ExecuteRequest(request, timeoutMs);
-            std::optional<IMessageData> then;
             {
                 const std::lock_guard guard(state->lock);
                 state->done = true;
                 state->answered = client.AnswerValid();
                 state->reply = std::move(reply);
-                then = std::move(state->then);
             }
             state->finished.notify_all();
+            std::optional<IMessageData> then;
+            {
+                const std::lock_guard guard(group->lock);
+                if (--group->running == 0)
+                    then = std::move(group->then);
+            }
             if (then)
                 TIPCClient(pipe).ExecuteRequest(*then, kFollowUpTimeoutMs);
         },
         QStringLiteral("PageReadAhead"));
-    m_state = std::move(state);
-    m_request = std::move(request);
-    m_page = page;
-    m_sentTick = sentTick;
-    m_datagatePid = io.DatagatePid();
+    m_sent.push_back(TSent {std::move(state), std::move(request), page, sentTick, io.DatagatePid()});
     task->Run();
+}
+
+bool TPageReadAhead::Asks(int page) const
+{
+    return std::any_of(m_sent.begin(), m_sent.end(), [page](const TSent& sent) { return sent.page == page; });
 }
 
 bool TPageReadAhead::Matches(const IMessageData& request) const
 {
-    return m_state != nullptr && request.Data() == m_request.Data();
+    return !m_sent.empty() && request.Data() == m_sent.front().request.Data();
 }
 
 TPageReadAhead::EOutcome TPageReadAhead::Take(int waitMs, IMessageData& reply)
 {
-    const std::shared_ptr<TState> state = std::move(m_state);
-    m_state.reset();
-    m_request = {};
-    if (state == nullptr)
+    if (m_sent.empty())
         return EOutcome::Failed;
+    const std::shared_ptr<TState> state = std::move(m_sent.front().state);
+    m_sent.pop_front();
     std::unique_lock guard(state->lock);
     if (!state->finished.wait_for(guard, std::chrono::milliseconds(std::max(waitMs, 0)), [&] { return state->done; }))
         return EOutcome::NoAnswerInTime;
@@ -75,15 +94,12 @@ TPageReadAhead::EOutcome TPageReadAhead::Take(int waitMs, IMessageData& reply)
 
 bool TPageReadAhead::Drop(std::optional<IMessageData> then)
 {
-    const std::shared_ptr<TState> state = std::move(m_state);
-    m_state.reset();
-    m_request = {};
-    if (state == nullptr)
+    m_sent.clear();
+    const std::shared_ptr<TGroup> group = std::exchange(m_group, std::make_shared<TGroup>());
+    const std::lock_guard guard(group->lock);
+    if (group->running == 0)
         return false;
-    const std::lock_guard guard(state->lock);
-    if (state->done)
-        return false;
-    state->then = std::move(then);
+    group->then = std::move(then);
     return true;
 }
 

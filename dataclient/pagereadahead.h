@@ -2,6 +2,7 @@
 
 #include "ipc/messagedata.h"
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -9,43 +10,57 @@ namespace qn {
 
 class TIO;
 
-// One page request sent before its page is needed: it goes out on a worker of the
-// connection's pool while the rows of the page before are read, and its answer waits
-// there. Take hands the answer over only for the very request it was sent for; anything
-// else drops it unseen.
+// Page requests sent before their pages are needed: each goes out on a worker of the
+// connection's pool while the rows of the pages before are read, and its answer waits
+// there. Take hands the oldest answer over only for the very request it was sent for;
+// anything else drops them all unseen.
 class TPageReadAhead {
 public:
-    TPageReadAhead() = default;
+    // Pages asked for ahead of the cursor at most.
+    static constexpr int kDepth = 2;
+
+    TPageReadAhead();
     ~TPageReadAhead() { Drop(); }
     TPageReadAhead(const TPageReadAhead&) = delete;
     TPageReadAhead& operator=(const TPageReadAhead&) = delete;
 
-    // Sends request (page number page) through io's pool; one sent before is dropped.
+    // Sends request (page number page) through io's pool, after the ones on their way.
     // sentTick: the caller's clock when sent.
     void Post(TIO& io, IMessageData request, int page, qint64 sentTick, int timeoutMs);
-    bool Pending() const { return m_state != nullptr; }
-    int Page() const { return m_page; }
-    qint64 SentTick() const { return m_sentTick; }
-    qint64 DatagatePid() const { return m_datagatePid; }
-    // True when request asks for what the one sent ahead asked for (its id aside).
+    // True while a request sent ahead has not been taken.
+    bool Pending() const { return !m_sent.empty(); }
+    // True when one of the requests not taken asks for page.
+    bool Asks(int page) const;
+    // Of the oldest request not taken:
+    qint64 SentTick() const { return m_sent.front().sentTick; }
+    qint64 DatagatePid() const { return m_sent.front().datagatePid; }
+    // True when request asks for what the oldest one sent ahead asked for (its id aside).
     bool Matches(const IMessageData& request) const;
 
     enum class EOutcome { Answered, Failed, NoAnswerInTime };
-    // Waits up to waitMs for the request sent ahead and forgets it. Answered puts its answer
-    // into reply; Failed: it got no answer (no datagate, a broken connection).
+    // Waits up to waitMs for the oldest request sent ahead and forgets it; the later ones
+    // stay. Answered puts its answer into reply; Failed: it got no answer (no datagate, a
+    // broken connection).
     EOutcome Take(int waitMs, IMessageData& reply);
-    // Forgets the request sent ahead; its answer is dropped when it comes. then: a message
-    // to send once that request is through, so that it reaches datagate after it. False when
-    // no request was on its way (then is not sent).
+    // Forgets every request sent ahead; their answers are dropped when they come. then: a
+    // message to send once all requests sent ahead are through (also those taken without
+    // an answer in time), so that it reaches datagate after them. False when none was on
+    // its way (then is not sent).
     bool Drop(std::optional<IMessageData> then = std::nullopt);
 
 private:
     struct TState;
-    std::shared_ptr<TState> m_state;
-    IMessageData m_request;
-    int m_page = 0;
-    qint64 m_sentTick = 0;
-    qint64 m_datagatePid = 0;
+    struct TGroup;
+    struct TSent {
+        std::shared_ptr<TState> state;
+        IMessageData request;
+        int page = 0;
+        qint64 sentTick = 0;
+        qint64 datagatePid = 0;
+    };
+    std::deque<TSent> m_sent;
+    // Shared with the workers of the requests sent since the last Drop.
+    std::shared_ptr<TGroup> m_group;
 };
 
 } // namespace qn

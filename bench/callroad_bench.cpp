@@ -7,10 +7,13 @@
 #include "linehub/calls/localsetup.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
+#include "ipc/pipehostprotocol.h"
+#include "platform/channel/localchannel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,7 +66,47 @@ bool KeepCallCounts()
     return field && connection.KeptCounts().Make(connection, table, *field);
 }
 
-void RingToNotification(benchmark::State& state, bool countsKept)
+// The pipe host beside the benchmark (a full build), started by the benchmark so that it ends
+// with the run.
+bool StartPipeHost(QProcess& pipeHost)
+{
+    const QString program = QCoreApplication::applicationDirPath() + u'/' + pipehost::kProgramFileName;
+    if (!QFileInfo(program).isFile())
+        return false;
+    pipeHost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pipeHost.start(program, QStringList());
+    return pipeHost.waitForStarted(5000)
+        && WaitUntil([] { return TLocalConnection::connectTo(pipehost::kPipeName, 1000) != nullptr; }, 10000);
+}
+
+void EndProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+// Writes the calls' times in call order to the file named by QN_BENCH_LATENCIES (one per line,
+// ms, appended), to see whether the slow calls come at intervals.
+void DumpLatencies(const std::vector<double>& latencies)
+{
+    const QByteArray name = qgetenv("QN_BENCH_LATENCIES");
+    QFile out(QFile::decodeName(name));
+    if (name.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    for (const double latency : latencies)
+        out.write(QByteArray::number(latency, 'f', 3) + '\n');
+}
+
+struct TRoadOptions {
+    bool countsKept = false; // the message table's triggers keep the counts per message type
+    bool pipeHost = false;   // linehub hands each filed row to a pipe host
+};
+
+void RingToNotification(benchmark::State& state, TRoadOptions road)
 {
     // Each run on folders of its own, so that no run finds the rows or counts of another.
     QTemporaryDir root;
@@ -79,6 +122,14 @@ void RingToNotification(benchmark::State& state, bool countsKept)
     setup.FritzPort = router.serverPort();
     setup.Save();
 
+    // No notifier: in a full build linehub would start callpopup, which shows every call and
+    // starts a pipe host of its own that outlives the run.
+    qputenv("QN_START_NOTIFIER", "0");
+    QProcess pipeHost;
+    if (road.pipeHost && !StartPipeHost(pipeHost)) {
+        state.SkipWithError("no pipe host beside the benchmark");
+        return;
+    }
     QProcess linehub;
     linehub.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     linehub.start(QCoreApplication::applicationDirPath() + QStringLiteral("/linehub"), QStringList());
@@ -99,7 +150,7 @@ void RingToNotification(benchmark::State& state, bool countsKept)
         return;
     }
     QTcpSocket* socket = router.nextPendingConnection();
-    if (countsKept) {
+    if (road.countsKept) {
         // A first call makes the message table.
         socket->write("13.12.26 09:59:00;RING;0;0301099999;98765;SIP0;\r\n");
         socket->flush();
@@ -124,26 +175,34 @@ void RingToNotification(benchmark::State& state, bool countsKept)
             latencies.push_back(double(clock.nsecsElapsed() - start) / 1e6);
         }
     }
+    DumpLatencies(latencies);
     if (!latencies.empty()) {
         state.counters["median_ms"] = Percentile(latencies, 0.5);
         state.counters["p99_ms"] = Percentile(latencies, 0.99);
     }
-    linehub.terminate();
-    if (!linehub.waitForFinished(5000))
-        linehub.kill();
+    EndProcess(linehub);
+    EndProcess(pipeHost);
 }
 void BM_RingToNotification(benchmark::State& state)
 {
-    RingToNotification(state, false);
+    RingToNotification(state, {});
 }
 BENCHMARK(BM_RingToNotification)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the counts per message type kept by the message table's triggers.
 void BM_RingToNotification_CountsKept(benchmark::State& state)
 {
-    RingToNotification(state, true);
+    RingToNotification(state, {.countsKept = true});
 }
 BENCHMARK(BM_RingToNotification_CountsKept)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a pipe host taking each filed row after the notification, as beside callpopup
+// (needs the pipe host beside the benchmark).
+void BM_RingToNotification_PipeHost(benchmark::State& state)
+{
+    RingToNotification(state, {.pipeHost = true});
+}
+BENCHMARK(BM_RingToNotification_PipeHost)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,12 +2,15 @@
 
 #include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
 #include "wire/ebadstream.h"
 #include "wire/servicestreamstorage.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace qn;
 
@@ -280,4 +283,50 @@ TEST(RequestDispatcher, WithoutDirectFileModeTheRemoteConnectorAnswers)
     Load(answer, f.run(request, info, false));
     EXPECT_EQ(answer.GetCount(), 1);
     EXPECT_EQ(info.Error, TNoRemoteConnector::UnavailableText());
+}
+
+namespace {
+
+// True once a file without a name is held open in the folder (one made ahead for the next copy).
+bool UnnamedFileHeldIn(const QString& folder)
+{
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        const QByteArray link(target, length > 0 ? length : 0);
+        if (link.startsWith(prefix) && link.endsWith(" (deleted)"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(RequestDispatcher, UploadsIntoFilesMadeAheadReplaceAndLeaveOnlyTheCopies)
+{
+    Fixture f;
+    const QString local = f.env.path(QStringLiteral("client/"));
+    QDir().mkpath(local);
+    const QString remote = f.folders.MandantRoot() + QStringLiteral("Mails/2026");
+    const std::pair<const char*, QByteArray> uploads[] = {{"a.eml", "first"}, {"a.eml", "second, longer"}, {"b.eml", "other"}};
+    for (const auto& [name, content] : uploads) {
+        QFile source(local + QString::fromLatin1(name));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        source.write(content);
+        source.close();
+        TServiceStreamStorage request;
+        Fixture::file(request, TRequestDispatcher::Upload, {{"LocalRoot", local}, {"LocalFileName", QString::fromLatin1(name)},
+                                                            {"RemoteRoot", QStringLiteral("MDT:Mails\\2026")}});
+        TInfoData info;
+        f.run(request, info);
+        EXPECT_EQ(info.Error, QString());
+        QFile stored(remote + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), content);
+        ASSERT_TRUE(test::WaitUntil([&] { return UnnamedFileHeldIn(remote); }, 10000)) << "no file made ahead";
+    }
+    EXPECT_EQ(QDir(remote).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("a.eml"), QStringLiteral("b.eml")}));
 }

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qn {
 
@@ -39,26 +38,27 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
     }
 }
 
-QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders)
+QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target,
+                                           const QStringList& madeFolders) const
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("Datei nicht gefunden: ") + QFileInfo(source).fileName();
     const QString folder = QFileInfo(target).absolutePath();
     ForceFolder(folder);
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    TAtomicFileWriter out(target);
+    if (out.openFrom(m_stock->take(folder)) != 0)
         return QStringLiteral("Datei kann nicht erstellt werden: ") + QFileInfo(target).fileName();
     while (!in.atEnd()) {
         const QByteArray block = in.read(kCopyBlock);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
             return QStringLiteral("Datei kann nicht gelesen werden: ") + QFileInfo(source).fileName();
-        if (out.write(block) != block.size())
+        if (out.write(block) != 0)
             return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     }
     // The copy is synced by the commit; its name, and those of the folders made for it, last
     // once the folders holding them are synced.
-    if (!out.commit() || TAtomicFileWriter::syncFolder(folder) != 0 || SyncMadeFolders(madeFolders) != 0)
+    if (out.commit() != 0 || TAtomicFileWriter::syncFolder(folder) != 0 || SyncMadeFolders(madeFolders) != 0)
         return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     return {};
 }

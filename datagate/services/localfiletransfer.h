@@ -1,10 +1,13 @@
 #pragma once
 
 #include "datagate/services/serverfolders.h"
+#include "foundation/files/filestock.h"
 #include "wire/servicestream.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace qn {
 
@@ -15,19 +18,23 @@ class TLocalFileTransfer {
 public:
     enum class EDirection { Download, Upload };
 
-    explicit TLocalFileTransfer(const TServerFolders& folders) : m_folders(folders) {}
+    explicit TLocalFileTransfer(const TServerFolders& folders)
+        : m_folders(folders), m_stock(std::make_unique<TFileStock>())
+    {
+    }
 
     // Empty on success, else the reason.
     QString Run(EDirection direction, const TServiceStream& item) const;
 
-    // Copies in blocks of at most 61440 bytes into a file written beside the target and then
-    // renamed over it; the target's folder is created. The copy, its name and the names of the
-    // folders made for it (madeFolders, see MakeFolders) are synced before it counts as done.
-    // Empty on success, else the reason.
-    static QString CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders = {});
-
 private:
+    // Copies in blocks of at most 61440 bytes into a file written beside the target (one made
+    // ahead when the stock has one) and then renamed over it; the target's folder is created.
+    // The copy, its name and the names of the folders made for it (madeFolders, see
+    // MakeFolders) are synced before it counts as done. Empty on success, else the reason.
+    QString CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders = {}) const;
+
     const TServerFolders& m_folders;
+    std::unique_ptr<TFileStock> m_stock;
 };
 
 } // namespace qn

@@ -1,5 +1,7 @@
 #include "foundation/files/atomicfile.h"
 
+#include "foundation/files/filestock.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -14,15 +16,21 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
+QByteArray nameBeside(const QByteArray& target)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray candidate = target + '.';
+    for (int i = 0; i < 6; ++i)
+        candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+    return candidate;
+}
+
 // A fresh file beside the target. Created with 0666 (or the fixed mode), so the kernel
 // applies the umask itself: the process-wide umask is never touched.
 int createBeside(const QByteArray& target, mode_t createMode, QByteArray* path)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        QByteArray candidate = target + '.';
-        for (int i = 0; i < 6; ++i)
-            candidate += kLetters[QRandomGenerator::global()->bounded(int(sizeof(kLetters) - 1))];
+        const QByteArray candidate = nameBeside(target);
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd >= 0) {
             *path = candidate;
@@ -65,6 +73,33 @@ int TAtomicFileWriter::open()
     if (fd < 0)
         return errno;
     m_fd = fd;
+    return takeMode();
+}
+
+int TAtomicFileWriter::openFrom(int unnamedFd)
+{
+    discard();
+    if (unnamedFd < 0)
+        return open();
+    m_fd = unnamedFd;
+    // The mode goes on before the file has a name: nobody can open it with another one.
+    if (const int error = takeMode())
+        return error;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QByteArray candidate = nameBeside(m_target);
+        const int error = TFileStock::name(m_fd, candidate);
+        if (error == 0) {
+            m_temp = candidate;
+            return 0;
+        }
+        if (error != EEXIST)
+            break;
+    }
+    return open(); // another file system, or naming refused: closes the unnamed file
+}
+
+int TAtomicFileWriter::takeMode()
+{
     // The mode goes on the file itself: the fixed one, else the target's.
     struct stat st {};
     std::optional<mode_t> mode = m_fixedMode;

@@ -23,6 +23,9 @@ public:
     // Creates the temp file; it gets the fixed mode, else the target's permissions, else 0666
     // less the umask.
     int open();
+    // The same with a file taken from a TFileStock (which this writer then owns): it is named
+    // beside the target; when it cannot be (-1, another file system), open() makes one.
+    int openFrom(int unnamedFd);
     int write(QByteArrayView data);
     int commit();
     // commit() then leaves the flush to disk to syncWithFolder, as handOver does.
@@ -42,6 +45,7 @@ public:
 
 private:
     void discard();
+    int takeMode();
 
     QByteArray m_target;
     QByteArray m_temp;

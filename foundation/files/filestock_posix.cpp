@@ -1,0 +1,101 @@
+#include "foundation/files/filestock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <optional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qn {
+
+namespace {
+
+// A file without a name in the folder, with the mode a new file gets (0666 less the umask).
+int makeUnnamed(const QByteArray& folder)
+{
+#ifdef O_TMPFILE
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+std::optional<dev_t> deviceOf(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return std::nullopt;
+    return st.st_dev;
+}
+
+} // namespace
+
+TFileStock::~TFileStock()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int TFileStock::take(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const std::optional<dev_t> device = deviceOf(path);
+    int fd = -1;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_fd >= 0 && device && *device == m_device) {
+            fd = m_fd;
+            m_fd = -1;
+        }
+        if (m_fd < 0) {
+            m_folder = path;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+    }
+    m_wake.notify_one();
+    return fd;
+}
+
+void TFileStock::run()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_wake.wait(guard, [this] { return m_stop || !m_folder.isEmpty(); });
+        if (m_stop)
+            return;
+        const QByteArray folder = m_folder;
+        m_folder.clear();
+        guard.unlock();
+        const int fd = makeUnnamed(folder);
+        struct stat st {};
+        const bool made = fd >= 0 && ::fstat(fd, &st) == 0;
+        guard.lock();
+        if (m_fd >= 0)
+            ::close(m_fd); // one for an older folder
+        m_fd = made ? fd : -1;
+        m_device = st.st_dev;
+        if (!made && fd >= 0)
+            ::close(fd);
+    }
+}
+
+int TFileStock::name(int fd, const QByteArray& path)
+{
+    // Linking the descriptor's own entry in /proc needs no privilege, unlike AT_EMPTY_PATH.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+} // namespace qn

@@ -169,15 +169,14 @@ TEST(RequestDispatcher, UploadDownloadRoundTripWithFivePartAnswers)
     Load(answer, f.run(request, info));
     EXPECT_EQ(info.Error, QString());
     ASSERT_EQ(answer.GetCount(), 3); // readable behind the two transfer items
-    // The stored copy's name outlives a crash, and so do those of the folders made for it.
+    // The stored copy's name outlives a crash, and so do those of the folders made for it (their
+    // syncs run beside the copy's, in no fixed order, all before the answer).
     const QString mails = f.folders.MandantRoot() + QStringLiteral("Mails");
     const QStringList namedFolders = {mails + QStringLiteral("/2026"), mails, f.folders.MandantRoot()};
-    QStringList synced = syncs.Synced();
-    for (const QString& path : namedFolders) {
-        const qsizetype at = synced.indexOf(test::TSyncRecorder::Canonical(path));
-        EXPECT_GE(at, 0) << path.toStdString() << " not synced in order: " << syncs.Synced().join(u' ').toStdString();
-        synced.remove(0, at + 1);
-    }
+    const QStringList synced = syncs.Synced();
+    for (const QString& path : namedFolders)
+        EXPECT_TRUE(synced.contains(test::TSyncRecorder::Canonical(path)))
+            << path.toStdString() << " not synced: " << synced.join(u' ').toStdString();
     EXPECT_EQ(answer.GetItem(2).Values().Values(QStringLiteral("Echo")), u"danach");
 
     QFile stored(f.folders.MandantRoot() + QStringLiteral("Mails/2026/note.eml"));

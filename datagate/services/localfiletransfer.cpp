@@ -8,10 +8,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+#include <system_error>
+
 namespace qn {
 
 namespace {
+
 constexpr qint64 kCopyBlock = 61440;
+
+std::future<int> SyncLater(const QStringList& madeFolders)
+{
+    try {
+        return std::async(std::launch::async, SyncMadeFolders, madeFolders);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, SyncMadeFolders, madeFolders); // no thread to be had
+    }
+}
+
 } // namespace
 
 QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item) const
@@ -32,14 +46,24 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
             throw EServerPath(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + remotePath);
         const QString serverFile = TServerFolders::FileBelow(remoteRoot, name);
         const QString clientFile = TServerFolders::FileBelow(AddTrailingSeparator(localRoot), name);
-        return upload ? CopyFileStream(clientFile, serverFile, madeFolders) : CopyFileStream(serverFile, clientFile);
+        if (!upload)
+            return CopyFileStream(serverFile, clientFile);
+        // The names of the folders made for the copy (a new day's folder) are synced while the
+        // copy is written and synced: the copy counts as done once both are.
+        std::future<int> madeSynced;
+        if (!madeFolders.isEmpty())
+            madeSynced = SyncLater(madeFolders);
+        const QString error = CopyFileStream(clientFile, serverFile);
+        const int madeError = madeSynced.valid() ? madeSynced.get() : 0;
+        if (error.isEmpty() && madeError != 0)
+            return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(serverFile).fileName();
+        return error;
     } catch (const Exception& e) {
         return e.message();
     }
 }
 
-QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target,
-                                           const QStringList& madeFolders) const
+QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target) const
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -56,9 +80,8 @@ QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString&
         if (out.write(block) != 0)
             return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     }
-    // The copy is synced by the commit; its name, and those of the folders made for it, last
-    // once the folders holding them are synced.
-    if (out.commit() != 0 || TAtomicFileWriter::syncFolder(folder) != 0 || SyncMadeFolders(madeFolders) != 0)
+    // The copy is synced by the commit; its name lasts once its folder is synced.
+    if (out.commit() != 0 || TAtomicFileWriter::syncFolder(folder) != 0)
         return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(target).fileName();
     return {};
 }

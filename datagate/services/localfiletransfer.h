@@ -29,9 +29,9 @@ public:
 private:
     // Copies in blocks of at most 61440 bytes into a file written beside the target (one made
     // ahead when the stock has one) and then renamed over it; the target's folder is created.
-    // The copy, its name and the names of the folders made for it (madeFolders, see
-    // MakeFolders) are synced before it counts as done. Empty on success, else the reason.
-    QString CopyFileStream(const QString& source, const QString& target, const QStringList& madeFolders = {}) const;
+    // The copy and its name are synced before it counts as done. Empty on success, else the
+    // reason.
+    QString CopyFileStream(const QString& source, const QString& target) const;
 
     const TServerFolders& m_folders;
     std::unique_ptr<TFileStock> m_stock;

@@ -560,12 +560,6 @@ const TRecordBuffer* TDataSet::ActiveRecordBuffer() const
     }
 }
 
-QVariant TDataSet::GetFieldValue(const TField& field) const
-{
-    const TRecordBuffer* buffer = ActiveRecordBuffer();
-    return buffer == nullptr ? QVariant() : buffer->values.value(field.Index());
-}
-
 void TDataSet::SetFieldValue(TField& field, const QVariant& value)
 {
     static constexpr TDataSetState kWritable[] = { dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsInternalCalc };

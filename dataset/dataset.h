@@ -97,7 +97,12 @@ public:
     TErrorEvent OnPostError, OnEditError, OnDeleteError;
 
     // Field access, used by TField.
-    QVariant GetFieldValue(const TField& field) const;
+    QVariant GetFieldValue(const TField& field) const
+    {
+        // Browsing a row, the common case, without the state switch.
+        const TRecordBuffer* buffer = m_state == dsBrowse ? (m_hasRecord ? &m_buffer : nullptr) : ActiveRecordBuffer();
+        return buffer == nullptr ? QVariant() : buffer->values.value(field.Index());
+    }
     void SetFieldValue(TField& field, const QVariant& value);
     // A blob stream's write into the active buffer, announced later by NotifyFieldChange.
     void StoreBlob(const TField& field, const QVariant& value);

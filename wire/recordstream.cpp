@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -285,6 +286,8 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
     }
     std::vector<TLastText> last(static_cast<size_t>(fields.size()));
     TRecordPacker packer;
+    if (size > 0) // packed records take up to about twice their stream bytes
+        packer.ExpectBytes(static_cast<size_t>(std::min<qint64>(size, TRecordPacker::kBlockBytes) * 2));
     reader.ReadListBegin();
     // Reused from record to record where the sink takes the values and leaves the list.
     TRecordVersions record;

@@ -1,27 +1,29 @@
 #include "wire/recordvalues.h"
 
-#include "wire/xreader.h"
+#include "foundation/text/win1252.h"
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qn {
 
 namespace {
 
-// The entry kinds of a packed value; the bytes after the kind byte follow from it.
+// The entry kinds, named short here.
 enum TEntry : char {
-    eNull, // nothing
-    eInteger, // qint32
-    eLargeint, // qint64
-    eFalse,
-    eTrue,
-    eFloat, // double
-    eAnsiText, // quint32 length, bytes
-    eUtf16Text, // quint32 code units, native-order units
-    eBytes, // quint32 length, bytes
-    eKept, // qint32 index into the block's kept values
+    eNull = TRecordPacker::kNullEntry,
+    eInteger = TRecordPacker::kIntegerEntry,
+    eLargeint = TRecordPacker::kLargeintEntry,
+    eFalse = TRecordPacker::kFalseEntry,
+    eTrue = TRecordPacker::kTrueEntry,
+    eFloat = TRecordPacker::kFloatEntry,
+    eAnsiText = TRecordPacker::kAnsiTextEntry,
+    eUtf16Text = TRecordPacker::kUtf16TextEntry,
+    eBytes = TRecordPacker::kBytesEntry,
+    eKept = TRecordPacker::kKeptEntry,
 };
 
 template <typename T> T Load(const char* at)
@@ -74,23 +76,7 @@ qsizetype TRecordValues::size() const
     return TDirectory(m_block->bytes.get() + m_directory).count;
 }
 
-const QVariant TRecordValues::at(qsizetype i) const
-{
-    if (!IsPacked())
-        return m_list.at(i);
-    Q_ASSERT(i >= 0 && i < size());
-    return EntryValue(TDirectory(m_block->bytes.get() + m_directory).Entry(i));
-}
-
-QVariant TRecordValues::value(qsizetype i) const
-{
-    if (!IsPacked())
-        return m_list.value(i);
-    const TDirectory directory(m_block->bytes.get() + m_directory);
-    return i >= 0 && i < directory.count ? EntryValue(directory.Entry(i)) : QVariant();
-}
-
-QVariant TRecordValues::EntryValue(const char* entry) const
+inline QVariant TRecordValues::EntryValue(const char* entry) const
 {
     const char* data = entry + 1;
     switch (*entry) {
@@ -105,7 +91,7 @@ QVariant TRecordValues::EntryValue(const char* entry) const
     case eFloat:
         return Load<double>(data);
     case eAnsiText:
-        return TXReader::DecodeText(TValueTag::String, QByteArrayView(data + 4, Load<quint32>(data)));
+        return Win1252::decode(QByteArrayView(data + 4, Load<quint32>(data)));
     case eUtf16Text:
         return TextOfUnits(data + 4, Load<quint32>(data));
     case eBytes:
@@ -115,6 +101,12 @@ QVariant TRecordValues::EntryValue(const char* entry) const
     default:
         return {};
     }
+}
+
+QVariant TRecordValues::PackedValue(qsizetype i) const
+{
+    const TDirectory directory(m_block->bytes.get() + m_directory);
+    return i >= 0 && i < directory.count ? EntryValue(directory.Entry(i)) : QVariant();
 }
 
 namespace {
@@ -133,7 +125,7 @@ TValueKind KindOf(const QVariant& value)
     case QMetaType::Double:
         return TValueKind::Float;
     case QMetaType::QString:
-        return value.toString().isEmpty() ? TValueKind::EmptyText : TValueKind::Text;
+        return static_cast<const QString*>(value.constData())->isEmpty() ? TValueKind::EmptyText : TValueKind::Text;
     case QMetaType::QByteArray:
         return TValueKind::Bytes;
     default:
@@ -143,37 +135,7 @@ TValueKind KindOf(const QVariant& value)
 
 } // namespace
 
-TValueKind TRecordValues::Kind(qsizetype i) const
-{
-    if (!IsPacked())
-        return KindOf(m_list.at(i));
-    Q_ASSERT(i >= 0 && i < size());
-    return EntryKind(TDirectory(m_block->bytes.get() + m_directory).Entry(i));
-}
-
-bool TRecordValues::HasKinds(const quint16* kinds, qsizetype count) const
-{
-    const auto within = [kinds](qsizetype i, TValueKind kind) { return (kinds[i] >> int(kind) & 1) != 0; };
-    if (!IsPacked()) {
-        if (m_list.size() != count)
-            return false;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!within(i, KindOf(m_list.at(i))))
-                return false;
-        }
-        return true;
-    }
-    const TDirectory directory(m_block->bytes.get() + m_directory);
-    if (directory.count != count)
-        return false;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (!within(i, EntryKind(directory.Entry(i))))
-            return false;
-    }
-    return true;
-}
-
-TValueKind TRecordValues::EntryKind(const char* entry) const
+inline TValueKind TRecordValues::EntryKind(const char* entry) const
 {
     switch (*entry) {
     case eNull:
@@ -197,6 +159,53 @@ TValueKind TRecordValues::EntryKind(const char* entry) const
     default:
         return TValueKind::Other;
     }
+}
+
+TValueKind TRecordValues::Kind(qsizetype i) const
+{
+    if (!IsPacked())
+        return KindOf(m_list.at(i));
+    Q_ASSERT(i >= 0 && i < size());
+    return EntryKind(TDirectory(m_block->bytes.get() + m_directory).Entry(i));
+}
+
+bool TRecordValues::HasKinds(const quint16* kinds, qsizetype count) const
+{
+    const auto within = [kinds](qsizetype i, TValueKind kind) { return (kinds[i] >> int(kind) & 1) != 0; };
+    if (!IsPacked()) {
+        if (m_list.size() != count)
+            return false;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!within(i, KindOf(m_list.at(i))))
+                return false;
+        }
+        return true;
+    }
+    // The bit of each entry whose kind its first byte tells alone; 0 for texts and kept values.
+    static constexpr auto kPlainBits = [] {
+        const auto bit = [](TValueKind kind) { return quint16(1 << int(kind)); };
+        std::array<quint16, eKept + 1> bits {};
+        bits[eNull] = bit(TValueKind::Null);
+        bits[eInteger] = bit(TValueKind::Integer);
+        bits[eLargeint] = bit(TValueKind::Largeint);
+        bits[eFalse] = bits[eTrue] = bit(TValueKind::Boolean);
+        bits[eFloat] = bit(TValueKind::Float);
+        bits[eBytes] = bit(TValueKind::Bytes);
+        return bits;
+    }();
+    const TDirectory directory(m_block->bytes.get() + m_directory);
+    if (directory.count != count)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const char* entry = directory.Entry(i);
+        const auto tag = static_cast<unsigned char>(*entry);
+        quint16 bit = tag < std::size(kPlainBits) ? kPlainBits[tag] : 0;
+        if (bit == 0)
+            bit = quint16(1 << int(EntryKind(entry)));
+        if ((kinds[i] & bit) == 0)
+            return false;
+    }
+    return true;
 }
 
 QVariantList TRecordValues::ToList() const
@@ -250,11 +259,17 @@ bool operator==(const TRecordValues& a, const TRecordValues& b)
     return true;
 }
 
+void TRecordPacker::ExpectBytes(size_t bytes)
+{
+    if (m_block == nullptr)
+        m_firstBlockBytes = std::clamp(bytes, kFirstBlockBytes, kBlockBytes + kBlockBytes / 8);
+}
+
 void TRecordPacker::BeginRecord()
 {
     if (m_block == nullptr || m_used >= kBlockBytes) {
         // A first block grows as records come, so a few records take little memory.
-        const size_t room = m_block == nullptr ? kFirstBlockBytes : kBlockBytes + kBlockBytes / 8;
+        const size_t room = m_block == nullptr ? m_firstBlockBytes : kBlockBytes + kBlockBytes / 8;
         m_block = std::make_shared<TRecordBlock>(room);
         m_base = m_block->bytes.get();
         m_capacity = room;
@@ -272,34 +287,6 @@ void TRecordPacker::Grow(size_t size)
     m_block->bytes = std::move(bytes);
     m_base = m_block->bytes.get();
     m_capacity = capacity;
-}
-
-void TRecordPacker::AddNull()
-{
-    StartEntry(eNull);
-}
-
-void TRecordPacker::AddInteger(qint32 number)
-{
-    StartEntry(eInteger);
-    Append(&number, sizeof number);
-}
-
-void TRecordPacker::AddLargeint(qint64 number)
-{
-    StartEntry(eLargeint);
-    Append(&number, sizeof number);
-}
-
-void TRecordPacker::AddBoolean(bool value)
-{
-    StartEntry(value ? eTrue : eFalse);
-}
-
-void TRecordPacker::AddFloat(double number)
-{
-    StartEntry(eFloat);
-    Append(&number, sizeof number);
 }
 
 void TRecordPacker::Add(const QVariant& value)
@@ -371,12 +358,6 @@ qint32 TRecordPacker::Keep(QVariant value)
 {
     m_block->kept.push_back(std::move(value));
     return static_cast<qint32>(m_block->kept.size() - 1);
-}
-
-void TRecordPacker::AddKept(qint32 index)
-{
-    StartEntry(eKept);
-    Append(&index, sizeof index);
 }
 
 TRecordValues TRecordPacker::EndRecord()

@@ -37,10 +37,10 @@ public:
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     // The value at i, made on each call; at and [] expect a valid i.
-    const QVariant at(qsizetype i) const;
+    const QVariant at(qsizetype i) const { return IsPacked() ? PackedValue(i) : m_list.at(i); }
     const QVariant operator[](qsizetype i) const { return at(i); }
     // Null outside the record.
-    QVariant value(qsizetype i) const;
+    QVariant value(qsizetype i) const { return IsPacked() ? PackedValue(i) : m_list.value(i); }
     TValueKind Kind(qsizetype i) const;
     // True when there are count values and each value i is of a kind whose bit
     // (1 << TValueKind) is set in kinds[i].
@@ -62,6 +62,8 @@ public:
     friend bool operator==(const TRecordValues& a, const QVariantList& b) { return a == TRecordValues(b); }
 
 private:
+    // Null outside the record.
+    QVariant PackedValue(qsizetype i) const;
     QVariant EntryValue(const char* entry) const;
     TValueKind EntryKind(const char* entry) const;
 
@@ -79,14 +81,17 @@ public:
     // Add keeps longer texts and byte arrays whole instead of copying them into the block.
     static constexpr size_t kInlineBytes = 1024;
 
+    // The room the first block starts with (at least kFirstBlockBytes, at most a full block),
+    // e.g. from the size of the stream the records come from; only before the first record.
+    void ExpectBytes(size_t bytes);
     void BeginRecord();
     // Any value; numbers, texts and byte arrays are packed, everything else is kept whole.
     void Add(const QVariant& value);
-    void AddNull();
-    void AddInteger(qint32 number);
-    void AddLargeint(qint64 number);
-    void AddBoolean(bool value);
-    void AddFloat(double number);
+    void AddNull() { StartEntry(kNullEntry); }
+    void AddInteger(qint32 number) { AddNumber(kIntegerEntry, number); }
+    void AddLargeint(qint64 number) { AddNumber(kLargeintEntry, number); }
+    void AddBoolean(bool value) { StartEntry(value ? kTrueEntry : kFalseEntry); }
+    void AddFloat(double number) { AddNumber(kFloatEntry, number); }
     // Text in ANSI (Windows-1252) bytes, in UTF-16LE code units, raw bytes: copied into the
     // block whatever their length.
     void AddAnsiText(QByteArrayView bytes);
@@ -94,13 +99,32 @@ public:
     void AddBytes(QByteArrayView bytes);
     // A value kept whole in the current block, for records of that block to share.
     qint32 Keep(QVariant value);
-    void AddKept(qint32 index);
+    void AddKept(qint32 index) { AddNumber(kKeptEntry, index); }
     TRecordValues EndRecord();
 
     // Changes whenever a new block starts (kept indexes then no longer apply).
     quint64 BlockNumber() const { return m_blockNumber; }
 
+    // The entry kinds of a packed value; the bytes after the kind byte follow from it.
+    enum : char {
+        kNullEntry, // nothing
+        kIntegerEntry, // qint32
+        kLargeintEntry, // qint64
+        kFalseEntry,
+        kTrueEntry,
+        kFloatEntry, // double
+        kAnsiTextEntry, // quint32 length, bytes
+        kUtf16TextEntry, // quint32 code units, native-order units
+        kBytesEntry, // quint32 length, bytes
+        kKeptEntry, // qint32 index into the block's kept values
+    };
+
 private:
+    template <typename T> void AddNumber(char kind, T number)
+    {
+        StartEntry(kind);
+        Append(&number, sizeof number);
+    }
     void StartEntry(char kind)
     {
         m_starts.push_back(static_cast<quint32>(m_used));
@@ -121,6 +145,7 @@ private:
     void Grow(size_t size);
 
     std::shared_ptr<TRecordBlock> m_block;
+    size_t m_firstBlockBytes = kFirstBlockBytes;
     quint64 m_blockNumber = 0;
     // The block's bytes and how many of them its records use.
     char* m_base = nullptr;

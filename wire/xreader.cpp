@@ -14,18 +14,6 @@
 
 namespace qn {
 
-namespace {
-// Windows-1252 text; bytes outside 0x80..0x9F mean the same in Latin-1, which Qt decodes fast.
-QString DecodeAnsi(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F)
-            return Win1252::decode(bytes);
-    }
-    return QString::fromLatin1(bytes);
-}
-} // namespace
 
 TXReader::TXReader(QIODevice* stream, qsizetype bufferSize)
     : m_stream(stream)
@@ -134,23 +122,6 @@ void TXReader::ReadSignature()
         throw EReadError(QStringLiteral("TXReader.EReadError: SInvalidImage"));
 }
 
-TValueTag TXReader::ReadValue()
-{
-    return static_cast<TValueTag>(TakeByte());
-}
-
-TValueTag TXReader::NextValue()
-{
-    const TValueTag tag = ReadValue();
-    --m_position;
-    return tag;
-}
-
-bool TXReader::EndOfList()
-{
-    return NextValue() == TValueTag::Null;
-}
-
 void TXReader::ReadListBegin()
 {
     if (ReadValue() != TValueTag::List)
@@ -198,11 +169,6 @@ long double TXReader::ReadFloat()
         return DecodeExtended(Take(kExtendedSize));
     }
     return static_cast<long double>(ReadInt64());
-}
-
-bool TXReader::ReadBoolean()
-{
-    return ReadValue() == TValueTag::True;
 }
 
 TValueTag TXReader::ReadTextBytes(QByteArrayView& bytes)
@@ -259,7 +225,7 @@ QString TXReader::DecodeText(TValueTag tag, QByteArrayView bytes)
         return text;
     }
     default:
-        return DecodeAnsi(bytes);
+        return Win1252::decode(bytes);
     }
 }
 

@@ -29,16 +29,21 @@ public:
     TXReader& operator=(const TXReader&) = delete;
 
     void ReadSignature();
-    TValueTag ReadValue();
-    TValueTag NextValue();
-    bool EndOfList();
+    TValueTag ReadValue() { return static_cast<TValueTag>(TakeByte()); }
+    TValueTag NextValue()
+    {
+        const TValueTag tag = ReadValue();
+        --m_position;
+        return tag;
+    }
+    bool EndOfList() { return NextValue() == TValueTag::Null; }
     void ReadListBegin();
     void ReadListEnd();
     qint32 ReadInteger(); // tags 2, 3, 4
     qint64 ReadInt64(); // also tag 19
     long double ReadFloat(); // tag 5 or any integer tag
     // Never fails: any tag but 9 is false; only the tag is consumed.
-    bool ReadBoolean();
+    bool ReadBoolean() { return ReadValue() == TValueTag::True; }
     // Any text form (6, 12 ANSI; 18 UTF-16; 20 UTF-8) as text.
     QString ReadString();
     // Any text form as ANSI (Windows-1252) bytes; ANSI forms come back byte for byte.

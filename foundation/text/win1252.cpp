@@ -1,6 +1,7 @@
 #include "foundation/text/win1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace qn::Win1252 {
 
@@ -34,8 +35,36 @@ int fromUnicode(char16_t ch)
     return -1;
 }
 
+namespace {
+
+// True when a byte lies in 0x80..0x9F, where the code page differs from Latin-1; eight
+// bytes at a time.
+bool HasHighControls(QByteArrayView bytes)
+{
+    const char* in = bytes.data();
+    qsizetype i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 word;
+        std::memcpy(&word, in + i, sizeof word);
+        // A byte b is a control when b & 0xE0 == 0x80, i.e. when this leaves it zero.
+        const quint64 t = (word & 0xE0E0E0E0E0E0E0E0ULL) ^ 0x8080808080808080ULL;
+        if (((t - 0x0101010101010101ULL) & ~t & 0x8080808080808080ULL) != 0)
+            return true;
+    }
+    for (; i < bytes.size(); ++i) {
+        if ((static_cast<unsigned char>(in[i]) & 0xE0) == 0x80)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString decode(QByteArrayView bytes)
 {
+    // Outside 0x80..0x9F the code page is Latin-1, which Qt decodes fast.
+    if (!HasHighControls(bytes))
+        return QString::fromLatin1(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)

@@ -29,6 +29,24 @@ TEST(Win1252, MapsTheWindowsTable)
     }
 }
 
+TEST(Win1252, DecodesEachByteWhereverItStands)
+{
+    // Texts are scanned for the bytes that differ from Latin-1 several bytes at a time: each
+    // such byte (and a few that do not differ) at every place of a text, also in its tail.
+    const unsigned char probes[] = {0x00, 0x7F, 0xA0, 0xC0, 0xE4, 0xFF, 0x80, 0x81, 0x8A, 0x9D, 0x9E, 0x9F};
+    for (const unsigned char probe : probes) {
+        for (int length = 1; length <= 19; ++length) {
+            for (int at = 0; at < length; ++at) {
+                QByteArray bytes(length, 'a');
+                bytes[at] = char(probe);
+                QString expected(length, u'a');
+                expected[at] = QChar(Win1252::toUnicode(probe));
+                ASSERT_EQ(Win1252::decode(bytes), expected) << int(probe) << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(Win1252, UnmappableCharactersBecomeOneQuestionMarkEach)
 {
     // U+0080 and U+009E have no byte (0x80 and 0x9E hold the euro sign and z caron).

@@ -167,15 +167,26 @@ struct TLastText {
     qint32 kept = -1;
 };
 
+// A field as the reader packs it, worked out once per stream.
+struct TFieldPlan {
+    explicit TFieldPlan(TFieldType fieldType)
+        : type(fieldType), textValued(IsTextValued(fieldType)), binary(IsBinaryFieldType(fieldType))
+    {
+    }
+    TFieldType type;
+    bool textValued;
+    bool binary;
+};
+
 // A text or blob entry that is not null, as the field type wants it.
-void PackText(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView bytes, TRecordPacker& packer)
+void PackText(TXReader& reader, const TFieldPlan& field, TValueTag tag, QByteArrayView bytes, TRecordPacker& packer)
 {
     if (static_cast<size_t>(bytes.size()) > TRecordPacker::kInlineBytes) {
-        packer.AddKept(packer.Keep(TextValue(reader, type, tag, bytes)));
+        packer.AddKept(packer.Keep(TextValue(reader, field.type, tag, bytes)));
         return;
     }
     const bool ansi = tag == TValueTag::String || tag == TValueTag::LString;
-    if (IsBinaryFieldType(type)) {
+    if (field.binary) {
         if (ansi)
             packer.AddBytes(bytes);
         else
@@ -191,27 +202,27 @@ void PackText(TXReader& reader, TFieldType type, TValueTag tag, QByteArrayView b
 
 // One field entry into the record being packed; last is the same field's entry in the
 // record before.
-void PackEntry(TXReader& reader, TFieldType type, TLastText& last, TRecordPacker& packer)
+void PackEntry(TXReader& reader, const TFieldPlan& field, TLastText& last, TRecordPacker& packer)
 {
     if (reader.ReadBoolean()) {
         packer.AddNull();
         return;
     }
-    if (!IsTextValued(type)) {
-        ReadPlainValue(reader, type, TToPacker {packer});
+    if (!field.textValued) {
+        ReadPlainValue(reader, field.type, TToPacker {packer});
         return;
     }
     QByteArrayView bytes;
     const TValueTag tag = reader.ReadTextBytes(bytes);
     if (bytes.size() > TLastText::kMaxBytes || last.changes >= TLastText::kGiveUpAfter) {
-        PackText(reader, type, tag, bytes, packer);
+        PackText(reader, field, tag, bytes, packer);
         return;
     }
     if (last.valid && last.tag == tag && QByteArrayView(last.bytes) == bytes) {
         last.changes = 0;
         if (last.block != packer.BlockNumber()) {
             last.block = packer.BlockNumber();
-            last.kept = packer.Keep(TextValue(reader, type, tag, bytes));
+            last.kept = packer.Keep(TextValue(reader, field.type, tag, bytes));
         }
         packer.AddKept(last.kept);
         return;
@@ -221,7 +232,7 @@ void PackEntry(TXReader& reader, TFieldType type, TLastText& last, TRecordPacker
     last.tag = tag;
     last.bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
     last.block = 0;
-    PackText(reader, type, tag, bytes, packer);
+    PackText(reader, field, tag, bytes, packer);
 }
 
 } // namespace
@@ -285,6 +296,10 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
         reserved = true;
     }
     std::vector<TLastText> last(static_cast<size_t>(fields.size()));
+    std::vector<TFieldPlan> plans;
+    plans.reserve(static_cast<size_t>(fields.size()));
+    for (const TFieldDef& field : fields)
+        plans.emplace_back(field.type);
     TRecordPacker packer;
     if (size > 0) // packed records take up to about twice their stream bytes
         packer.ExpectBytes(static_cast<size_t>(std::min<qint64>(size, TRecordPacker::kBlockBytes) * 2));
@@ -299,8 +314,8 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
             TRecordVersion& version = record.emplace_back();
             version.state = reader.ReadInteger();
             packer.BeginRecord();
-            for (qsizetype i = 0; i < fields.size(); ++i)
-                PackEntry(reader, fields[i].type, last[static_cast<size_t>(i)], packer);
+            for (size_t i = 0; i < plans.size(); ++i)
+                PackEntry(reader, plans[i], last[i], packer);
             version.values = packer.EndRecord();
         } while (!reader.EndOfList());
         reader.ReadListEnd();

@@ -440,6 +440,54 @@ TEST(TXReader, StreamOfUnknownSize)
     }
 }
 
+TEST(TXReader, ShortTextsAcrossTheEdgeOfItsBuffer)
+{
+    // Texts of every short length, shifted by 0 to 16 bytes against the edge of a 16-byte
+    // buffer, then one cut short. No two bytes in a row are alike, so that a byte read from
+    // outside its text shows.
+    constexpr qsizetype kBufferSize = 16;
+    const auto textOf = [](int shift, int length) {
+        QByteArray text;
+        for (int k = 0; k < length; ++k)
+            text.append(char('a' + (shift * 7 + length * 3 + k) % 26));
+        return text;
+    };
+    for (int shift = 0; shift <= kBufferSize; ++shift) {
+        QBuffer written;
+        written.open(QIODevice::WriteOnly);
+        {
+            TXWriter writer(&written);
+            for (int i = 0; i < shift; ++i)
+                writer.WriteBoolean(false);
+            for (int length = 0; length <= 20; ++length)
+                writer.WriteAnsiString(textOf(shift, length));
+            writer.FlushBuffer();
+        }
+        QBuffer buffer;
+        buffer.setData(written.data());
+        buffer.open(QIODevice::ReadOnly);
+        TXReader reader(&buffer, kBufferSize);
+        for (int i = 0; i < shift; ++i)
+            ASSERT_FALSE(reader.ReadBoolean());
+        for (int length = 0; length <= 20; ++length) {
+            QByteArrayView read;
+            ASSERT_EQ(reader.ReadTextBytes(read), TValueTag::String);
+            ASSERT_EQ(read, textOf(shift, length)) << "shift " << shift;
+        }
+        // The same stream ending inside the last text.
+        QBuffer cut;
+        cut.setData(written.data().chopped(1));
+        cut.open(QIODevice::ReadOnly);
+        TXReader cutReader(&cut, kBufferSize);
+        QByteArrayView read;
+        for (int i = 0; i < shift; ++i)
+            cutReader.ReadBoolean();
+        for (int length = 0; length < 20; ++length)
+            ASSERT_EQ(cutReader.ReadTextBytes(read), TValueTag::String);
+        EXPECT_THROW(cutReader.ReadTextBytes(read), EReadError) << "shift " << shift;
+    }
+}
+
 TEST(TXReader, SkipsValuesAndCapsNesting)
 {
     // A list holding every skippable kind, then a marker.

@@ -43,14 +43,17 @@ namespace {
 // field in quotes (quotes in it doubled) and a comma.
 void AppendField(QByteArray& text, QByteArrayView field)
 {
-    text += '"';
-    const char* from = field.begin();
-    for (const char* quote = std::find(from, field.end(), '"'); quote != field.end();
-         quote = std::find(from, field.end(), '"')) {
-        text.append(from, quote + 1 - from).append('"');
-        from = quote + 1;
+    const qsizetype at = text.size();
+    text.resize(at + field.size() + std::count(field.begin(), field.end(), '"') + 3);
+    char* out = text.data() + at;
+    *out++ = '"';
+    for (const char c : field) {
+        *out++ = c;
+        if (c == '"')
+            *out++ = '"';
     }
-    text.append(from, field.end() - from).append("\",", 2);
+    *out++ = '"';
+    *out = ',';
 }
 
 void AppendNumber(QByteArray& text, qint64 number)

@@ -17,7 +17,8 @@ namespace qn {
 
 TXReader::TXReader(QIODevice* stream, qsizetype bufferSize)
     : m_stream(stream)
-    , m_buffer(static_cast<size_t>(qMax<qsizetype>(bufferSize, 16)))
+    , m_capacity(qMax<qsizetype>(bufferSize, 16))
+    , m_buffer(new unsigned char[static_cast<size_t>(m_capacity)])
 {
 }
 
@@ -58,12 +59,12 @@ bool TXReader::Refill(qsizetype wanted)
     // Keep the unread rest at the front and fill up behind it.
     const qsizetype rest = m_count - m_position;
     if (rest > 0 && m_position > 0)
-        std::memmove(m_buffer.data(), m_buffer.data() + m_position, static_cast<size_t>(rest));
+        std::memmove(m_buffer.get(), m_buffer.get() + m_position, static_cast<size_t>(rest));
     m_position = 0;
     m_count = rest;
     while (m_count < wanted) {
-        const qint64 got = m_stream->read(reinterpret_cast<char*>(m_buffer.data()) + m_count,
-            static_cast<qint64>(m_buffer.size()) - m_count);
+        const qint64 got = m_stream->read(reinterpret_cast<char*>(m_buffer.get()) + m_count,
+            static_cast<qint64>(m_capacity) - m_count);
         if (got <= 0)
             return false;
         m_count += got;
@@ -75,7 +76,7 @@ const unsigned char* TXReader::Take(qsizetype count)
 {
     if (m_count - m_position < count && !Refill(count))
         RaiseReadError();
-    const unsigned char* at = m_buffer.data() + m_position;
+    const unsigned char* at = m_buffer.get() + m_position;
     m_position += count;
     return at;
 }
@@ -104,7 +105,7 @@ QByteArray TXReader::ReadBlock(qsizetype count)
     QByteArray block;
     block.reserve(Remaining() >= 0 ? count : qMin(count, kStep));
     const qsizetype buffered = qMin(count, m_count - m_position);
-    block.append(reinterpret_cast<const char*>(m_buffer.data() + m_position), buffered);
+    block.append(reinterpret_cast<const char*>(m_buffer.get() + m_position), buffered);
     m_position += buffered;
     while (block.size() < count) {
         const QByteArray chunk = m_stream->read(qMin(count - block.size(), kStep));
@@ -171,7 +172,7 @@ long double TXReader::ReadFloat()
     return static_cast<long double>(ReadInt64());
 }
 
-TValueTag TXReader::ReadTextBytes(QByteArrayView& bytes)
+TValueTag TXReader::ReadAnyTextBytes(QByteArrayView& bytes)
 {
     const TValueTag tag = ReadValue();
     qsizetype length = 0;
@@ -196,7 +197,7 @@ TValueTag TXReader::ReadTextBytes(QByteArrayView& bytes)
     default:
         RejectTag();
     }
-    if (length <= static_cast<qsizetype>(m_buffer.size())) {
+    if (length <= m_capacity) {
         bytes = QByteArrayView(reinterpret_cast<const char*>(Take(length)), length);
     } else {
         m_longText = ReadBlock(length);
@@ -263,7 +264,7 @@ void TXReader::SkipBytes(qsizetype count)
     if (count < 0)
         RaiseInvalidValue();
     while (count > 0) {
-        const qsizetype chunk = qMin(count, static_cast<qsizetype>(m_buffer.size()));
+        const qsizetype chunk = qMin(count, m_capacity);
         Take(chunk);
         count -= chunk;
     }

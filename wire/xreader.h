@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <vector>
+#include <memory>
 
 class QIODevice;
 
@@ -50,7 +50,20 @@ public:
     QByteArray ReadAnsiString();
     // A text value undecoded: returns its tag and points bytes at its payload (UTF-16LE for
     // tag 18), valid until the next read. Other tags are refused as ReadString refuses them.
-    TValueTag ReadTextBytes(QByteArrayView& bytes);
+    TValueTag ReadTextBytes(QByteArrayView& bytes)
+    {
+        // A short ANSI text whole in the buffer, the common case, read here.
+        const qsizetype buffered = m_count - m_position;
+        if (buffered >= 2 && m_buffer[m_position] == static_cast<unsigned char>(TValueTag::String)) {
+            const qsizetype length = m_buffer[m_position + 1];
+            if (buffered - 2 >= length) {
+                bytes = QByteArrayView(reinterpret_cast<const char*>(m_buffer.get() + m_position + 2), length);
+                m_position += 2 + length;
+                return TValueTag::String;
+            }
+        }
+        return ReadAnyTextBytes(bytes);
+    }
     // The text or ANSI bytes of a payload from ReadTextBytes; malformed UTF-8 gives empty.
     static QString DecodeText(TValueTag tag, QByteArrayView bytes);
     QByteArray AnsiBytes(TValueTag tag, QByteArrayView bytes);
@@ -62,6 +75,7 @@ public:
     qint64 Remaining() const;
 
 private:
+    TValueTag ReadAnyTextBytes(QByteArrayView& bytes);
     [[noreturn]] void RaiseReadError() const;
     [[noreturn]] void RaiseInvalidValue() const;
     // Steps back onto the tag just read, skips its value and raises SInvalidPropertyValue.
@@ -77,7 +91,8 @@ private:
     bool Refill(qsizetype wanted);
 
     QIODevice* m_stream;
-    std::vector<unsigned char> m_buffer;
+    qsizetype m_capacity;
+    std::unique_ptr<unsigned char[]> m_buffer; // not cleared: only bytes read into it are used
     QByteArray m_longText; // a text payload longer than the buffer, until the next read
     qsizetype m_position = 0;
     qsizetype m_count = 0;

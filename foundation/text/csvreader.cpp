@@ -125,8 +125,9 @@ void TCSVReader::Next()
     }
 }
 
-QByteArray TCSVReader::GetFieldBytes(int index) const
+QByteArrayView TCSVReader::FieldText(int index, bool& doubledQuotes) const
 {
+    doubledQuotes = false;
     if (index < 0 || index >= FieldCount())
         return {};
     const Field& field = m_fields[static_cast<size_t>(index)];
@@ -134,16 +135,26 @@ QByteArray TCSVReader::GetFieldBytes(int index) const
         return {};
     const char* start = m_buffer.constData() + field.start;
     if (start[0] != kQuote)
-        return QByteArray(start, field.length);
+        return QByteArrayView(start, field.length);
     // Only a closing quote is dropped: an unclosed field keeps its last character.
     const qsizetype inner = field.length >= 2 && start[field.length - 1] == kQuote ? field.length - 2 : field.length - 1;
-    QByteArray text(start + 1, inner);
-    return text.replace("\"\"", "\"");
+    const QByteArrayView text(start + 1, inner);
+    doubledQuotes = text.contains(kQuote);
+    return text;
+}
+
+QByteArray TCSVReader::GetFieldBytes(int index) const
+{
+    bool doubledQuotes = false;
+    QByteArray text = FieldText(index, doubledQuotes).toByteArray();
+    return doubledQuotes ? text.replace("\"\"", "\"") : text;
 }
 
 QString TCSVReader::GetField(int index) const
 {
-    return Win1252::decode(GetFieldBytes(index));
+    bool doubledQuotes = false;
+    const QByteArrayView text = FieldText(index, doubledQuotes);
+    return Win1252::decode(doubledQuotes ? GetFieldBytes(index) : text);
 }
 
 } // namespace qn

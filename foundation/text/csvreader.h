@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -43,6 +44,8 @@ private:
         qsizetype length;
     };
     void init(const QByteArray& data);
+    // The field without its quotes; doubledQuotes tells whether quotes inside are still doubled.
+    QByteArrayView FieldText(int index, bool& doubledQuotes) const;
     // From an opening quote to the character after its closing quote; false when the quote
     // is never closed.
     bool skipQuoted();

@@ -1,5 +1,6 @@
 #include "foundation/text/csvreader.h"
 #include "foundation/base/exception.h"
+#include "foundation/text/win1252.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
@@ -16,8 +17,11 @@ Rows readAll(const QByteArray& text, char delimiter = ',')
     reader.First();
     while (!reader.Eof()) {
         std::vector<QByteArray> row;
-        for (int i = 0; i < reader.FieldCount(); ++i)
+        for (int i = 0; i < reader.FieldCount(); ++i) {
             row.push_back(reader.GetFieldBytes(i));
+            // The text is decoded straight from the row where it can be: the same text.
+            EXPECT_EQ(reader.GetField(i), qn::Win1252::decode(row.back())) << row.back().constData();
+        }
         rows.push_back(row);
         reader.Next();
     }

@@ -2,6 +2,7 @@
 
 #include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/unnamedfiles.h"
 #include "tests/support/waituntil.h"
 #include "wire/ebadstream.h"
 #include "wire/servicestreamstorage.h"
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace qn;
 
@@ -284,25 +283,6 @@ TEST(RequestDispatcher, WithoutDirectFileModeTheRemoteConnectorAnswers)
     EXPECT_EQ(info.Error, TNoRemoteConnector::UnavailableText());
 }
 
-namespace {
-
-// True once a file without a name is held open in the folder (one made ahead for the next copy).
-bool UnnamedFileHeldIn(const QString& folder)
-{
-    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-        const QByteArray link(target, length > 0 ? length : 0);
-        if (link.startsWith(prefix) && link.endsWith(" (deleted)"))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 TEST(RequestDispatcher, UploadsIntoFilesMadeAheadReplaceAndLeaveOnlyTheCopies)
 {
     Fixture f;
@@ -324,7 +304,7 @@ TEST(RequestDispatcher, UploadsIntoFilesMadeAheadReplaceAndLeaveOnlyTheCopies)
         QFile stored(remote + u'/' + QString::fromLatin1(name));
         ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
         EXPECT_EQ(stored.readAll(), content);
-        ASSERT_TRUE(test::WaitUntil([&] { return UnnamedFileHeldIn(remote); }, 10000)) << "no file made ahead";
+        ASSERT_TRUE(test::WaitUntil([&] { return test::UnnamedFilesHeldIn(remote) > 0; }, 10000)) << "no file made ahead";
     }
     EXPECT_EQ(QDir(remote).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("a.eml"), QStringLiteral("b.eml")}));

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <sys/types.h>
 
 namespace qn {
@@ -12,8 +13,9 @@ namespace qn {
 // Files made ahead for writers that put new files into folders (TAtomicFileWriter::openFrom),
 // so that a writer does not wait while the file system looks for a free inode: on ext4 that
 // search is slow in a group where many files were deleted recently. The files have no name
-// until they are taken, so a crash leaves nothing of them behind. One file is kept, for the
-// file system of the folder it was last taken for; the next is made on a thread of its own.
+// until they are taken, so a crash leaves nothing of them behind. Two files are kept, for the
+// file system of the folder they were last taken for, made on a thread of its own: one is still
+// there when a writer comes before the file taken last has been made again.
 class TFileStock {
 public:
     TFileStock() = default;
@@ -31,12 +33,14 @@ public:
 private:
     void run();
 
+    static constexpr size_t kKept = 2;
+
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::thread m_thread;
-    QByteArray m_folder; // where the next file is made; empty: none asked for
-    int m_fd = -1;
-    dev_t m_device = 0;
+    QByteArray m_folder; // where the next files are made; empty: enough are kept
+    std::vector<int> m_fds;
+    dev_t m_device = 0; // of the kept files
     bool m_stop = false;
 };
 

@@ -43,8 +43,8 @@ TFileStock::~TFileStock()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    for (const int fd : m_fds)
+        ::close(fd);
 }
 
 int TFileStock::take(const QString& folder)
@@ -54,15 +54,14 @@ int TFileStock::take(const QString& folder)
     int fd = -1;
     {
         std::lock_guard guard(m_lock);
-        if (m_fd >= 0 && device && *device == m_device) {
-            fd = m_fd;
-            m_fd = -1;
+        if (!m_fds.empty() && device && *device == m_device) {
+            fd = m_fds.back();
+            m_fds.pop_back();
         }
-        if (m_fd < 0) {
-            m_folder = path;
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
-        }
+        // Files of another file system are dropped by the thread, once it has made one here.
+        m_folder = path;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
     }
     m_wake.notify_one();
     return fd;
@@ -76,18 +75,32 @@ void TFileStock::run()
         if (m_stop)
             return;
         const QByteArray folder = m_folder;
-        m_folder.clear();
         guard.unlock();
-        const int fd = makeUnnamed(folder);
+        std::vector<int> dropped;
+        int fd = makeUnnamed(folder);
         struct stat st {};
-        const bool made = fd >= 0 && ::fstat(fd, &st) == 0;
+        if (fd >= 0 && ::fstat(fd, &st) != 0) {
+            dropped.push_back(fd);
+            fd = -1;
+        }
         guard.lock();
-        if (m_fd >= 0)
-            ::close(m_fd); // one for an older folder
-        m_fd = made ? fd : -1;
-        m_device = st.st_dev;
-        if (!made && fd >= 0)
-            ::close(fd);
+        if (fd >= 0 && !m_fds.empty() && st.st_dev != m_device)
+            dropped.swap(m_fds);
+        if (fd >= 0) {
+            m_device = st.st_dev;
+            m_fds.push_back(fd);
+        }
+        while (m_fds.size() > kKept) {
+            dropped.push_back(m_fds.front());
+            m_fds.erase(m_fds.begin());
+        }
+        // Asked again for another folder meanwhile: that one is made next.
+        if (m_folder == folder && (fd < 0 || m_fds.size() >= kKept))
+            m_folder.clear();
+        guard.unlock();
+        for (const int old : dropped)
+            ::close(old);
+        guard.lock();
     }
 }
 

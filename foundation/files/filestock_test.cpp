@@ -1,6 +1,7 @@
 #include "foundation/files/filestock.h"
 
 #include "foundation/files/atomicfile.h"
+#include "tests/support/unnamedfiles.h"
 #include "tests/support/waituntil.h"
 
 #include <QDir>
@@ -94,6 +95,14 @@ TEST(FileStock, FilesMadeAheadHaveNoNameUntilAWriterPutsThemInPlace)
     EXPECT_EQ(entriesOf(dir.path()), QStringList({QStringLiteral("existing"), QStringLiteral("fresh"),
                                                   QStringLiteral("secret")}))
         << "no temp file and no file of the stock left";
+    // Two are kept: a writer that comes before the last one taken is made again gets one too.
+    ASSERT_TRUE(qn::test::WaitUntil([&] { return qn::test::UnnamedFilesHeldIn(dir.path()) == 2; }, 10000));
+    for (int writer = 0; writer < 2; ++writer) {
+        const int fd = stock.take(dir.path());
+        EXPECT_GE(fd, 0) << "writer " << writer;
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 TEST(FileStock, AFileOfAnotherFileSystemIsNotHandedOutAndAWriterGivenOneStillWrites)

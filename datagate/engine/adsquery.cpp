@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace qn {
@@ -37,6 +39,44 @@ void ForgetCatalogUnlessQuery(TAdsConnection& connection, const TAdsStatement& s
         connection.CatalogCache().Clear();
 }
 
+// Fields that come straight from a table keep its catalog type and size; untyped gets the
+// others, which take the kind of their first value.
+QVector<TAdsFieldDef> CatalogFieldDefs(TAdsConnection& connection, const TAdsStatement& statement, QVector<int>& untyped)
+{
+    QHash<QString, QVector<TAdsFieldDef>> tables;
+    QVector<TAdsFieldDef> defs;
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        TAdsFieldDef def{statement.ColumnName(i), TAdsFieldType::String, 0};
+        const QString table = statement.ColumnOriginTable(i);
+        const QString origin = statement.ColumnOriginName(i);
+        bool known = false;
+        if (!table.isEmpty()) {
+            if (!tables.contains(table.toLower()))
+                tables.insert(table.toLower(), TAdsCatalog::Fields(connection, table));
+            for (const TAdsFieldDef& field : tables.value(table.toLower())) {
+                if (field.name.compare(origin, Qt::CaseInsensitive) == 0) {
+                    def.type = field.type;
+                    def.size = field.size;
+                    known = true;
+                }
+            }
+        }
+        if (!known)
+            untyped << i;
+        defs << def;
+    }
+    return defs;
+}
+
+void TypeFromValues(QVector<TAdsFieldDef>& defs, const QVector<int>& untyped, TAdsQueryRows& rows)
+{
+    for (const int column : untyped) {
+        const QMetaType kind = rows.FirstKind(column);
+        if (kind.isValid())
+            defs[column].type = TypeOfValue(kind);
+    }
+}
+
 } // namespace
 
 TAdsQuery::TAdsQuery(TAdsConnection* connection) : TAdsDataSet(connection) {}
@@ -57,54 +97,71 @@ void TAdsQuery::SetSQL(const QString& sql)
 QVector<TAdsFieldDef> TAdsQuery::DoOpen()
 {
     TAdsConnection& connection = *Connection();
+    // A reading still going on (before a refresh) ends before the connection is used again.
+    if (m_rows)
+        m_rows->Finish();
     connection.Connect();
     const TTranslatedSql translated = TSqlTranslator(connection).TranslateStatement(m_sql);
     if (!translated.dropTable.isEmpty())
         throw EADSDatabaseError(u"Die Anweisung liefert keine Datensätze"_s);
+    if (m_readInBackground && !connection.InTransaction()) {
+        if (std::optional<QVector<TAdsFieldDef>> defs = OpenCounted(translated))
+            return *std::move(defs);
+    }
     TClientStatement client(connection, translated.sql, translated.values);
     TAdsStatement& statement = client.Statement();
-    TAdsRowStore rows;
-    const int columns = statement.ColumnCount();
-    while (client.Step())
-        rows.Append(statement);
+    auto rows = std::make_unique<TAdsQueryRows>();
+    rows->ReadAll(client);
     ForgetCatalogUnlessQuery(connection, statement);
-    // Fields that come straight from a table keep its catalog type and size.
-    QHash<QString, QVector<TAdsFieldDef>> tables;
-    QVector<TAdsFieldDef> defs;
-    for (int i = 0; i < columns; ++i) {
-        TAdsFieldDef def{statement.ColumnName(i), TAdsFieldType::String, 0};
-        const QString table = statement.ColumnOriginTable(i);
-        const QString origin = statement.ColumnOriginName(i);
-        bool known = false;
-        if (!table.isEmpty()) {
-            if (!tables.contains(table.toLower()))
-                tables.insert(table.toLower(), TAdsCatalog::Fields(connection, table));
-            for (const TAdsFieldDef& field : tables.value(table.toLower())) {
-                if (field.name.compare(origin, Qt::CaseInsensitive) == 0) {
-                    def.type = field.type;
-                    def.size = field.size;
-                    known = true;
-                }
-            }
-        }
-        if (!known && rows.FirstKind(i).isValid())
-            def.type = TypeOfValue(rows.FirstKind(i));
-        defs << def;
-    }
+    QVector<int> untyped;
+    QVector<TAdsFieldDef> defs = CatalogFieldDefs(connection, statement, untyped);
+    TypeFromValues(defs, untyped, *rows);
     statement.Reset();
+    m_rows = std::move(rows);
+    return defs;
+}
+
+std::optional<QVector<TAdsFieldDef>> TAdsQuery::OpenCounted(const TTranslatedSql& translated)
+{
+    TAdsConnection& connection = *Connection();
+    // The count and the rows come from one read of the database.
+    auto snapshot = std::make_unique<TAdsReadScope>(connection);
+    int count = 0;
+    try {
+        // On a line of its own, so that a comment at the end of the statement ends there.
+        TClientStatement counter(connection, u"SELECT COUNT(*) FROM (\n"_s + translated.sql + u"\n)"_s,
+                                 translated.values);
+        if (connection.ClientAuthorizer().UsesChangingFunction() || !counter.Step())
+            return std::nullopt;
+        const qint64 counted = counter.Statement().ColumnInt64(0);
+        if (counted < 0 || counted > std::numeric_limits<int>::max())
+            return std::nullopt;
+        count = int(counted);
+    } catch (const EADSDatabaseError&) {
+        return std::nullopt; // read at once, which gives the statement's own error
+    }
+    auto select = std::make_unique<TClientStatement>(connection, translated.sql, translated.values);
+    TAdsStatement& statement = select->Statement();
+    if (!statement.ReadOnly() || statement.ColumnCount() == 0)
+        return std::nullopt;
+    QVector<int> untyped;
+    QVector<TAdsFieldDef> defs = CatalogFieldDefs(connection, statement, untyped);
+    auto rows = std::make_unique<TAdsQueryRows>();
+    rows->StartReading(std::move(select), std::move(snapshot), count);
+    TypeFromValues(defs, untyped, *rows);
     m_rows = std::move(rows);
     return defs;
 }
 
 void TAdsQuery::DoClose()
 {
-    m_rows.Clear();
+    m_rows.reset();
 }
 
 int TAdsQuery::DoLocate(int field, const QVariant& value)
 {
-    for (int row = 0; row < m_rows.Count(); ++row) {
-        if (TAdsField::SameValue(m_rows.Value(row, field), value))
+    for (int row = 0; row < m_rows->Count(); ++row) {
+        if (TAdsField::SameValue(m_rows->Value(row, field), value))
             return row;
     }
     return -1;

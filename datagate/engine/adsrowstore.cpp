@@ -86,6 +86,12 @@ void TAdsRowStore::Restart()
     m_columns = -1;
 }
 
+void TAdsRowStore::Reserve(qsizetype bytes, int rows)
+{
+    m_bytes.reserve(bytes);
+    m_starts.reserve(size_t(rows));
+}
+
 void TAdsRowStore::BeginRow(int columns)
 {
     if (m_columns < 0) {

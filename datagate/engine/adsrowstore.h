@@ -52,7 +52,10 @@ public:
     void Append(const TAdsStatement& statement, int firstColumn = 0);
     // Appends a row of nulls (one per column of the rows before, or of count).
     void AppendNulls(int count);
+    // Room for rows of about these many bytes.
+    void Reserve(qsizetype bytes, int rows);
     int Count() const { return int(m_starts.size()); }
+    qsizetype ByteCount() const { return m_bytes.size(); }
     int ColumnCount() const { return m_columns; }
     // Valid until the next append or clear.
     TAdsStoredRow Row(int row) const { return TAdsStoredRow(m_bytes.constData() + m_starts.at(size_t(row))); }

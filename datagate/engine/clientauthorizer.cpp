@@ -41,6 +41,18 @@ bool IsReadingPragma(const QString& name, bool withArgument)
     return named.contains(lower) || (!withArgument && plain.contains(lower));
 }
 
+// SQLite's own functions that may give another value in the next statement; the date and
+// time functions among them because of 'now'.
+bool IsChangingFunction(const char* name)
+{
+    static const QSet<QString> changing = {
+        u"random"_s, u"randomblob"_s, u"changes"_s, u"total_changes"_s, u"last_insert_rowid"_s,
+        u"date"_s, u"time"_s, u"datetime"_s, u"julianday"_s, u"unixepoch"_s, u"strftime"_s, u"timediff"_s,
+        u"current_date"_s, u"current_time"_s, u"current_timestamp"_s,
+    };
+    return changing.contains(Text(name).toLower());
+}
+
 QString Refused(const QString& what)
 {
     return u"Anweisung nicht erlaubt: "_s + what;
@@ -56,8 +68,10 @@ void TClientAuthorizer::Install(sqlite3* db)
 void TClientAuthorizer::SetPhase(TPhase phase)
 {
     m_phase = phase;
-    if (phase == TPhase::Preparing)
+    if (phase == TPhase::Preparing) {
         m_refusal.clear();
+        m_changingFunction = false;
+    }
 }
 
 int TClientAuthorizer::Callback(void* self, int action, const char* arg1, const char* arg2, const char*,
@@ -66,6 +80,8 @@ int TClientAuthorizer::Callback(void* self, int action, const char* arg1, const 
     auto* authorizer = static_cast<TClientAuthorizer*>(self);
     if (authorizer->m_phase == TPhase::Off)
         return SQLITE_OK;
+    if (authorizer->m_phase == TPhase::Preparing && action == SQLITE_FUNCTION && IsChangingFunction(arg2))
+        authorizer->m_changingFunction = true;
     const QString refusal = Check(authorizer->m_phase, action, arg1, arg2, trigger);
     if (refusal.isEmpty())
         return SQLITE_OK;

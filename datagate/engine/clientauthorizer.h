@@ -20,6 +20,9 @@ public:
     void SetPhase(TPhase phase);
     // Why the last statement was refused (German), empty when nothing was refused.
     QString Refusal() const { return m_refusal; }
+    // Whether the last statement prepared calls a function whose value may differ from one
+    // statement to the next (random values, the clock, counters of changes).
+    bool UsesChangingFunction() const { return m_changingFunction; }
 
     // The refusal of one action of SQLite's authorizer, empty when it is allowed.
     static QString Check(TPhase phase, int action, const char* arg1, const char* arg2, const char* trigger);
@@ -30,6 +33,7 @@ private:
 
     TPhase m_phase = TPhase::Off;
     QString m_refusal;
+    bool m_changingFunction = false;
 };
 
 } // namespace qn

@@ -20,9 +20,12 @@ namespace {
 
 class TPageQuery : public TCustomPageQuery {
 public:
+    // The cursor's connection is its own: the first page is answered once the rows are
+    // counted, while they are read.
     TPageQuery(const TServiceEnvironment& environment, TConnectionPool& pool)
         : TCustomPageQuery(environment, pool)
     {
+        m_query.SetReadInBackground(true);
     }
 
 protected:

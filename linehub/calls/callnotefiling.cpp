@@ -4,8 +4,41 @@
 #include "linehub/calls/callnotecomposer.h"
 
 #include <memory>
+#include <mutex>
 
 namespace qn {
+
+// Where the upload's thread and the road's meet: the later of the two runs the last steps.
+struct TCallNoteFiling::TUploadEnd {
+    std::mutex lock;
+    bool ended = false;
+    QString error;                    // the upload's, once it has ended
+    const TLastSteps* steps = nullptr; // left by the road while the upload is under way
+    std::promise<void> stepsRan;
+
+    static void Run(const TLastSteps& steps, const std::optional<QString>& error, std::promise<void>& ran)
+    {
+        try {
+            steps(error);
+            ran.set_value();
+        } catch (...) {
+            ran.set_exception(std::current_exception());
+        }
+    }
+
+    void End(const QString& uploadError)
+    {
+        const TLastSteps* waiting = nullptr;
+        {
+            std::lock_guard guard(lock);
+            ended = true;
+            error = uploadError;
+            waiting = steps;
+        }
+        if (waiting)
+            Run(*waiting, uploadError, stepsRan);
+    }
+};
 
 namespace {
 
@@ -23,6 +56,17 @@ void Fail(std::promise<T>& promise)
     promise.set_exception(std::current_exception());
 }
 
+QString RaisedText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unbekannter Fehler");
+    }
+}
+
 } // namespace
 
 TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
@@ -30,6 +74,7 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
     : m_filer(filer)
     , m_place(PlaceOfStamp(filer, stamp))
     , m_note(std::in_place)
+    , m_end(std::make_shared<TUploadEnd>())
 {
     const QString root = filer.RootFolder();
     TUploadStep step = upload ? upload(TCustomEMLFiler::FolderOf(root, m_place), m_place) : TUploadStep();
@@ -40,7 +85,8 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
     m_uploaded = uploaded->get_future();
     auto note = std::make_shared<std::future<QByteArray>>(m_note->get_future());
     // The pool outlives the work: its owner waits for it before it goes.
-    m_work = RunOnPool(pool, [&pool, root, place = m_place, step = std::move(step), note, synced, uploaded] {
+    m_work = RunOnPool(pool, [&pool, root, place = m_place, step = std::move(step), note, synced, uploaded,
+                              end = m_end] {
         TCustomEMLFiler::TPlacedFile file;
         try {
             // Opened first: making a file can take longer than composing the note.
@@ -49,6 +95,7 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
         } catch (...) {
             Fail(*synced);
             Fail(*uploaded);
+            end->End(RaisedText());
             return;
         }
         // Synced on another thread while this one sends the copy, which takes longer.
@@ -60,11 +107,15 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
                 Fail(*synced);
             }
         });
+        QString error;
         try {
-            uploaded->set_value(step ? step() : QString());
+            error = step ? step() : QString();
+            uploaded->set_value(error);
         } catch (...) {
             Fail(*uploaded);
+            error = RaisedText();
         }
+        end->End(error);
     });
 }
 
@@ -97,6 +148,25 @@ std::optional<QString> TCallNoteFiling::UploadOutcome()
     if (!m_uploads)
         return std::nullopt;
     return m_uploaded.get();
+}
+
+void TCallNoteFiling::AfterUpload(const TLastSteps& steps)
+{
+    if (!m_uploads) {
+        steps(std::nullopt);
+        return;
+    }
+    std::unique_lock guard(m_end->lock);
+    if (m_end->ended) {
+        const QString error = m_end->error;
+        guard.unlock();
+        steps(error);
+        return;
+    }
+    m_end->steps = &steps;
+    std::future<void> ran = m_end->stepsRan.get_future();
+    guard.unlock();
+    ran.get();
 }
 
 } // namespace qn

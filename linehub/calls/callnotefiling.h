@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 
 class QThreadPool;
@@ -20,7 +21,9 @@ struct TCallNoteStamp;
 // is composed, writes the note into it once it is handed over, and has the data connector copy
 // it (reading the placed file) while another thread syncs it. Meanwhile the road's thread reads
 // the note for its row. The row is added only once the note is synced, and the road stores it
-// only once the copy has ended too, so that a stored row always finds both.
+// only once the copy has ended too, so that a stored row always finds both: the road's last
+// steps run on the thread that ends the copy, so that the row goes out without waking the
+// road's thread first.
 class TCallNoteFiling {
 public:
     // Sends the placed note to the data connector; may run on any thread; gives the error text.
@@ -44,8 +47,16 @@ public:
     TFilePath AddRow();
     // Waits for the upload: its error text (raises what the step raised), none without an upload.
     std::optional<QString> UploadOutcome();
+    // The road's last steps, given the upload's error text (what the step raised as text; none
+    // without an upload). They run on the thread that ends the upload while it is under way, else
+    // at once on this thread; either way this returns once they have run and raises what they
+    // raised. Once only, instead of UploadOutcome.
+    using TLastSteps = std::function<void(const std::optional<QString>& uploadError)>;
+    void AfterUpload(const TLastSteps& steps);
 
 private:
+    struct TUploadEnd;
+
     TCallerEMLFiler& m_filer;
     TFilePath m_place;
     TSmartEmailheader m_header;
@@ -54,6 +65,7 @@ private:
     std::future<void> m_work;
     std::future<void> m_synced;
     std::future<QString> m_uploaded;
+    std::shared_ptr<TUploadEnd> m_end;
 };
 
 } // namespace qn

@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 using namespace qn;
 
@@ -103,6 +108,101 @@ TEST_F(CallNoteFilingTest, NoteThatCannotBeWrittenGetsNoRowAndNoCopy)
     EXPECT_ANY_THROW(filing.AddRow());
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(table.RecordCount(), 0);
+}
+
+// The road's last steps come after the upload has ended, once, with its outcome as text, whether
+// the upload ends before they are handed over or while they wait for it; what they raise reaches
+// the road.
+TEST_F(CallNoteFilingTest, LastStepsFollowTheEndedUploadOnceWithItsOutcome)
+{
+    struct Case {
+        bool endsFirst;
+        std::function<QString()> outcome;
+        QString expected;
+    };
+    const std::vector<Case> cases {
+        {true, [] { return QString(); }, QString()},
+        {false, [] { return QString(); }, QString()},
+        {true, [] { return u"Kopie fehlgeschlagen"_qs; }, u"Kopie fehlgeschlagen"_qs},
+        {false, []() -> QString { throw std::runtime_error("kaputt"); }, u"kaputt"_qs},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(number);
+        stamp.uid = QString::number(++number).repeated(32);
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        std::atomic<bool> uploadEnded {false};
+        const TCallNoteFiling::TUploadMaker held = [&](const QString&, const TFilePath&) {
+            return [&, opened] {
+                opened.wait();
+                uploadEnded = true;
+                return c.outcome();
+            };
+        };
+        TCallerEMLFiler filer(root, table, clock);
+        TCallNoteFiling filing(pool, filer, stamp, held);
+        filing.HandOver(Compose());
+        filing.AddRow();
+        std::thread opener;
+        if (c.endsFirst) {
+            gate.set_value();
+            ASSERT_TRUE(test::WaitUntil([&] { return uploadEnded.load(); }, 5000));
+        } else {
+            opener = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20)); // mostly after the steps wait
+                gate.set_value();
+            });
+        }
+        int runs = 0;
+        std::optional<QString> given;
+        bool afterUpload = false;
+        filing.AfterUpload([&](const std::optional<QString>& error) {
+            ++runs;
+            given = error;
+            afterUpload = uploadEnded.load();
+        });
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(afterUpload);
+        EXPECT_EQ(given, std::optional<QString>(c.expected));
+        if (opener.joinable())
+            opener.join();
+    }
+
+    // Raised by the steps on the upload's thread: raised to the road.
+    std::promise<void> gate;
+    const TCallNoteFiling::TUploadMaker held = [future = gate.get_future().share()](const QString&, const TFilePath&) {
+        return [future] {
+            future.wait();
+            return QString();
+        };
+    };
+    stamp.uid = u"f"_qs.repeated(32);
+    TCallerEMLFiler filer(root, table, clock);
+    TCallNoteFiling filing(pool, filer, stamp, held);
+    filing.HandOver(Compose());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.set_value();
+    });
+    EXPECT_THROW(filing.AfterUpload([](const std::optional<QString>&) { throw std::runtime_error("Tabelle weg"); }),
+                 std::runtime_error);
+    opener.join();
+}
+
+// Without an upload the last steps run at once and hear of none.
+TEST_F(CallNoteFilingTest, LastStepsWithoutAnUploadRunAtOnce)
+{
+    TCallerEMLFiler filer(root, table, clock);
+    TCallNoteFiling filing(pool, filer, stamp, {});
+    filing.HandOver(Compose());
+    filing.AddRow();
+    int runs = 0;
+    filing.AfterUpload([&](const std::optional<QString>& error) {
+        ++runs;
+        EXPECT_EQ(error, std::nullopt);
+    });
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

@@ -220,25 +220,31 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
     row.Post();
 
     // File and row are stored before anyone hears of the call, so that a client refreshing
-    // its journal finds it. Neither failure loses the call: a row not taken now is kept.
+    // its journal finds it. Neither failure loses the call: a row not taken now is kept. With no
+    // row kept before it, the thread that ends the upload stores the row and announces the call.
     TKeptCall call {note.table, TCustomEMLFiler::FolderOf(note.filer->RootFolder(), path), path.FileName,
                     NoteFilesRoot() + path.FILEDATAPATH, number};
-    try {
-        call.firstUpload = note.filing->UploadOutcome();
-    } catch (const std::exception& e) {
-        call.firstUpload = QString::fromUtf8(e.what());
-    }
-    if (call.firstUpload && call.firstUpload->isEmpty()) {
-        call.uploaded = true;
-        call.firstUpload.reset();
-    }
-    if (note.storable) {
+    const bool inTurn = !note.storable || (m_kept.empty() && !m_storing);
+    bool stored = true;
+    note.filing->AfterUpload([&](const std::optional<QString>& uploadError) {
+        call.firstUpload = uploadError;
+        if (call.firstUpload && call.firstUpload->isEmpty()) {
+            call.uploaded = true;
+            call.firstUpload.reset();
+        }
+        if (!inTurn)
+            return;
+        stored = StoreCall(call);
+        Broadcast(row, account, calledSide, number);
+    });
+    if (!inTurn) {
         m_kept.push_back(std::move(call));
         StoreKeptRows();
-    } else {
-        StoreCall(call);
+        Broadcast(row, account, calledSide, number);
+    } else if (!stored && note.storable) {
+        m_kept.push_back(std::move(call));
+        ArrangeRetry();
     }
-    Broadcast(row, account, calledSide, number);
     SendToPipeHost(row);
 }
 
@@ -253,6 +259,12 @@ bool TIncomingCallHandler::StoreKeptRows()
         m_kept.pop_front();
     }
     m_storing = false;
+    ArrangeRetry();
+    return m_kept.empty();
+}
+
+void TIncomingCallHandler::ArrangeRetry()
+{
     // A failed upload of a call's filing counts as its try in this pass only; the next pass tries again.
     for (TKeptCall& call : m_kept)
         call.firstUpload.reset();
@@ -260,7 +272,6 @@ bool TIncomingCallHandler::StoreKeptRows()
         m_keptRetry.stop();
     else if (!m_keptRetry.isActive())
         m_keptRetry.start();
-    return m_kept.empty();
 }
 
 bool TIncomingCallHandler::StoreCall(TKeptCall& call)

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<TStartedNote> StartNote(const QString& calledSide, const QString& number,
                                             const std::optional<TACC>& account);
     // Adds the row once the note is written, stores it once the upload has ended, then announces it.
+    // Store and notification go out from the thread that ends the upload.
     void FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide, const QString& number,
                     qint32 mandant, const QString& adressId, const QString& callerName);
 
@@ -113,7 +114,10 @@ private:
         bool reported = false;
         std::optional<QString> firstUpload = std::nullopt; // why the upload made while filing failed
     };
+    // May run on the thread that ended the note's upload while this one waits for it.
     bool StoreCall(TKeptCall& call);
+    // Rows still kept are tried again later, their uploads too.
+    void ArrangeRetry();
 
     IClientBroadcaster& m_clients;
     TCallRoadPorts m_ports;

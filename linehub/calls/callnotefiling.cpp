@@ -70,7 +70,7 @@ QString RaisedText()
 } // namespace
 
 TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
-                                 const TUploadMaker& upload)
+                                 const TUploadMaker& upload, TFileStock* stock)
     : m_filer(filer)
     , m_place(PlaceOfStamp(filer, stamp))
     , m_note(std::in_place)
@@ -86,11 +86,11 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
     auto note = std::make_shared<std::future<QByteArray>>(m_note->get_future());
     // The pool outlives the work: its owner waits for it before it goes.
     m_work = RunOnPool(pool, [&pool, root, place = m_place, step = std::move(step), note, synced, uploaded,
-                              end = m_end] {
+                              end = m_end, stock] {
         TCustomEMLFiler::TPlacedFile file;
         try {
             // Opened first: making a file can take longer than composing the note.
-            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(root, place);
+            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(root, place, stock);
             file = TCustomEMLFiler::PlaceOpenedFile(opened, note->get());
         } catch (...) {
             Fail(*synced);

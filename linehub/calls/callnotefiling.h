@@ -13,6 +13,7 @@ class QThreadPool;
 
 namespace qn {
 
+class TFileStock;
 struct TCallNoteStamp;
 
 // The file work of one call note, begun before the note is composed, while the road goes on
@@ -31,8 +32,9 @@ public:
     // Made on the road's thread for the note's folder (native) and place; none: no upload.
     using TUploadMaker = std::function<TUploadStep(const QString& folder, const TFilePath& place)>;
 
+    // With a stock (which outlives the filing) the note's file is one made ahead.
     TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
-                    const TUploadMaker& upload);
+                    const TUploadMaker& upload, TFileStock* stock = nullptr);
     // Waits for whatever still runs: nothing of the note outlives its call; a note never
     // handed over leaves no file.
     ~TCallNoteFiling();

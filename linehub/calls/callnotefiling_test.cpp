@@ -6,13 +6,18 @@
 #include "linehub/calls/incomingcallhandler.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/unnamedfiles.h"
 #include "tests/support/waituntil.h"
 #include "dataset/field.h"
 #include "dataset/virtualdataset.h"
+#include "foundation/files/filestock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
+
+#include <set>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +113,47 @@ TEST_F(CallNoteFilingTest, NoteThatCannotBeWrittenGetsNoRowAndNoCopy)
     EXPECT_ANY_THROW(filing.AddRow());
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(table.RecordCount(), 0);
+}
+
+// The inodes of the files without a name this process holds in the folder.
+std::set<ino_t> HeldUnnamedInodes(const QString& folder)
+{
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    std::set<ino_t> inodes;
+    const QDir fds(u"/proc/self/fd"_qs);
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(QFile::symLinkTarget(fds.filePath(fd)));
+        struct stat st {};
+        if (link.startsWith(prefix) && link.endsWith(" (deleted)") && ::stat(QFile::encodeName(fds.filePath(fd)), &st) == 0)
+            inodes.insert(st.st_ino);
+    }
+    return inodes;
+}
+
+// With a stock, a note goes into a file made ahead in its folder's file system while the one
+// before was filed; nothing but the notes shows in the folder.
+TEST_F(CallNoteFilingTest, NoteGoesIntoAFileMadeAhead)
+{
+    TFileStock stock;
+    TCallerEMLFiler filer(root, table, clock);
+    const QString day = root + u"2026/07/08"_qs;
+    QStringList names;
+    std::set<ino_t> madeAhead;
+    for (const QString& uid : {u"1"_qs.repeated(32), u"2"_qs.repeated(32)}) {
+        stamp.uid = uid;
+        TCallNoteFiling filing(pool, filer, stamp, upload, &stock);
+        filing.HandOver(Compose());
+        names.append(filing.AddRow().FileName);
+        EXPECT_EQ(filing.UploadOutcome(), std::optional<QString>(QString()));
+        EXPECT_EQ(DayFiles(), names);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(day + u'/' + names.back()).constData(), &st), 0);
+        if (!madeAhead.empty()) {
+            EXPECT_EQ(madeAhead.count(st.st_ino), 1u) << "the second note is in a file made ahead";
+        }
+        ASSERT_TRUE(test::WaitUntil([&] { return test::UnnamedFilesHeldIn(day) > 0; }, 5000));
+        madeAhead = HeldUnnamedInodes(day);
+    }
 }
 
 // The road's last steps come after the upload has ended, once, with its outcome as text, whether

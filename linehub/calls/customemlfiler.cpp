@@ -3,6 +3,7 @@
 #include "foundation/text/datetime.h"
 #include "foundation/files/atomicfile.h"
 #include "foundation/base/exception.h"
+#include "foundation/files/filestock.h"
 #include "foundation/files/folders.h"
 #include "foundation/files/madefolders.h"
 #include "foundation/text/guidtext.h"
@@ -77,7 +78,8 @@ TCustomEMLFiler::TOpenedFile::TOpenedFile(TOpenedFile&&) noexcept = default;
 TCustomEMLFiler::TOpenedFile& TCustomEMLFiler::TOpenedFile::operator=(TOpenedFile&&) noexcept = default;
 TCustomEMLFiler::TOpenedFile::~TOpenedFile() = default;
 
-TCustomEMLFiler::TOpenedFile TCustomEMLFiler::OpenMessageFile(const QString& rootFolder, const TFilePath& place)
+TCustomEMLFiler::TOpenedFile TCustomEMLFiler::OpenMessageFile(const QString& rootFolder, const TFilePath& place,
+                                                             TFileStock* stock)
 {
     TOpenedFile opened;
     const QString folder = FolderOf(rootFolder, place);
@@ -86,7 +88,7 @@ TCustomEMLFiler::TOpenedFile TCustomEMLFiler::OpenMessageFile(const QString& roo
         throw EInOutError(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + folder, 3);
     opened.writer = std::make_unique<TAtomicFileWriter>(opened.file.path);
     opened.writer->syncLater(); // SyncMessageFile makes it last
-    ThrowIfFailed(opened.writer->open(), opened.file.path);
+    ThrowIfFailed(stock ? opened.writer->openFrom(stock->take(folder)) : opened.writer->open(), opened.file.path);
     return opened;
 }
 

@@ -14,6 +14,7 @@ namespace qn {
 
 class TAtomicFileWriter;
 class TDataSet;
+class TFileStock;
 
 // Where a filed message lies: its folder below the root ("2026\03\14\", protocol form with
 // a trailing backslash) and its file name.
@@ -79,7 +80,8 @@ public:
         TPlacedFile file;
         std::unique_ptr<TAtomicFileWriter> writer;
     };
-    static TOpenedFile OpenMessageFile(const QString& rootFolder, const TFilePath& place);
+    // With a stock, the file is one made ahead (should it hold one).
+    static TOpenedFile OpenMessageFile(const QString& rootFolder, const TFilePath& place, TFileStock* stock = nullptr);
     static TPlacedFile PlaceOpenedFile(TOpenedFile& opened, QByteArrayView message);
     static void SyncMessageFile(const TPlacedFile& file);
     // Both in one.

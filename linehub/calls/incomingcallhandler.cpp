@@ -1,5 +1,6 @@
 #include "linehub/calls/incomingcallhandler.h"
 
+#include "foundation/files/filestock.h"
 #include "foundation/text/datetime.h"
 #include "foundation/text/guidtext.h"
 #include "linehub/calls/calleremlfiler.h"
@@ -59,6 +60,7 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_options(std::move(options))
     , m_currentAccount(std::move(currentAccount))
     , m_callerRules(std::move(callerRules))
+    , m_noteFiles(std::make_unique<TFileStock>())
 {
     m_keptRetry.setInterval(qMax(1, m_options.keptRetryMs));
     QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StoreKeptRows(); });
@@ -194,7 +196,8 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
         };
     }
     // The note's file is opened while the note is composed.
-    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, stamp, upload);
+    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, stamp, upload,
+                                                     m_noteFiles.get());
     note->filing->HandOver(
         ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml);
     return note;

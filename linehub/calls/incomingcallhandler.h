@@ -22,6 +22,7 @@ namespace qn {
 
 class IClientBroadcaster;
 class TCallNoteFiling;
+class TFileStock;
 class TCallerEMLFiler;
 class TStreamStorage;
 class TVirtualDataset;
@@ -129,6 +130,7 @@ private:
     std::deque<TKeptCall> m_kept; // a call added during a store leaves the one being stored in place
     bool m_storing = false; // a store may serve events, and a call arriving then must wait
     QTimer m_keptRetry;
+    std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first
 };
 

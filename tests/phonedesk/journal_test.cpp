@@ -20,6 +20,7 @@
 #include "ipc/messageclient.h"
 #include "dataclient/pagemwquery.h"
 
+#include <QDateTime>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -102,6 +103,10 @@ TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKep
     EXPECT_TRUE(firstRow().contains(u"030111 222"_qs)) << firstRow().toStdString();
     const QString firstId = journal.CurrentField(u"ID"_qs);
 
+    // The journal orders calls by their second, calls of one second as they were filed: the
+    // second call comes in a later second than the first, which was filed by now.
+    const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > firstSecond; }, 2000));
     ASSERT_TRUE(router.Send("14.12.26 10:01:00;RING;1;0409876;98765;SIP0;\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return journal.CountText() == u"2 Anrufe"_qs; }, 20000))
         << journal.CountText().toStdString();

@@ -93,10 +93,10 @@ private:
     QString m_errorText;
 };
 
-// Serves one pipe name: a listener thread accepts connections and checks the peer's user. One
-// thread of the server's own pool, the acceptor, waits on the listening socket itself and
-// serves what it takes, so that a request wakes one thread; while it is busy, the listener
-// takes the connections. A connection the listener takes goes at once to an idle thread of the
+// Serves one pipe name: a listener thread accepts connections and checks the peer's user. Two
+// threads of the server's own pool, the acceptors, wait on the listening socket themselves and
+// serve what they take, so that a request wakes one thread, also one that comes while the other
+// serves; while both are busy, the listener takes the connections. A connection the listener takes goes at once to an idle thread of the
 // pool, which collects its first frame and runs the handler; while none is idle (or the base count of threads already waits
 // for frames), the listener collects first frames itself and hands over only a connection
 // whose frame has arrived. Idle and slow peers therefore hold no thread needed for complete

@@ -223,10 +223,10 @@ TEST_F(LocalChannel, RunningOutOfFileDescriptorsIsSurvived)
     std::memcpy(address.sun_path, path.constData(), path.size());
     // The sanitizer's type check opens a pipe for a type it meets for the first time; with no
     // descriptor left that fails and reads as a broken object. So the server's paths for callers
-    // that are slow to write are walked once while there are descriptors: two at a time, one
-    // for the handler thread that accepts, one for the listener.
+    // that are slow to write are walked once while there are descriptors: three at a time, one
+    // for each of the two handler threads that accept, one for the listener.
     for (int i = 0; i < 3; ++i) {
-        std::unique_ptr<TLocalConnection> slow[2];
+        std::unique_ptr<TLocalConnection> slow[3];
         for (auto& connection : slow) {
             connection = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
             ASSERT_TRUE(connection);

@@ -36,6 +36,7 @@ constexpr int kAcceptsPerRound = 64;  // then the waiting connections get their 
 constexpr int kAcceptPauseMs = 100;   // no descriptor left even to refuse a connection
 constexpr int kBudgetRetryMs = 20;    // a frame waiting for room in the budget looks again
 constexpr qint64 kWarnEveryMs = 5000; // dropped connections are logged at most this often
+constexpr int kAcceptors = 2;         // so that a request while one serves still wakes one thread
 
 int earlier(int a, int b)
 {
@@ -79,13 +80,13 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<int> collecting {0}; // handlers still waiting for their connection's frame
     std::atomic<qsizetype> budgetUsed {0};
     std::atomic<int> waitingCount {0}; // waiting.size() for other threads
-    std::atomic<bool> acceptorOn {false};
-    std::atomic<bool> acceptorInAccept {false}; // touching the listening socket
+    std::atomic<int> acceptors {0};
+    std::atomic<int> acceptorsInAccept {0}; // touching the listening socket
     int listenFd = -1;
-    // The acceptor, a handler thread that takes connections straight off the listening socket
-    // and serves them itself, waits on acceptEpoll. Both it and listenerEpoll watch the socket
-    // exclusively, the acceptor's registered first: a connection wakes the acceptor when it
-    // waits, and the listener only when it does not.
+    // The acceptors, handler threads that take connections straight off the listening socket
+    // and serve them themselves, wait on acceptEpoll, which wakes one of them per connection.
+    // Both it and listenerEpoll watch the socket exclusively, the acceptors' registered first: a
+    // connection wakes an acceptor when one waits, and the listener only when none does.
     int acceptEpoll = -1;
     int listenerEpoll = -1;
     int acceptorLeft = -1; // eventfd: the acceptor has stopped accepting
@@ -110,7 +111,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     void admit(int fd);
     bool admissible(const TLocalConnection& connection);
     bool setUpAcceptor();
-    void startAcceptor();
+    void startAcceptors();
     void acceptorLoop();
     void serveAccepted(int fd);
     EIntake intake(TWaiting& entry);
@@ -262,12 +263,12 @@ bool TLocalServer::listen(QString* errorText)
     d->used = true;
     d->listening = true;
     if (d->serving == EServing::Requests && d->setUpAcceptor())
-        d->startAcceptor();
+        d->startAcceptors();
     d->listener = std::thread([impl = d.get()] { impl->acceptLoop(); });
     return true;
 }
 
-// Without the epoll handles the listener alone accepts, as it does while the acceptor is busy.
+// Without the epoll handles the listener alone accepts, as it does while the acceptors are busy.
 bool TLocalServer::Impl::setUpAcceptor()
 {
     acceptEpoll = ::epoll_create1(EPOLL_CLOEXEC);
@@ -290,21 +291,22 @@ bool TLocalServer::Impl::setUpAcceptor()
     return false;
 }
 
-void TLocalServer::Impl::startAcceptor()
+void TLocalServer::Impl::startAcceptors()
 {
-    acceptorOn = true;
-    pool.start([self = shared_from_this()] { self->acceptorLoop(); });
+    for (; acceptors.load() < kAcceptors; ++acceptors)
+        pool.start([self = shared_from_this()] { self->acceptorLoop(); });
 }
 
 // Takes one connection at a time and serves it on this thread: one thread wakes for a request
 // instead of the listener and then a handler. Ends when the server stops or a connection
-// cannot be taken (no descriptor left: the listener then refuses what it cannot take).
+// cannot be taken (no descriptor left: the listener then refuses what it cannot take, and
+// starts the acceptors again once descriptors are back).
 void TLocalServer::Impl::acceptorLoop()
 {
     for (;;) {
-        acceptorInAccept = true;
+        ++acceptorsInAccept;
         if (!listening.load()) {
-            acceptorInAccept = false;
+            --acceptorsInAccept;
             break;
         }
         epoll_event events[2];
@@ -314,13 +316,13 @@ void TLocalServer::Impl::acceptorLoop()
             stopping = stopping || events[i].data.fd == stop[0];
         const int fd = stopping || n <= 0 ? -1 : ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         const bool failed = fd < 0 && n > 0 && !stopping && errno != EAGAIN && errno != EINTR && errno != ECONNABORTED;
-        acceptorInAccept = false;
+        --acceptorsInAccept;
         if (stopping || failed)
             break;
         if (fd >= 0)
             serveAccepted(fd);
     }
-    acceptorOn = false;
+    --acceptors;
     const quint64 one = 1;
     (void)!::write(acceptorLeft, &one, sizeof one);
 }
@@ -370,8 +372,8 @@ void TLocalServer::Impl::acceptLoop()
         if (budgetWait)
             timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
         waitingCount = static_cast<int>(waiting.size());
-        if (acceptEpoll >= 0 && !acceptorOn.load() && !descriptorShortage && accepting)
-            startAcceptor();
+        if (acceptEpoll >= 0 && !descriptorShortage && accepting)
+            startAcceptors();
         fds.clear();
         fds.push_back({stop[0], POLLIN, 0});
         fds.push_back({accepting ? (listenerEpoll >= 0 ? listenerEpoll : listenFd) : -1, POLLIN, 0});
@@ -650,11 +652,11 @@ bool TLocalServer::close()
     }
     if (d->listener.joinable())
         d->listener.join();
-    // The acceptor sees the stop at once, but may be about to take a connection; should it not
+    // The acceptors see the stop at once, but may be about to take a connection; should one not
     // leave the socket in time, the socket is closed with the server's last job.
-    for (QDeadlineTimer until(d->limits.stopMs); d->acceptorInAccept.load() && !until.hasExpired();)
+    for (QDeadlineTimer until(d->limits.stopMs); d->acceptorsInAccept.load() > 0 && !until.hasExpired();)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!d->acceptorInAccept.load()) {
+    if (d->acceptorsInAccept.load() == 0) {
         ::close(d->listenFd);
         d->listenFd = -1;
     }

@@ -73,22 +73,26 @@ QVector<QVariant> TAdsStoredRow::Values(int count)
 void TAdsRowStore::Clear()
 {
     m_bytes = QByteArray();
+    m_used = 0;
     m_starts = {};
     m_firstKinds.clear();
+    m_kindsMissing = 0;
     m_columns = -1;
 }
 
 void TAdsRowStore::Restart()
 {
-    m_bytes.resize(0);
+    m_used = 0;
     m_starts.clear();
     m_firstKinds.clear();
+    m_kindsMissing = 0;
     m_columns = -1;
 }
 
 void TAdsRowStore::Reserve(qsizetype bytes, int rows)
 {
-    m_bytes.reserve(bytes);
+    if (bytes > m_bytes.size())
+        m_bytes.resize(bytes);
     m_starts.reserve(size_t(rows));
 }
 
@@ -97,17 +101,40 @@ void TAdsRowStore::BeginRow(int columns)
     if (m_columns < 0) {
         m_columns = columns;
         m_firstKinds.assign(size_t(m_columns), QMetaType());
+        m_kindsMissing = m_columns;
     }
-    m_starts.push_back(size_t(m_bytes.size()));
+    m_starts.push_back(size_t(m_used));
 }
 
-char* TAdsRowStore::Grow(qsizetype count)
+void TAdsRowStore::Enlarge(qsizetype count)
 {
-    const qsizetype size = m_bytes.size();
-    if (size + count > m_bytes.capacity())
-        m_bytes.reserve(qMax(2 * m_bytes.capacity(), size + count));
-    m_bytes.resize(size + count);
-    return m_bytes.data() + size;
+    m_bytes.resize(qMax(2 * m_bytes.size(), m_used + count));
+}
+
+void TAdsRowStore::NoteFirstKind(int column, TKind kind, bool empty)
+{
+    QMetaType& first = m_firstKinds[size_t(column)];
+    if (first.isValid())
+        return;
+    switch (kind) {
+    case TKind::Integer:
+        first = QMetaType::fromType<qint64>();
+        break;
+    case TKind::Float:
+        first = QMetaType::fromType<double>();
+        break;
+    case TKind::Text:
+        first = QMetaType::fromType<QString>();
+        break;
+    case TKind::Blob: // an empty blob reads as a null byte array, which names no kind
+        if (!empty)
+            first = QMetaType::fromType<QByteArray>();
+        break;
+    case TKind::Null:
+        break;
+    }
+    if (first.isValid())
+        --m_kindsMissing;
 }
 
 void TAdsRowStore::Append(const TAdsStatement& statement, int firstColumn)
@@ -115,47 +142,40 @@ void TAdsRowStore::Append(const TAdsStatement& statement, int firstColumn)
     using TColumnKind = TAdsStatement::TColumnKind;
     BeginRow(statement.ColumnCount() - firstColumn);
     for (int i = 0; i < m_columns; ++i) {
-        const int column = firstColumn + i;
-        const TColumnKind columnKind = statement.ColumnKind(column);
-        QMetaType kind;
-        switch (columnKind) {
+        const TAdsStatement::TColumnValue value = statement.ColumnValue(firstColumn + i);
+        TKind kind = TKind::Null;
+        switch (value.kind) {
         case TColumnKind::Integer: {
+            kind = TKind::Integer;
             char* at = Grow(1 + 8);
-            *at = char(TKind::Integer);
-            const qint64 value = statement.ColumnInt64(column);
-            std::memcpy(at + 1, &value, 8);
-            kind = QMetaType::fromType<qint64>();
+            *at = char(kind);
+            std::memcpy(at + 1, &value.integer, 8);
             break;
         }
         case TColumnKind::Float: {
+            kind = TKind::Float;
             char* at = Grow(1 + 8);
-            *at = char(TKind::Float);
-            const double value = statement.ColumnDouble(column);
-            std::memcpy(at + 1, &value, 8);
-            kind = QMetaType::fromType<double>();
+            *at = char(kind);
+            std::memcpy(at + 1, &value.real, 8);
             break;
         }
         case TColumnKind::Text:
         case TColumnKind::Blob: {
-            const bool text = columnKind == TColumnKind::Text;
-            const QByteArrayView bytes = statement.ColumnBytes(column, columnKind);
-            const auto size = quint32(bytes.size());
-            char* at = Grow(1 + 4 + bytes.size());
-            *at = char(text ? TKind::Text : TKind::Blob);
+            kind = value.kind == TColumnKind::Text ? TKind::Text : TKind::Blob;
+            const auto size = quint32(value.bytes.size());
+            char* at = Grow(1 + 4 + value.bytes.size());
+            *at = char(kind);
             std::memcpy(at + 1, &size, 4);
             if (size > 0)
-                std::memcpy(at + 5, bytes.data(), size);
-            // An empty blob reads as a null byte array, which names no kind.
-            if (text || !bytes.isEmpty())
-                kind = text ? QMetaType::fromType<QString>() : QMetaType::fromType<QByteArray>();
+                std::memcpy(at + 5, value.bytes.data(), size);
             break;
         }
         case TColumnKind::Null:
-            *Grow(1) = char(TKind::Null);
+            *Grow(1) = char(kind);
             break;
         }
-        if (kind.isValid() && !m_firstKinds[size_t(i)].isValid())
-            m_firstKinds[size_t(i)] = kind;
+        if (m_kindsMissing > 0)
+            NoteFirstKind(i, kind, value.bytes.isEmpty());
     }
 }
 

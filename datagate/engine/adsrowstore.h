@@ -55,7 +55,7 @@ public:
     // Room for rows of about these many bytes.
     void Reserve(qsizetype bytes, int rows);
     int Count() const { return int(m_starts.size()); }
-    qsizetype ByteCount() const { return m_bytes.size(); }
+    qsizetype ByteCount() const { return m_used; }
     int ColumnCount() const { return m_columns; }
     // Valid until the next append or clear.
     TAdsStoredRow Row(int row) const { return TAdsStoredRow(m_bytes.constData() + m_starts.at(size_t(row))); }
@@ -65,11 +65,22 @@ public:
 
 private:
     void BeginRow(int columns);
-    char* Grow(qsizetype count); // room for count more bytes at the end
+    // Room for count more bytes at the end.
+    char* Grow(qsizetype count)
+    {
+        if (m_used + count > m_bytes.size())
+            Enlarge(count);
+        m_used += count;
+        return m_bytes.data() + m_used - count;
+    }
+    void Enlarge(qsizetype count);
+    void NoteFirstKind(int column, TAdsStoredValue::TKind kind, bool empty);
 
-    QByteArray m_bytes;
+    QByteArray m_bytes; // its first m_used bytes hold the rows
+    qsizetype m_used = 0;
     std::vector<size_t> m_starts;
     std::vector<QMetaType> m_firstKinds;
+    int m_kindsMissing = 0; // columns without a first kind
     int m_columns = -1;
 };
 

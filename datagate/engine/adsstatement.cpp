@@ -206,6 +206,38 @@ qint64 TAdsStatement::ColumnInt64(int index) const
     return sqlite3_column_int64(m_stmt, index);
 }
 
+// The column's value object is read directly: the connection is used by one thread at a time.
+TAdsStatement::TColumnValue TAdsStatement::ColumnValue(int index) const
+{
+    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+    TColumnValue result;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        result.kind = TColumnKind::Integer;
+        result.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        result.kind = TColumnKind::Float;
+        result.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT: {
+        result.kind = TColumnKind::Text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        result.bytes = QByteArrayView(text, sqlite3_value_bytes(value));
+        break;
+    }
+    case SQLITE_BLOB: {
+        result.kind = TColumnKind::Blob;
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(value));
+        result.bytes = QByteArrayView(blob, sqlite3_value_bytes(value));
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
+}
+
 QString TAdsStatement::ColumnName(int index) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_stmt, index));

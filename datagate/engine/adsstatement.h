@@ -42,6 +42,14 @@ public:
     double ColumnDouble(int index) const;
     QByteArrayView ColumnBytes(int index, TColumnKind kind) const;
     qint64 ColumnInt64(int index) const; // without a variant, for long runs of row ids
+    // A column's kind and its number or bytes in one call, as the calls above give them.
+    struct TColumnValue {
+        TColumnKind kind = TColumnKind::Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+    TColumnValue ColumnValue(int index) const;
     QString ColumnName(int index) const;
     QString ColumnOriginTable(int index) const;
     QString ColumnOriginName(int index) const;

@@ -41,10 +41,11 @@ class TRowSink : public TRecordSink {
 public:
     explicit TRowSink(TVirtualDataset& dataSet) : m_dataSet(dataSet), m_shape(dataSet.FieldDefs(), dataSet.FieldCount()) {}
     void ReserveRecords(qsizetype estimate) override { m_dataSet.Provider().ReserveRecords(estimate); }
+    const quint16* KeptKinds() const override { return m_shape.KeptKinds(); }
     void AppendRecord(TRecordVersions&& record) override
     {
         if (!record.empty())
-            m_dataSet.AppendRecord(std::move(record.back().values), m_shape);
+            m_dataSet.AppendRecord(std::move(record.back().values), m_shape, record.back().kindsKept);
     }
 
 private:
@@ -64,11 +65,12 @@ public:
     {
         m_rows.reserve(static_cast<size_t>(std::clamp<qsizetype>(estimate, 0, kMaxReserve)));
     }
+    const quint16* KeptKinds() const override { return m_shape.KeptKinds(); }
     void AppendRecord(TRecordVersions&& record) override
     {
         if (record.empty())
             return;
-        m_shape.Fit(m_rows.emplace_back(std::move(record.back().values)));
+        m_shape.Fit(m_rows.emplace_back(std::move(record.back().values)), record.back().kindsKept);
     }
     std::vector<TRecordValues> TakeRows() { return std::move(m_rows); }
 

@@ -40,7 +40,7 @@ bool KeepsKind(TFieldType type, TValueKind kind)
 }
 
 // Per field type: the bits (1 << TValueKind) of the kinds KeepsKind allows.
-quint16 KeptKinds(TFieldType type)
+quint16 KindsKeptBy(TFieldType type)
 {
     static const auto table = [] {
         std::array<quint16, kLastFieldType + 1> kinds {};
@@ -61,12 +61,13 @@ TRowShape::TRowShape(const QList<TFieldDef>& defs, qsizetype slots) : m_defs(def
 {
     m_kinds.resize(slots == defs.size() ? defs.size() : 0);
     for (qsizetype i = 0; i < m_kinds.size(); ++i)
-        m_kinds[i] = KeptKinds(defs.at(i).type);
+        m_kinds[i] = KindsKeptBy(defs.at(i).type);
 }
 
-void TRowShape::Fit(TRecordValues& values) const
+void TRowShape::Fit(TRecordValues& values, bool kindsKept) const
 {
-    if (values.IsPacked() && m_slots == m_defs.size() && values.HasKinds(m_kinds.constData(), m_kinds.size()))
+    if (values.IsPacked() && m_slots == m_defs.size()
+        && ((kindsKept && !m_kinds.isEmpty()) || values.HasKinds(m_kinds.constData(), m_kinds.size())))
         return;
     // The list given becomes the row's own: one slot per field, data fields converted.
     QVariantList& list = values.List();

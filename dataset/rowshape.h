@@ -14,9 +14,13 @@ class TRowShape {
 public:
     TRowShape(const QList<TFieldDef>& defs, qsizetype slots);
 
+    // Per field the kinds (bits 1 << TValueKind) kept as they come, for a record stream to
+    // check as it reads; nullptr when the row has other slots than the data fields.
+    const quint16* KeptKinds() const { return m_kinds.isEmpty() ? nullptr : m_kinds.constData(); }
     // Packed values that already have their fields' kinds stay as they are; any others become
-    // a list of their own with the data fields' values converted.
-    void Fit(TRecordValues& values) const;
+    // a list of their own with the data fields' values converted. kindsKept: the values were
+    // read with KeptKinds() checked and all passed.
+    void Fit(TRecordValues& values, bool kindsKept = false) const;
 
 private:
     const QList<TFieldDef>& m_defs;

@@ -83,11 +83,11 @@ void TVirtualDataset::AppendRecord(TRecordValues values)
     AppendRecord(std::move(values), TRowShape(FieldDefs(), FieldCount()));
 }
 
-void TVirtualDataset::AppendRecord(TRecordValues values, const TRowShape& shape)
+void TVirtualDataset::AppendRecord(TRecordValues values, const TRowShape& shape, bool kindsKept)
 {
     CheckActive();
     const int index = Provider().GetCurrentIndex();
-    shape.Fit(values);
+    shape.Fit(values, kindsKept);
     std::shared_ptr<TRecordData> row = Provider().NewRecord(-1, std::move(values));
     row->State = rsInserted;
     Provider().SetCurrentIndex(index);

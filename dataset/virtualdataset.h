@@ -35,8 +35,9 @@ public:
     // Appends a row of data field values as a loaded (inserted) row; the cursor stays.
     // Packed values that already have the kinds of their fields are kept as they are.
     void AppendRecord(TRecordValues values);
-    // The same for many rows: shape is this data set's (FieldDefs(), FieldCount()).
-    void AppendRecord(TRecordValues values, const TRowShape& shape);
+    // The same for many rows: shape is this data set's (FieldDefs(), FieldCount()); kindsKept
+    // as TRowShape::Fit takes it.
+    void AppendRecord(TRecordValues values, const TRowShape& shape, bool kindsKept = false);
 
     // The row at index, shared with the provider; a view may keep it.
     std::shared_ptr<TRecordData> RowAt(int index) const;

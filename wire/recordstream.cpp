@@ -200,23 +200,23 @@ void PackText(TXReader& reader, const TFieldPlan& field, TValueTag tag, QByteArr
     }
 }
 
-// One field entry into the record being packed; last is the same field's entry in the
-// record before.
-void PackEntry(TXReader& reader, const TFieldPlan& field, TLastText& last, TRecordPacker& packer)
+// One field entry into the record being packed; returns its kind. last is the same field's
+// entry in the record before.
+TValueKind PackEntry(TXReader& reader, const TFieldPlan& field, TLastText& last, TRecordPacker& packer)
 {
     if (reader.ReadBoolean()) {
         packer.AddNull();
-        return;
+        return TValueKind::Null;
     }
     if (!field.textValued) {
         ReadPlainValue(reader, field.type, TToPacker {packer});
-        return;
+        return packer.LastKind();
     }
     QByteArrayView bytes;
     const TValueTag tag = reader.ReadTextBytes(bytes);
     if (bytes.size() > TLastText::kMaxBytes || last.changes >= TLastText::kGiveUpAfter) {
         PackText(reader, field, tag, bytes, packer);
-        return;
+        return packer.LastKind();
     }
     if (last.valid && last.tag == tag && QByteArrayView(last.bytes) == bytes) {
         last.changes = 0;
@@ -225,7 +225,7 @@ void PackEntry(TXReader& reader, const TFieldPlan& field, TLastText& last, TReco
             last.kept = packer.Keep(TextValue(reader, field.type, tag, bytes));
         }
         packer.AddKept(last.kept);
-        return;
+        return packer.LastKind();
     }
     ++last.changes;
     last.valid = true;
@@ -233,6 +233,7 @@ void PackEntry(TXReader& reader, const TFieldPlan& field, TLastText& last, TReco
     last.bytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
     last.block = 0;
     PackText(reader, field, tag, bytes, packer);
+    return packer.LastKind();
 }
 
 } // namespace
@@ -300,6 +301,7 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
     plans.reserve(static_cast<size_t>(fields.size()));
     for (const TFieldDef& field : fields)
         plans.emplace_back(field.type);
+    const quint16* keptKinds = sink.KeptKinds();
     TRecordPacker packer;
     if (size > 0) // packed records take up to about twice their stream bytes
         packer.ExpectBytes(static_cast<size_t>(std::min<qint64>(size, TRecordPacker::kBlockBytes) * 2));
@@ -314,9 +316,14 @@ void ReadRecordStream(QIODevice* stream, const QList<TFieldDef>& fields, TRecord
             TRecordVersion& version = record.emplace_back();
             version.state = reader.ReadInteger();
             packer.BeginRecord();
-            for (size_t i = 0; i < plans.size(); ++i)
-                PackEntry(reader, plans[i], last[i], packer);
+            bool kindsKept = keptKinds != nullptr;
+            for (size_t i = 0; i < plans.size(); ++i) {
+                const TValueKind kind = PackEntry(reader, plans[i], last[i], packer);
+                if (kindsKept)
+                    kindsKept = (keptKinds[i] >> int(kind) & 1) != 0;
+            }
             version.values = packer.EndRecord();
+            version.kindsKept = kindsKept;
         } while (!reader.EndOfList());
         reader.ReadListEnd();
         if (!reserved) {

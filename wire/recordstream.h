@@ -30,6 +30,8 @@ enum TUpdateStatus : qint32 { usUnmodified = 0, usModified = 1, usInserted = 2, 
 struct TRecordVersion {
     qint32 state = usUnmodified;
     TRecordValues values;
+    // Read: every value is of a kind the sink keeps as it comes (TRecordSink::KeptKinds).
+    bool kindsKept = false;
 };
 
 // A record as the stream holds it: the newest version first, then older ones. A virtual
@@ -54,6 +56,9 @@ public:
     // Called once, before the first record or after reading it, with an estimate of the
     // record count.
     virtual void ReserveRecords(qsizetype estimate) { Q_UNUSED(estimate); }
+    // Per field the kinds (bits 1 << TValueKind) the sink keeps as they come, checked as the
+    // values are read; nullptr: no check.
+    virtual const quint16* KeptKinds() const { return nullptr; }
     virtual void AppendRecord(TRecordVersions&& record) = 0;
 };
 

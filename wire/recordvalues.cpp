@@ -133,9 +133,8 @@ TValueKind KindOf(const QVariant& value)
     }
 }
 
-} // namespace
-
-inline TValueKind TRecordValues::EntryKind(const char* entry) const
+// The kind of an entry; kept holds its block's kept values.
+TValueKind KindOfEntry(const char* entry, const std::vector<QVariant>& kept)
 {
     switch (*entry) {
     case eNull:
@@ -155,10 +154,17 @@ inline TValueKind TRecordValues::EntryKind(const char* entry) const
     case eBytes:
         return TValueKind::Bytes;
     case eKept:
-        return KindOf(m_block->kept[static_cast<size_t>(Load<qint32>(entry + 1))]);
+        return KindOf(kept[static_cast<size_t>(Load<qint32>(entry + 1))]);
     default:
         return TValueKind::Other;
     }
+}
+
+} // namespace
+
+inline TValueKind TRecordValues::EntryKind(const char* entry) const
+{
+    return KindOfEntry(entry, m_block->kept);
 }
 
 TValueKind TRecordValues::Kind(qsizetype i) const
@@ -358,6 +364,11 @@ qint32 TRecordPacker::Keep(QVariant value)
 {
     m_block->kept.push_back(std::move(value));
     return static_cast<qint32>(m_block->kept.size() - 1);
+}
+
+TValueKind TRecordPacker::LastSizedOrKeptKind() const
+{
+    return KindOfEntry(m_base + m_starts.back(), m_block->kept);
 }
 
 TRecordValues TRecordPacker::EndRecord()

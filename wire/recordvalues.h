@@ -100,6 +100,14 @@ public:
     // A value kept whole in the current block, for records of that block to share.
     qint32 Keep(QVariant value);
     void AddKept(qint32 index) { AddNumber(kKeptEntry, index); }
+    // The kind of the value added last.
+    TValueKind LastKind() const
+    {
+        static constexpr TValueKind kPlainKinds[] = { TValueKind::Null, TValueKind::Integer, TValueKind::Largeint,
+            TValueKind::Boolean, TValueKind::Boolean, TValueKind::Float };
+        const char kind = m_base[m_starts.back()];
+        return kind >= kNullEntry && kind <= kFloatEntry ? kPlainKinds[int(kind)] : LastSizedOrKeptKind();
+    }
     TRecordValues EndRecord();
 
     // Changes whenever a new block starts (kept indexes then no longer apply).
@@ -143,6 +151,7 @@ private:
         return at;
     }
     void Grow(size_t size);
+    TValueKind LastSizedOrKeptKind() const;
 
     std::shared_ptr<TRecordBlock> m_block;
     size_t m_firstBlockBytes = kFirstBlockBytes;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <limits>
@@ -149,13 +150,19 @@ bool TPipeClient::WaitWritten(int timeoutMs)
 {
     const QDeadlineTimer deadline(qMax(0, timeoutMs));
     while (m_link && m_link->pending() > 0) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Only this client's own deliveries: any other event of the thread (the next call of
+        // a program that makes a connection per message) would run inside this wait and make
+        // its connection while this one still lives.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         if (!m_link)
             break;
+        if (deadline.hasExpired())
+            return false;
         std::unique_lock guard(m_link->lock);
-        m_link->written.wait_for(guard, std::chrono::milliseconds(5));
+        const auto slice = std::chrono::milliseconds(std::clamp<qint64>(deadline.remainingTime(), 0, 5));
+        m_link->written.wait_for(guard, slice, [link = m_link.get()] {
+            return link->stop || (link->queue.empty() && !link->writing);
+        });
     }
     return true;
 }

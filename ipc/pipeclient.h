@@ -37,7 +37,8 @@ public:
     // Queues one message; false when not connected.
     bool Write(QByteArray message);
     int PendingWrites() const;
-    // Runs the owner's events until the queue is empty; false when it is not within the time.
+    // Waits until the queue is empty, delivering this client's messages and errors meanwhile
+    // (no other events of the thread); false when it is not empty within the time.
     bool WaitWritten(int timeoutMs);
 
 private:

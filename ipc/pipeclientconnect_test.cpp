@@ -4,11 +4,14 @@
 #include "tests/support/tempenv.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace qn;
 
@@ -40,6 +43,7 @@ struct FakePipeHost {
     QList<QByteArray> toSend;
     QList<QByteArray> received;
     bool hangUp = false;
+    std::atomic<bool> reading {true}; // false: reads only once it is set again
     int connections = 0;
     TLocalServer server {kPipe, [this](TLocalConnection& connection) { Serve(connection); }, 4,
                          TLocalServer::EServing::Sessions};
@@ -56,6 +60,10 @@ struct FakePipeHost {
         }
         for (const QByteArray& message : messages)
             connection.writeFrame(message, kWaitMs);
+        QElapsedTimer held;
+        held.start();
+        while (!reading && held.elapsed() < kWaitMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         while (auto message = connection.readFrame(kWaitMs)) {
             std::lock_guard guard(lock);
             received.append(*message);
@@ -161,6 +169,37 @@ TEST(PipeClientConnect, SendsOneCopyPerDestinationWithTheBuilderIdAsSource)
         EXPECT_EQ(header, FillTransportHeader(-1, i == 0 ? 7000 : 8000, 0, 9000, 2));
         EXPECT_EQ(host.received[i].mid(TTransportHeader::kSize), "row data");
     }
+}
+
+// The wait for the writes delivers the connection's own messages but runs no other event of
+// the thread: a program that makes a connection per message would otherwise handle its next
+// message inside the wait, with a new connection beside the one still waiting.
+TEST(PipeClientConnect, WaitingForWritesRunsOnlyItsOwnDeliveries)
+{
+    test::TempEnv env;
+    FakePipeHost host;
+    QByteArray greeting;
+    WriteTransportMessage(-1, 7000, 0, 9000, TTransportHeader::kKindRecordStream, greeting, "hello");
+    host.toSend = {greeting};
+    host.reading = false; // until the owner has the greeting
+    ASSERT_TRUE(host.server.listen());
+
+    TPipeClientConnect connection([&](const TTransportHeader&, const TClientBackData*, const QString&,
+                                      const QString&, QByteArrayView) { host.reading = true; },
+                                  {}, FastOptions());
+    bool otherEventRan = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { otherEventRan = true; }, Qt::QueuedConnection);
+    // More than the socket takes unread, so the write waits for the host.
+    QByteArray large;
+    WriteTransportMessage(-1, 7000, 0, 9000, TTransportHeader::kKindRecordStream, large, QByteArray(4 << 20, 'r'));
+    ASSERT_TRUE(connection.Send(large));
+    connection.WaitWritten();
+
+    EXPECT_TRUE(host.reading);
+    EXPECT_FALSE(otherEventRan);
+    ASSERT_TRUE(WaitUntil([&] { return host.Received() == 1; }));
+    std::lock_guard guard(host.lock);
+    EXPECT_EQ(host.received.first().size(), large.size());
 }
 
 TEST(PipeClientConnect, WithoutPipeHostNothingIsSent)

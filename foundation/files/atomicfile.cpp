@@ -43,6 +43,12 @@ int createBeside(const QByteArray& target, mode_t createMode, QByteArray* path)
     return -1;
 }
 
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QByteArrayLiteral(".");
+}
+
 } // namespace
 
 TAtomicFileWriter::TAtomicFileWriter(const QString& target, std::optional<mode_t> fixedMode)
@@ -59,8 +65,7 @@ TAtomicFileWriter::~TAtomicFileWriter()
 void TAtomicFileWriter::discard()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+        closeFile();
     if (!m_temp.isEmpty())
         ::unlink(m_temp.constData());
     m_temp.clear();
@@ -85,17 +90,32 @@ int TAtomicFileWriter::openFrom(int unnamedFd)
     // The mode goes on before the file has a name: nobody can open it with another one.
     if (const int error = takeMode())
         return error;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    if (!TFileStock::canName(m_fd, folderOf(m_target)))
+        return open(); // another file system: closes the unnamed file
+    m_unnamed = true;
+    return 0;
+}
+
+int TAtomicFileWriter::closeFile()
+{
+    const int error = ::close(m_fd) != 0 ? errno : 0;
+    m_fd = -1;
+    m_unnamed = false;
+    return error;
+}
+
+int TAtomicFileWriter::nameUnnamed(bool* atTarget)
+{
+    int error = TFileStock::name(m_fd, m_target);
+    *atTarget = error == 0;
+    // The target is there: the file goes beside it, for the rename.
+    for (int attempt = 0; error == EEXIST && attempt < kNameAttempts; ++attempt) {
         const QByteArray candidate = nameBeside(m_target);
-        const int error = TFileStock::name(m_fd, candidate);
-        if (error == 0) {
+        error = TFileStock::name(m_fd, candidate);
+        if (error == 0)
             m_temp = candidate;
-            return 0;
-        }
-        if (error != EEXIST)
-            break;
     }
-    return open(); // another file system, or naming refused: closes the unnamed file
+    return error;
 }
 
 int TAtomicFileWriter::takeMode()
@@ -138,15 +158,20 @@ int TAtomicFileWriter::commit()
 {
     if (m_fd < 0)
         return EBADF;
-    int error = 0;
-    if (m_flush && ::fsync(m_fd) != 0)
-        error = errno;
-    if (::close(m_fd) != 0 && error == 0)
-        error = errno;
-    m_fd = -1;
-    if (error == 0 && ::rename(m_temp.constData(), m_target.constData()) != 0)
+    // The data is on disk before the file gets a name. A new target gets the file at once;
+    // an existing one is renamed over, so that its readers find the old file or the new one.
+    int error = m_flush && ::fsync(m_fd) != 0 ? errno : 0;
+    bool atTarget = false;
+    if (error == 0 && m_unnamed)
+        error = nameUnnamed(&atTarget);
+    const int closeError = closeFile();
+    if (error == 0)
+        error = closeError;
+    if (error == 0 && !atTarget && ::rename(m_temp.constData(), m_target.constData()) != 0)
         error = errno;
     if (error != 0) {
+        if (atTarget)
+            ::unlink(m_target.constData()); // named here, but its file did not close cleanly
         discard();
         return error;
     }
@@ -201,8 +226,7 @@ int TAtomicFileWriter::syncWithFolder(const QString& file)
     const QByteArray path = QFile::encodeName(file);
     if (const int error = syncPath(path, 0))
         return error;
-    const qsizetype slash = path.lastIndexOf('/');
-    return syncPath(slash > 0 ? path.left(slash) : QByteArrayLiteral("."), O_DIRECTORY);
+    return syncPath(folderOf(path), O_DIRECTORY);
 }
 
 int TAtomicFileWriter::syncFolder(const QString& folder)

@@ -9,9 +9,11 @@
 namespace qn {
 
 // Replaces a file atomically: the data goes into a new file beside the target, which is
-// flushed to disk and then renamed over the target. Until commit() succeeds the target is
-// untouched; a writer destroyed without commit removes its temp file. Every step reports
-// failure as an errno value (0 = done), a short write included.
+// flushed to disk and then renamed over the target. A file from a TFileStock stays without a
+// name until the commit, which gives it the target's name at once when there is no such file
+// yet. Until commit() succeeds the target is untouched; a writer destroyed without commit
+// leaves no file behind. Every step reports failure as an errno value (0 = done), a short
+// write included.
 class TAtomicFileWriter {
 public:
     // With a fixed mode the file gets exactly that mode, whatever the old file had.
@@ -23,8 +25,9 @@ public:
     // Creates the temp file; it gets the fixed mode, else the target's permissions, else 0666
     // less the umask.
     int open();
-    // The same with a file taken from a TFileStock (which this writer then owns): it is named
-    // beside the target; when it cannot be (-1, another file system), open() makes one.
+    // The same with a file taken from a TFileStock (which this writer then owns): it keeps no
+    // name until commit(); when it could not be named beside the target (-1, another file
+    // system), open() makes one.
     int openFrom(int unnamedFd);
     int write(QByteArrayView data);
     int commit();
@@ -46,11 +49,15 @@ public:
 private:
     void discard();
     int takeMode();
+    int closeFile();
+    int nameUnnamed(bool* atTarget);
+
 
     QByteArray m_target;
-    QByteArray m_temp;
+    QByteArray m_temp; // the named temp file; empty while the file has no name
     std::optional<mode_t> m_fixedMode;
     int m_fd = -1;
+    bool m_unnamed = false; // m_fd is a file of a stock, named by commit()
     bool m_flush = true;
 };
 

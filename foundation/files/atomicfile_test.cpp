@@ -1,14 +1,20 @@
 #include "foundation/files/atomicfile.h"
 
+#include "tests/support/syncrecorder.h"
+#include "tests/support/unnamedfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +33,174 @@ struct UmaskScope {
     ~UmaskScope() { ::umask(saved); }
     mode_t saved;
 };
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+// A file without a name in the folder, as a file stock makes them.
+int unnamedIn(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0) << "no unnamed files here";
+    return fd;
+}
+
+TEST(AtomicFileWriter, AFileWithoutANameIsNamedAfterItsDataIsSyncedAndOnlyAtTheCommit)
+{
+    const UmaskScope mask(022);
+    enum class Old { None, File, AppearsWhileWriting };
+    struct Case {
+        const char* name;
+        Old old;
+        std::optional<mode_t> fixedMode;
+        bool flush;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"new target", Old::None, std::nullopt, true, 0644},
+        {"new target, fixed mode", Old::None, 0600, true, 0600},
+        {"new target, synced later", Old::None, std::nullopt, false, 0644},
+        {"existing target keeps its mode", Old::File, std::nullopt, true, 0640},
+        {"existing target, fixed mode", Old::File, 0600, true, 0600},
+        {"existing target, synced later", Old::File, std::nullopt, false, 0640},
+        {"target made by another while writing", Old::AppearsWhileWriting, std::nullopt, true, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("note.eml"));
+        if (c.old == Old::File) {
+            writeFile(target, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+        }
+        const QStringList before = entriesOf(dir.path());
+        const int fd = unnamedIn(dir.path());
+        ASSERT_GE(fd, 0);
+        qn::TAtomicFileWriter writer(target, c.fixedMode);
+        if (!c.flush)
+            writer.syncLater();
+        ASSERT_EQ(writer.openFrom(fd), 0);
+        ASSERT_EQ(writer.write("new note"), 0);
+        EXPECT_EQ(entriesOf(dir.path()), before) << "no name before the commit";
+        if (c.old == Old::AppearsWhileWriting)
+            writeFile(target, "other");
+        QFile oldReader(target);
+        const bool oldOpen = oldReader.open(QIODevice::ReadOnly);
+        const QByteArray oldData = readAll(target);
+
+        std::optional<qn::test::TSyncRecorder> syncs(std::in_place);
+        ASSERT_EQ(writer.commit(), 0);
+        const QStringList synced = syncs->Synced();
+        syncs.reset();
+
+        EXPECT_EQ(readAll(target), "new note");
+        EXPECT_EQ(modeOf(target), c.mode);
+        EXPECT_EQ(entriesOf(dir.path()), QStringList({QStringLiteral("note.eml")})) << "no temp name left";
+        if (oldOpen) {
+            EXPECT_EQ(oldReader.readAll(), oldData) << "the old file was replaced, not written over";
+        }
+        // Synced while it had no name: a crash never leaves a name on a file without its data.
+        if (c.flush) {
+            ASSERT_EQ(synced.size(), 1) << synced.join(u' ').toStdString();
+            EXPECT_TRUE(synced.front().startsWith(qn::test::TSyncRecorder::Canonical(dir.path()) + u'/'));
+            EXPECT_TRUE(synced.front().endsWith(QStringLiteral(" (deleted)"))) << synced.front().toStdString();
+        } else {
+            EXPECT_EQ(synced, QStringList()) << "left to the caller's sync";
+        }
+    }
+}
+
+// Caps the size of files this process writes; a write past it fails with EFBIG.
+struct FileSizeCap {
+    explicit FileSizeCap(rlim_t bytes)
+        : savedSignal(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit cap {bytes, saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+    }
+    rlimit saved {};
+    void (*savedSignal)(int);
+};
+
+TEST(AtomicFileWriter, AWriterThatDoesNotCommitLeavesTheFolderAsItWas)
+{
+    enum class End { Dropped, WriteFails, TargetIsAFolder, FolderRemoved };
+    struct Case {
+        const char* name;
+        bool fromStock;
+        bool oldFile;
+        End end;
+        int error; // of the failing step
+    };
+    const Case cases[] = {
+        {"new file dropped", false, false, End::Dropped, 0},
+        {"new unnamed file dropped", true, false, End::Dropped, 0},
+        {"unnamed file for an existing target dropped", true, true, End::Dropped, 0},
+        {"write fails", false, true, End::WriteFails, EFBIG},
+        {"write of an unnamed file fails", true, false, End::WriteFails, EFBIG},
+        {"target is a folder", false, false, End::TargetIsAFolder, EISDIR},
+        {"target of an unnamed file is a folder", true, false, End::TargetIsAFolder, EISDIR},
+        {"folder of an unnamed file removed", true, false, End::FolderRemoved, ENOENT},
+    };
+    const QByteArray big(64 * 1024, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("day"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/note.eml");
+        if (c.oldFile)
+            writeFile(target, "old");
+        if (c.end == End::TargetIsAFolder) {
+            ASSERT_TRUE(QDir().mkpath(target));
+        }
+        const QStringList before = entriesOf(folder);
+        {
+            qn::TAtomicFileWriter writer(target);
+            ASSERT_EQ(c.fromStock ? writer.openFrom(unnamedIn(folder)) : writer.open(), 0);
+            if (c.end == End::WriteFails) {
+                const FileSizeCap cap(4096);
+                EXPECT_EQ(writer.write(big), c.error);
+                EXPECT_EQ(writer.commit(), EBADF) << "nothing left to commit after a failed write";
+            } else {
+                ASSERT_EQ(writer.write(big), 0);
+            }
+            if (c.end == End::TargetIsAFolder) {
+                EXPECT_EQ(writer.commit(), c.error);
+            }
+            if (c.end == End::FolderRemoved) {
+                ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("day")));
+                EXPECT_EQ(writer.commit(), c.error);
+            }
+        }
+        EXPECT_EQ(entriesOf(folder), before);
+        EXPECT_EQ(qn::test::UnnamedFilesHeldIn(dir.path()), 0) << "the unnamed file is closed";
+        if (c.oldFile) {
+            EXPECT_EQ(readAll(target), "old");
+        }
+    }
+}
 
 TEST(AtomicFileWriter, ModesComeFromTheUmaskTheOldFileOrTheFixedMode)
 {

@@ -29,6 +29,8 @@ public:
     int take(const QString& folder);
     // Gives a file taken from a stock the name path (which must not exist yet); 0 or errno.
     static int name(int fd, const QByteArray& path);
+    // Whether name() can put the file into the folder: it lies on the same mount.
+    static bool canName(int fd, const QByteArray& folder);
 
 private:
     void run();

@@ -3,9 +3,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qn {
@@ -30,6 +32,31 @@ std::optional<dev_t> deviceOf(const QByteArray& path)
     if (::stat(path.constData(), &st) != 0)
         return std::nullopt;
     return st.st_dev;
+}
+
+QByteArray selfLink(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+// A link only joins a file and a folder of one mount: a bind mount has the device of its
+// source, but not its mount id (known since Linux 5.8).
+struct TMount {
+    dev_t device = 0;
+    std::optional<uint64_t> id;
+    bool operator==(const TMount&) const = default;
+};
+
+std::optional<TMount> mountOf(const QByteArray& path)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_MNT_ID, &st) != 0)
+        return std::nullopt;
+    TMount mount;
+    mount.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    if (st.stx_mask & STATX_MNT_ID)
+        mount.id = st.stx_mnt_id;
+    return mount;
 }
 
 } // namespace
@@ -107,8 +134,16 @@ void TFileStock::run()
 int TFileStock::name(int fd, const QByteArray& path)
 {
     // Linking the descriptor's own entry in /proc needs no privilege, unlike AT_EMPTY_PATH.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, selfLink(fd).constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0
+        ? 0
+        : errno;
+}
+
+bool TFileStock::canName(int fd, const QByteArray& folder)
+{
+    // Looked up through the same /proc entry that name() links.
+    const std::optional<TMount> file = mountOf(selfLink(fd));
+    return file && file == mountOf(folder);
 }
 
 } // namespace qn

@@ -86,6 +86,7 @@ TEST(FileStock, FilesMadeAheadHaveNoNameUntilAWriterPutsThemInPlace)
         ASSERT_EQ(writer.openFrom(fd), 0);
         EXPECT_EQ(statOf(fd).st_mode & 07777, c.mode) << "mode when named";
         ASSERT_EQ(writer.write(c.name), 0);
+        EXPECT_EQ(entriesOf(dir.path()), before) << "no name before the commit";
         EXPECT_EQ(readAll(target), QFile::exists(target) ? QByteArray("old") : QByteArray("(missing)"))
             << "the target stays as it was until the commit";
         ASSERT_EQ(writer.commit(), 0);

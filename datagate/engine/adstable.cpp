@@ -48,6 +48,23 @@ bool ReachesRowsById(sqlite3* db, const QString& sql, const QString& table)
     return true;
 }
 
+// Per field, whether an index made with ixCaseInsensitive leads with it (such an index keeps
+// text fields under COLLATE NOCASE).
+QVector<bool> CaseBlindIndexed(const QVector<TAdsFieldDef>& fields, const QVector<TAdsIndexDef>& indexes)
+{
+    QVector<bool> indexed(fields.size(), false);
+    for (const TAdsIndexDef& index : indexes) {
+        if (!(index.options & ixCaseInsensitive) || index.fields.isEmpty())
+            continue;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name.compare(index.fields.first(), Qt::CaseInsensitive) == 0
+                && StorageOf(fields.at(i).type) == TAdsStorage::Text)
+                indexed[i] = true;
+        }
+    }
+    return indexed;
+}
+
 } // namespace
 
 TAdsTable::TAdsTable(TAdsConnection* connection) : TAdsDataSet(connection) {}
@@ -107,6 +124,7 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
         columns << QuoteIdentifier(field.name);
     m_readRowSql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s;
     m_columns = columns;
+    m_caseBlindIndexed = CaseBlindIndexed(fields, TAdsCatalog::Indexes(connection, m_tableName));
     // Every field first, so that a table its statements do not fit fails to open; they stay
     // prepared with the connection for the reads and the next view of the table.
     const QVector<int> fieldReads = std::exchange(m_fieldReads, {});
@@ -125,6 +143,7 @@ void TAdsTable::DoClose()
 {
     ForgetReadAhead();
     m_columns.clear();
+    m_caseBlindIndexed.clear();
     m_rows.Clear();
 }
 
@@ -340,7 +359,12 @@ int TAdsTable::DoLocate(int field, const QVariant& value)
     ForgetReadAhead();
     if (value.isNull())
         return -1;
-    const qint64 rowId = m_rows.FirstWhere(QuoteIdentifier(FieldDefsOfRows().at(field).name), value);
+    const QString column = QuoteIdentifier(FieldDefsOfRows().at(field).name);
+    // A case-blind index can only serve a case-blind comparison: it narrows the search to the
+    // rows that differ at most in case, the plain comparison keeps it exact.
+    const qint64 rowId = m_caseBlindIndexed.value(field)
+        ? m_rows.FirstWhere(column + u" COLLATE NOCASE = ? AND "_s + column + u" = ?"_s, {value, value})
+        : m_rows.FirstWhere(column + u" = ?"_s, {value});
     if (rowId == 0)
         return -1;
     int position = m_rows.PositionOf(rowId);

@@ -92,6 +92,7 @@ private:
     void ForgetReadAhead();
     void MakeReadAheadSql();
     QStringList m_columns; // of the rows read, quoted
+    QVector<bool> m_caseBlindIndexed; // per field: an index of it ignores case
     QVector<int> m_fieldReads; // the fields read ahead; empty: all
     QString m_readAheadSql; // the rows of kReadAheadRows row ids
     TAdsRowStore m_readAheadRows;

@@ -131,6 +131,66 @@ TEST_F(AdsTableTest, IndexOrderFilterAndPosition)
     EXPECT_THROW(table.SetIndexName(u"missing"_s), EADSDatabaseError);
 }
 
+// A field with an index that ignores case (WORD) and one without (PLAIN): a search stays
+// exact and finds the first row in view order.
+TEST_F(AdsTableTest, LocateIsExactWhetherAnIndexIgnoresCaseOrNot)
+{
+    TAdsTable table(&connection);
+    table.SetTableName(u"Words"_s);
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0}, {u"WORD"_s, TAdsFieldType::String, 20},
+                         {u"PLAIN"_s, TAdsFieldType::String, 20}, {u"AGE"_s, TAdsFieldType::Integer, 0}};
+    table.CreateTable();
+    table.AddIndex(u"WORD"_s, u"WORD"_s, ixCaseInsensitive | ixDescending);
+    table.AddIndex(u"AGE"_s, u"AGE;WORD"_s, ixCaseInsensitive | ixDescending);
+    table.Open();
+    const QStringList words{u"anna"_s, u"Anna"_s, u"ANNA"_s, u"Ärger"_s, u"ärger"_s, u"anna "_s, u"Anna"_s, u"42"_s};
+    for (int i = 0; i < words.size(); ++i) {
+        table.Insert();
+        table.FieldByName(u"WORD"_s).SetAsString(words.at(i));
+        table.FieldByName(u"PLAIN"_s).SetAsString(words.at(i));
+        table.FieldByName(u"AGE"_s).SetAsInteger(i == 6 ? 90 : 10 + i);
+        table.Post();
+    }
+
+    const struct {
+        const char* order; // index name; "" record order
+        const char* field;
+        QVariant value;
+        int id; // 0: not found
+    } cases[] = {
+        {"", "WORD", u"ANNA"_s, 3},
+        {"", "WORD", u"anna"_s, 1},
+        {"", "WORD", u"Anna"_s, 2},
+        {"", "WORD", u"aNNa"_s, 0},
+        {"", "WORD", u"anna "_s, 6},
+        {"", "WORD", u"ärger"_s, 5},
+        {"", "WORD", u"ÄRGER"_s, 0},
+        {"", "WORD", 42, 8},
+        {"", "PLAIN", u"ANNA"_s, 3},
+        {"", "PLAIN", u"aNNa"_s, 0},
+        {"WORD", "WORD", u"Anna"_s, 2},
+        {"WORD", "WORD", u"ANNA"_s, 3},
+        {"AGE", "WORD", u"Anna"_s, 7},
+        {"AGE", "PLAIN", u"Anna"_s, 7},
+        {"AGE", "WORD", u"aNNa"_s, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + " " + c.field + " " + c.value.toString().toStdString());
+        table.SetIndexName(QString::fromUtf8(c.order));
+        table.First();
+        const qint64 first = table.FieldByName(u"ID"_s).AsInteger();
+        EXPECT_EQ(table.Locate(QString::fromUtf8(c.field), c.value), c.id != 0);
+        EXPECT_EQ(table.FieldByName(u"ID"_s).AsInteger(), c.id != 0 ? c.id : first); // not found: stays
+    }
+
+    table.SetIndexName(QString());
+    table.SetFilter(u"AGE > 11"_s);
+    table.SetFiltered(true);
+    EXPECT_FALSE(table.Locate(u"WORD"_s, u"anna"_s)); // filtered out
+    ASSERT_TRUE(table.Locate(u"WORD"_s, u"Anna"_s));
+    EXPECT_EQ(table.FieldByName(u"ID"_s).AsInteger(), 7);
+}
+
 TEST_F(AdsTableTest, EditCancelPostAndDelete)
 {
     CreatePeople();

@@ -248,9 +248,9 @@ int TAdsViewRows::PositionOf(qint64 rowId)
     return position;
 }
 
-qint64 TAdsViewRows::FirstWhere(const QString& column, const QVariant& value)
+qint64 TAdsViewRows::FirstWhere(const QString& condition, const QVariantList& values)
 {
-    const std::vector<qint64> ids = ReadIds(column + u" = ?"_s, u" LIMIT 1"_s, {value});
+    const std::vector<qint64> ids = ReadIds(condition, u" LIMIT 1"_s, values);
     return ids.empty() ? 0 : ids.front();
 }
 

@@ -43,8 +43,9 @@ public:
     qint64 At(int position);
     // Position of a row of the view, or -1 when the view does not hold it.
     int PositionOf(qint64 rowId);
-    // The first row of the view whose column equals value, in view order; 0 when none.
-    qint64 FirstWhere(const QString& column, const QVariant& value);
+    // The first row of the view that meets condition (its marks bound to values), in view
+    // order; 0 when none.
+    qint64 FirstWhere(const QString& condition, const QVariantList& values);
 
     // All row ids in order, read whole first when the view held blocks.
     std::vector<qint64>& Snapshot();

@@ -118,7 +118,8 @@ TEST(AtomicFileWriter, AFileWithoutANameIsNamedAfterItsDataIsSyncedAndOnlyAtTheC
         if (c.flush) {
             ASSERT_EQ(synced.size(), 1) << synced.join(u' ').toStdString();
             EXPECT_TRUE(synced.front().startsWith(qn::test::TSyncRecorder::Canonical(dir.path()) + u'/'));
-            EXPECT_TRUE(synced.front().endsWith(QStringLiteral(" (deleted)"))) << synced.front().toStdString();
+            EXPECT_TRUE(synced.front().endsWith(QStringLiteral(" (deleted)")))
+                << synced.front().toStdString();
         } else {
             EXPECT_EQ(synced, QStringList()) << "left to the caller's sync";
         }

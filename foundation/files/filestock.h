@@ -13,7 +13,7 @@ namespace qn {
 // Files made ahead for writers that put new files into folders (TAtomicFileWriter::openFrom),
 // so that a writer does not wait while the file system looks for a free inode: on ext4 that
 // search is slow in a group where many files were deleted recently. The files have no name
-// until they are taken, so a crash leaves nothing of them behind. Two files are kept, for the
+// until their writer commits them, so a crash leaves nothing of them behind. Two are kept, for the
 // file system of the folder they were last taken for, made on a thread of its own: one is still
 // there when a writer comes before the file taken last has been made again.
 class TFileStock {

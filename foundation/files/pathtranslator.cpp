@@ -1,5 +1,7 @@
 #include "foundation/files/pathtranslator.h"
 
+#include "platform/system/canonicalpath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,13 +16,12 @@ QString resolveExisting(const QString& path)
     QString head = path;
     QString tail;
     while (!head.isEmpty() && head != u"/") {
-        const QFileInfo info(head);
-        if (info.exists() || info.isSymLink()) {
-            const QString canonical = info.canonicalFilePath();
-            if (canonical.isEmpty())
-                return {}; // a dangling link: its target is unknown
+        const QString canonical = CanonicalPath(head);
+        if (!canonical.isEmpty())
             return canonical + tail;
-        }
+        const QFileInfo info(head);
+        if (info.exists() || info.isSymLink())
+            return {}; // a dangling link or a loop: its target is unknown
         const qsizetype slash = head.lastIndexOf(u'/');
         tail.prepend(head.mid(slash));
         head.truncate(slash);
@@ -62,7 +63,7 @@ QString TPathTranslator::toNative(const QString& protocolPath) const
     const QString joined = QDir::cleanPath(path.startsWith(u'/') ? path : m_root + u'/' + path);
     if (!IsInside(joined, m_root))
         return {};
-    const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
+    const QString canonicalRoot = CanonicalPath(m_root);
     const QString resolved = resolveExisting(joined);
     if (resolved.isEmpty() || !IsInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
         return {};

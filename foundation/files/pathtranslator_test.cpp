@@ -18,6 +18,10 @@ TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
     ASSERT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/inbox"), root + QStringLiteral("/in")));
     ASSERT_TRUE(QFile::link(env.path(QStringLiteral("nowhere")), root + QStringLiteral("/dangling")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/loop"), root + QStringLiteral("/loop")));
+    QFile plain(root + QStringLiteral("/inbox/plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     const TPathTranslator translator(root);
 
     const struct {
@@ -38,6 +42,10 @@ TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
         {"out\\x", {}},
         {"out", {}},
         {"dangling\\x", {}},
+        {"dangling", {}},
+        {"loop\\x", {}},
+        {"loop", {}},
+        {"inbox\\plain.txt\\x", root + QStringLiteral("/inbox/plain.txt/x")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
@@ -47,6 +55,32 @@ TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
     EXPECT_TRUE(TPathTranslator::HasDrive(QStringLiteral("/x")));
     EXPECT_TRUE(TPathTranslator::HasDrive(QStringLiteral("d:\\x")));
     EXPECT_FALSE(TPathTranslator::HasDrive(QStringLiteral("x\\y")));
+}
+
+TEST(PathTranslator, ARootNamedThroughALinkKeepsItsInsideAndRefusesTheRest)
+{
+    test::TempEnv env;
+    const QString root = env.path(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/inbox"));
+    QDir().mkpath(env.path(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(root, env.path(QStringLiteral("named"))));
+    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
+    const QString named = env.path(QStringLiteral("named"));
+    const TPathTranslator translator(named);
+
+    const struct {
+        const char* protocol;
+        QString native; // empty: refused
+    } cases[] = {
+        {"inbox\\note.eml", named + QStringLiteral("/inbox/note.eml")},
+        {"new\\x", named + QStringLiteral("/new/x")},
+        {"out\\x", {}},
+        {"..\\root\\inbox", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
+    // Its real place is not below the name it was given.
+    EXPECT_EQ(translator.toNative(root + QStringLiteral("/inbox")), QString());
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "platform/system/folderpin.h"
 
+#include "platform/system/canonicalpath.h"
+
 #include <QFile>
 
 #include <cerrno>
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,12 +44,7 @@ TFolderPin::~TFolderPin()
 // that was removed gets " (deleted)" added, so it never matches a place it had.
 QString TFolderPin::CurrentPlace() const
 {
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(m_fd);
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-    if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
-        return {};
-    return QFile::decodeName(QByteArray(target, length));
+    return PlaceOfDescriptor(m_fd);
 }
 
 bool TFolderPin::StillNamedBy(const QString& path) const

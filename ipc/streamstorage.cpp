@@ -24,23 +24,40 @@ void TStreamStorage::Add(const QString& name, Value value)
 {
     if (Exists(name))
         throw EStreamStorage(QStringLiteral("Value with name \"%1\" already exists").arg(name));
-    m_index.insert(name, m_values.size());
     m_values.append({name, std::move(value)});
+    if (!m_index.isEmpty()) {
+        m_index.insert(name, m_values.size() - 1);
+    } else if (m_values.size() >= kIndexFrom) {
+        m_index.reserve(m_values.size());
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            m_index.insert(m_values.at(i).name, i);
+    }
+}
+
+qsizetype TStreamStorage::IndexOf(const QString& name) const
+{
+    if (!m_index.isEmpty())
+        return m_index.value(name, -1);
+    for (qsizetype i = 0; i < m_values.size(); ++i) {
+        if (m_values.at(i).name == name)
+            return i;
+    }
+    return -1;
 }
 
 const TStreamStorage::Value* TStreamStorage::Find(const QString& name) const
 {
-    const auto it = m_index.constFind(name);
-    return it == m_index.cend() ? nullptr : &m_values.at(*it).value;
+    const qsizetype i = IndexOf(name);
+    return i < 0 ? nullptr : &m_values.at(i).value;
 }
 
 void TStreamStorage::WriteInteger(const QString& name, qint32 value)
 {
     if (name.isEmpty())
         return;
-    const auto it = m_index.constFind(name);
-    if (it != m_index.cend() && std::holds_alternative<qint32>(m_values.at(*it).value)) {
-        m_values[*it].value = value;
+    const qsizetype i = IndexOf(name);
+    if (i >= 0 && std::holds_alternative<qint32>(m_values.at(i).value)) {
+        m_values[i].value = value;
         return;
     }
     Add(name, value);
@@ -180,6 +197,7 @@ bool TStreamStorage::LoadFromBytes(const QByteArray& bytes, QString* errorText)
     constexpr qsizetype kSmallestValue = 1 + 4 + 2 + 1;
     if (!in.u32(&count) || count > static_cast<quint64>(in.remaining() / kSmallestValue))
         return refuse(QStringLiteral("count beyond the image"));
+    loaded.m_values.reserve(qMin<qsizetype>(count, kIndexFrom));
     for (quint32 i = 0; i < count; ++i) {
         quint8 type = 0;
         QString name;

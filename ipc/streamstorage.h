@@ -45,7 +45,7 @@ public:
     QString ReadString(const QString& name) const;
     QByteArray ReadStream(const QString& name) const;
 
-    bool Exists(const QString& name) const { return m_index.contains(name); }
+    bool Exists(const QString& name) const { return IndexOf(name) >= 0; }
     EValueType ValueType(const QString& name) const;
     QStringList Names() const;
     int Count() const { return static_cast<int>(m_values.size()); }
@@ -69,11 +69,16 @@ private:
         bool operator==(const Entry&) const = default;
     };
 
+    // A message holds a dozen values or so: they are looked for by a walk through them, which
+    // costs less than hashing their names. Only a store of many gets an index by name.
+    static constexpr qsizetype kIndexFrom = 32;
+
     void Add(const QString& name, Value value);
+    qsizetype IndexOf(const QString& name) const;
     const Value* Find(const QString& name) const;
 
     QList<Entry> m_values;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index; // empty while there are fewer than kIndexFrom values
 };
 
 } // namespace qn

@@ -116,6 +116,50 @@ TEST(StreamStorage, ReadAndWriteRules)
     }
 }
 
+// Small stores are searched value by value, large ones through an index: every size must keep
+// the same rules, also across the size where the index starts, a copy, a load and a Clear.
+TEST(StreamStorage, StoresOfEverySizeFindEachValueAndTakeEachNameOnce)
+{
+    const auto name = [](int i) { return QStringLiteral("Value%1").arg(i); };
+    for (const int count : {1, 2, 31, 32, 33, 100}) {
+        SCOPED_TRACE(count);
+        TStreamStorage store;
+        for (int i = 0; i < count; ++i)
+            store.WriteInteger(name(i), 7 * i);
+        store.WriteString(N, QStringLiteral("last"));
+        EXPECT_THROW(store.WriteString(name(count - 1), QStringLiteral("again")), qn::EStreamStorage);
+        EXPECT_THROW(store.WriteBoolean(N, true), qn::EStreamStorage);
+        store.WriteInteger(name(count / 2), -1); // in place
+        EXPECT_EQ(store.Count(), count + 1);
+
+        TStreamStorage loaded;
+        ASSERT_TRUE(loaded.LoadFromBytes(store.SaveToBytes()));
+        const TStreamStorage copied = loaded;
+        for (const TStreamStorage* s : std::initializer_list<const TStreamStorage*> {&store, &loaded, &copied}) {
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(s->ReadInteger(name(i)), i == count / 2 ? -1 : 7 * i) << i;
+            EXPECT_EQ(s->ReadString(N), QStringLiteral("last"));
+            EXPECT_FALSE(s->Exists(name(count)));
+            EXPECT_EQ(s->Names().size(), count + 1);
+        }
+
+        // The same name twice is refused wherever it stands in an image of this size.
+        QByteArray duplicate = store.SaveToBytes();
+        TStreamStorage first;
+        first.WriteInteger(name(0), 1);
+        duplicate += first.SaveToBytes().mid(8);
+        duplicate[4] = char(count + 2);
+        TStreamStorage refused;
+        EXPECT_FALSE(refused.LoadFromBytes(duplicate));
+
+        store.Clear();
+        EXPECT_FALSE(store.Exists(name(0)));
+        store.WriteString(name(0), QStringLiteral("anew"));
+        EXPECT_EQ(store.ReadString(name(0)), QStringLiteral("anew"));
+        EXPECT_EQ(store.Count(), 1);
+    }
+}
+
 TEST(StreamStorage, BadImagesAreRefusedAndLeaveTheStoreAsItWas)
 {
     TStreamStorage source;

@@ -5,14 +5,34 @@
 #include "foundation/text/percentcodec.h"
 #include "foundation/text/win1252.h"
 
+#include <charconv>
+
 namespace qn {
 
+namespace {
+
+void AppendQuotedNumber(QByteArray& text, int number)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    AppendQuotedCsvField(text, QByteArrayView(digits, end - digits));
+}
+
+} // namespace
+
+// One line per field, each written onto one text: a notification carries these lines with
+// every call.
 QByteArray WriteFieldStructure(const QList<TFieldDef>& fields)
 {
     QByteArray text;
+    text.reserve(fields.size() * 32);
     for (const TFieldDef& field : fields) {
-        text += QuoteCsvField(Win1252::encode(field.name)) + ',' + QuoteCsvField(QByteArray::number(field.type)) + ','
-            + QuoteCsvField(QByteArray::number(field.size)) + "\r\n";
+        AppendQuotedCsvField(text, Win1252::encode(field.name));
+        text += ',';
+        AppendQuotedNumber(text, field.type);
+        text += ',';
+        AppendQuotedNumber(text, field.size);
+        text += "\r\n";
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #include "foundation/text/percentcodec.h"
 
+#include <algorithm>
+
 namespace qn {
 
 namespace {
@@ -102,8 +104,28 @@ QString EncodePercentEscapesQ(const QString& text) { return encode(text, true); 
 QString DecodePercentEscapesQ(const QString& text) { return decode(text, true); }
 
 QString QuoteCsvField(const QString& text) { return quote(text); }
-QByteArray QuoteCsvField(const QByteArray& text) { return quote(text); }
+void AppendQuotedCsvField(QByteArray& out, QByteArrayView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + std::count(text.begin(), text.end(), '"') + 2);
+    char* at = out.data() + start;
+    *at++ = '"';
+    for (const char ch : text) {
+        if (ch == '"')
+            *at++ = '"';
+        *at++ = ch;
+    }
+    *at = '"';
+}
+
+QByteArray QuoteCsvField(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    AppendQuotedCsvField(out, text);
+    return out;
+}
 QString QuoteCsvFieldIf(const QString& text, char quoteChar) { return quoteChar == 0 ? text : quote(text); }
-QByteArray QuoteCsvFieldIf(const QByteArray& text, char quoteChar) { return quoteChar == 0 ? text : quote(text); }
+QByteArray QuoteCsvFieldIf(const QByteArray& text, char quoteChar) { return quoteChar == 0 ? text : QuoteCsvField(text); }
 
 } // namespace qn

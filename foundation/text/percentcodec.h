@@ -22,6 +22,8 @@ QString DecodePercentEscapesQ(const QString& text);
 // Every double quote doubled, the whole enclosed in double quotes.
 QString QuoteCsvField(const QString& text);
 QByteArray QuoteCsvField(const QByteArray& text);
+// The same quoted field written onto the end of out.
+void AppendQuotedCsvField(QByteArray& out, QByteArrayView text);
 // QuoteCsvField unless the quote character is 0; then the text unchanged.
 QString QuoteCsvFieldIf(const QString& text, char quote);
 QByteArray QuoteCsvFieldIf(const QByteArray& text, char quote);

@@ -64,6 +64,20 @@ TEST(PercentCodec, QuotesCsvFields)
     EXPECT_EQ(QuoteCsvField(QByteArray()), QByteArray("\"\""));
     EXPECT_EQ(QuoteCsvFieldIf(QStringLiteral("a\"b"), 0), QStringLiteral("a\"b"));
     EXPECT_EQ(QuoteCsvFieldIf(QByteArray("x"), '"'), QByteArray("\"x\""));
+
+    // Appended, the quoted field follows what is there.
+    const struct {
+        const char* field;
+        const char* quoted;
+    } cases[] = {
+        {"", "\"\""}, {"a\"b", "\"a\"\"b\""}, {"\"\"", "\"\"\"\"\"\""}, {"x,y", "\"x,y\""}, {"\"start", "\"\"\"start\""},
+    };
+    for (const auto& c : cases) {
+        QByteArray text("kept,");
+        AppendQuotedCsvField(text, c.field);
+        EXPECT_EQ(text, QByteArray("kept,") + c.quoted) << c.field;
+        EXPECT_EQ(QuoteCsvField(QByteArray(c.field)), QByteArray(c.quoted)) << c.field;
+    }
 }
 
 } // namespace

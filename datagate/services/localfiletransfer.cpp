@@ -32,9 +32,10 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
 {
     try {
         // The client's own folder: any absolute folder of this user, but no ".." tricks.
-        const QString localRoot = TPathTranslator(QStringLiteral("/")).toNative(item.Values().Values(QStringLiteral("LocalRoot")));
-        if (localRoot.isEmpty() || !item.Values().Values(QStringLiteral("LocalRoot")).startsWith(u'/'))
-            return QStringLiteral("Ungültiges lokales Verzeichnis: ") + item.Values().Values(QStringLiteral("LocalRoot"));
+        const QString localRootValue = item.Values().Values(QStringLiteral("LocalRoot"));
+        const QString localRoot = TPathTranslator(QStringLiteral("/")).toNative(localRootValue);
+        if (localRoot.isEmpty() || !localRootValue.startsWith(u'/'))
+            return QStringLiteral("Ungültiges lokales Verzeichnis: ") + localRootValue;
         ForceFolder(localRoot);
         const QString name = item.Values().Values(QStringLiteral("LocalFileName"));
         const QString remotePath = AddTrailingBackslash(item.Values().Values(QStringLiteral("RemoteRoot")));

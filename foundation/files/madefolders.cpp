@@ -13,7 +13,8 @@ bool MakeFolders(const QString& folder, QStringList& made)
     made.clear();
     for (QDir missing(folder); !missing.exists() && !missing.isRoot(); missing.setPath(QFileInfo(missing.path()).path()))
         made.append(missing.path());
-    return ForceFolder(folder);
+    // Nothing missing: the folder is there, and ForceFolder would only look again.
+    return (made.isEmpty() && !folder.isEmpty()) || ForceFolder(folder);
 }
 
 int SyncMadeFolders(const QStringList& made)

@@ -10,13 +10,14 @@ namespace qn {
 namespace {
 
 // The canonical form of the longest part of the path that exists, followed by the rest.
-// Links in the existing part are resolved; the rest does not exist, so it holds none.
-QString resolveExisting(const QString& path)
+// Links in the existing part are resolved; the rest does not exist, so it holds none. The
+// root's canonical form, just taken by the caller, is not taken a second time.
+QString resolveExisting(const QString& path, const QString& root, const QString& canonicalRoot)
 {
     QString head = path;
     QString tail;
     while (!head.isEmpty() && head != u"/") {
-        const QString canonical = CanonicalPath(head);
+        const QString canonical = head == root && !canonicalRoot.isEmpty() ? canonicalRoot : CanonicalPath(head);
         if (!canonical.isEmpty())
             return canonical + tail;
         const QFileInfo info(head);
@@ -64,7 +65,7 @@ QString TPathTranslator::toNative(const QString& protocolPath) const
     if (!IsInside(joined, m_root))
         return {};
     const QString canonicalRoot = CanonicalPath(m_root);
-    const QString resolved = resolveExisting(joined);
+    const QString resolved = resolveExisting(joined, m_root, canonicalRoot);
     if (resolved.isEmpty() || !IsInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
         return {};
     return trailing && joined != u"/" ? joined + u'/' : joined;

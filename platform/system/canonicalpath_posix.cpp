@@ -24,6 +24,8 @@ QString PlaceOfDescriptor(int fd)
 
 QString CanonicalPath(const QString& path)
 {
+    if (path == u"/")
+        return path;
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty() || native.contains('\0'))
         return {};

@@ -5,20 +5,7 @@
 #include "foundation/text/percentcodec.h"
 #include "foundation/text/win1252.h"
 
-#include <charconv>
-
 namespace qn {
-
-namespace {
-
-void AppendQuotedNumber(QByteArray& text, int number)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    AppendQuotedCsvField(text, QByteArrayView(digits, end - digits));
-}
-
-} // namespace
 
 // One line per field, each written onto one text: a notification carries these lines with
 // every call.
@@ -29,9 +16,9 @@ QByteArray WriteFieldStructure(const QList<TFieldDef>& fields)
     for (const TFieldDef& field : fields) {
         AppendQuotedCsvField(text, Win1252::encode(field.name));
         text += ',';
-        AppendQuotedNumber(text, field.type);
+        AppendQuotedCsvNumber(text, field.type);
         text += ',';
-        AppendQuotedNumber(text, field.size);
+        AppendQuotedCsvNumber(text, field.size);
         text += "\r\n";
     }
     return text;

@@ -6,7 +6,6 @@
 #include "foundation/text/win1252.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace qn {
 
@@ -43,24 +42,14 @@ namespace {
 // field in quotes (quotes in it doubled) and a comma.
 void AppendField(QByteArray& text, QByteArrayView field)
 {
-    const qsizetype at = text.size();
-    text.resize(at + field.size() + std::count(field.begin(), field.end(), '"') + 3);
-    char* out = text.data() + at;
-    *out++ = '"';
-    for (const char c : field) {
-        *out++ = c;
-        if (c == '"')
-            *out++ = '"';
-    }
-    *out++ = '"';
-    *out = ',';
+    AppendQuotedCsvField(text, field);
+    text += ',';
 }
 
 void AppendNumber(QByteArray& text, qint64 number)
 {
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
-    AppendField(text, QByteArrayView(digits, end - digits));
+    AppendQuotedCsvNumber(text, number);
+    text += ',';
 }
 
 } // namespace

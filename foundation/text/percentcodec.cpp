@@ -1,6 +1,8 @@
 #include "foundation/text/percentcodec.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace qn {
 
@@ -116,6 +118,13 @@ void AppendQuotedCsvField(QByteArray& out, QByteArrayView text)
         *at++ = ch;
     }
     *at = '"';
+}
+
+void AppendQuotedCsvNumber(QByteArray& out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    AppendQuotedCsvField(out, QByteArrayView(digits, end - digits));
 }
 
 QByteArray QuoteCsvField(const QByteArray& text)

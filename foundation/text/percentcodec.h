@@ -22,8 +22,9 @@ QString DecodePercentEscapesQ(const QString& text);
 // Every double quote doubled, the whole enclosed in double quotes.
 QString QuoteCsvField(const QString& text);
 QByteArray QuoteCsvField(const QByteArray& text);
-// The same quoted field written onto the end of out.
+// The same quoted field written onto the end of out; a number as its decimal digits.
 void AppendQuotedCsvField(QByteArray& out, QByteArrayView text);
+void AppendQuotedCsvNumber(QByteArray& out, qint64 number);
 // QuoteCsvField unless the quote character is 0; then the text unchanged.
 QString QuoteCsvFieldIf(const QString& text, char quote);
 QByteArray QuoteCsvFieldIf(const QByteArray& text, char quote);

@@ -78,6 +78,15 @@ TEST(PercentCodec, QuotesCsvFields)
         EXPECT_EQ(text, QByteArray("kept,") + c.quoted) << c.field;
         EXPECT_EQ(QuoteCsvField(QByteArray(c.field)), QByteArray(c.quoted)) << c.field;
     }
+    const struct {
+        qint64 number;
+        const char* quoted;
+    } numbers[] = {{0, "\"0\""}, {-7, "\"-7\""}, {65535, "\"65535\""}, {-9223372036854775807LL - 1, "\"-9223372036854775808\""}};
+    for (const auto& n : numbers) {
+        QByteArray text("kept,");
+        AppendQuotedCsvNumber(text, n.number);
+        EXPECT_EQ(text, QByteArray("kept,") + n.quoted) << n.number;
+    }
 }
 
 } // namespace

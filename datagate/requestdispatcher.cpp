@@ -21,10 +21,14 @@ int FunctionNumber(const QString& functionId)
     return ok && functionId == QString::number(number) ? number : 0;
 }
 
-QByteArray EmptyItem()
+// The answer item of a request that gives none; the same bytes every time.
+const QByteArray& EmptyItem()
 {
-    QByteArray bytes;
-    TServiceStream().WritePartsToStream(bytes);
+    static const QByteArray bytes = [] {
+        QByteArray written;
+        TServiceStream().WritePartsToStream(written);
+        return written;
+    }();
     return bytes;
 }
 

@@ -22,22 +22,34 @@ bool matchesAt(const QString& text, qsizetype at, const QString& pattern)
     return true;
 }
 
+// Where the pattern next starts at or after `from`; -1 when nowhere.
+qsizetype nextMatch(const QString& text, qsizetype from, const QString& pattern)
+{
+    for (qsizetype at = from; at + pattern.size() <= text.size(); ++at) {
+        if (matchesAt(text, at, pattern))
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
 
 void ReplaceAllIgnoreCase(QString& text, const QString& pattern, const QString& replacement)
 {
     if (text.isEmpty() || pattern.isEmpty())
         return;
+    qsizetype match = nextMatch(text, 0, pattern);
+    if (match < 0)
+        return;
     QString out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (matchesAt(text, i, pattern)) {
-            out += replacement;
-            i += pattern.size();
-        } else {
-            out += text[i++];
-        }
+    out.reserve(text.size() + replacement.size());
+    qsizetype done = 0;
+    while (match >= 0) {
+        out.append(QStringView(text).mid(done, match - done)).append(replacement);
+        done = match + pattern.size();
+        match = nextMatch(text, done, pattern);
     }
+    out.append(QStringView(text).mid(done));
     text = out;
 }
 

@@ -47,6 +47,28 @@ TEST(TextUtils, ReplaceAllIgnoreCaseAndLineBreakMarkers)
     EXPECT_EQ(u8(LineBreaksToMarker(S("a\r\nb\nc\r\n"), S("<br>"))), "a<br>b\nc<br>");
 }
 
+TEST(TextUtils, ReplaceAllIgnoreCaseFindsEachMatchOnce)
+{
+    const struct {
+        const char* text;
+        const char* pattern;
+        const char* replacement;
+        const char* result;
+    } cases[] = {
+        {"[NAME] ruft an", "[name]", "Anna", "Anna ruft an"},
+        {"ohne Platzhalter", "[NAME]", "Anna", "ohne Platzhalter"},
+        {"aaa", "aa", "b", "ba"},
+        {"xAbAbx", "ab", "", "xx"},
+        {"[nam", "[NAME]", "Anna", "[nam"},
+        {"[NAME]", "[NAME]", "[NAME][NAME]", "[NAME][NAME]"},
+    };
+    for (const auto& c : cases) {
+        QString text = S(c.text);
+        ReplaceAllIgnoreCase(text, S(c.pattern), S(c.replacement));
+        EXPECT_EQ(u8(text), c.result) << c.text << " / " << c.pattern;
+    }
+}
+
 TEST(TextUtils, FilterCharsAndFlags)
 {
     EXPECT_EQ(u8(FilterChars(S("+49 (030) 123-45"), ccDigits, QString(), QChar())), "4903012345");

@@ -1,11 +1,29 @@
 #include "linehub/calls/calleremlfiler.h"
 
+#include <algorithm>
+
 namespace qn {
+
+namespace {
+
+bool IsAsciiAlphanumeric(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
 
 TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own) const
 {
     TSmartEmailheader header;
-    header.own = ReadXHeaders(XHeaderLines(own).join(QStringLiteral("\r\n")), Now());
+    // Read back, such a uid is only upper-cased, and a time after the first day keeps its day.
+    if (!own.uid.isEmpty() && std::all_of(own.uid.begin(), own.uid.end(), IsAsciiAlphanumeric)
+        && own.fileCreation >= 1 && DecodeDate(own.fileCreation).year <= 9999) {
+        header.own.uid = own.uid.toUpper();
+        header.own.fileCreation = own.fileCreation;
+    } else {
+        header.own = ReadXHeaders(XHeaderLines(own).join(QStringLiteral("\r\n")), Now());
+    }
     return PlaceOf(header);
 }
 

@@ -32,7 +32,7 @@ protected:
         TACC account;
         account.SetText(accountcol::kAccountName, u"Fritz! 123"_qs);
         return ComposeCallNote({u"0711 99"_qs, from, {}, {}, {}}, u"Anruf"_qs, 2, account, false,
-                               {uid, created, u"pc-büro"_qs, u"anna"_qs})
+                               {uid, created, u"pc-büro"_qs, u"anna"_qs, {}})
             .eml;
     }
 
@@ -92,6 +92,9 @@ TEST_F(CallerEMLFilerTest, PlaceOfTheOwnValuesIsWhereTheNoteIsFiled)
         {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(2026, 12, 31, 23, 59, 59, 999)},
         {u"ffeeddccbbaa99887766554433221100"_qs, EncodeDateTime(2027, 1, 1, 0, 0, 0, 0)},
         {u"0A1B2C3D4E5F60718293A4B5C6D7E8F9"_qs, EncodeDateTime(2026, 2, 28, 12, 30, 1, 500)},
+        {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(1899, 12, 31, 0, 0, 0, 1)},
+        {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(1899, 12, 30, 12, 0, 0, 0)},
+        {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(9999, 12, 31, 23, 59, 59, 0)},
     };
     for (const auto& c : cases) {
         TCallerEMLFiler filer(root, table, clock);
@@ -166,7 +169,7 @@ TEST(EmlHeader, HostileCallerComesBackAsPlainText)
                                   u"<b>1</b>\r\nBcc: x@y.de"_qs}) {
         TACC account;
         const QByteArray eml = ComposeCallNote({u"99"_qs, number, {}, {}, {}}, u"Anruf"_qs, 2, account, false,
-                                               {u"00112233445566778899aabbccddeeff"_qs, 46000.5, {}, {}})
+                                               {u"00112233445566778899aabbccddeeff"_qs, 46000.5, {}, {}, {}})
                                    .eml;
         const TSmartEmailheader header = ParseEmlHeader(eml, 0);
         EXPECT_EQ(header.sender, QString(number).remove(u'\r').remove(u'\n')) << number.toStdString();

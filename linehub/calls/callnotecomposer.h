@@ -24,6 +24,7 @@ struct TCallNoteStamp {
     TDateTime created = 0;
     QString computer;  // "Unbekannter Computer" when empty
     QString user;      // "Unbekannter Benutzer" when empty
+    QByteArray boundary; // separates the note's parts; a fresh one when empty
 };
 
 struct TEMLComposerResult {

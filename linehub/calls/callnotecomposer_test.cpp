@@ -26,7 +26,7 @@ TACC Account(const QString& large, const QString& small)
 
 TCallNoteStamp Stamp()
 {
-    return {kUid, EncodeDateTime(2026, 3, 4, 10, 20, 30, 0), QStringLiteral("PC1"), QStringLiteral("anna")};
+    return {kUid, EncodeDateTime(2026, 3, 4, 10, 20, 30, 0), QStringLiteral("PC1"), QStringLiteral("anna"), {}};
 }
 
 // The composed note as GMime reads it back.

@@ -56,7 +56,7 @@ protected:
     test::TFakeClock clock {QDateTime(QDate(2026, 7, 8), QTime(9, 10, 11))};
     TVirtualDataset table;
     QString root = env.path(u"client/inbox/files/"_qs);
-    TCallNoteStamp stamp {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(2026, 7, 8, 9, 10, 11, 0), {}, {}};
+    TCallNoteStamp stamp {u"00112233445566778899aabbccddeeff"_qs, EncodeDateTime(2026, 7, 8, 9, 10, 11, 0), {}, {}, {}};
     QThreadPool pool;
     std::atomic<int> uploads {0};
     QByteArray uploaded;

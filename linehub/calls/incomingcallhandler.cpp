@@ -7,6 +7,7 @@
 #include "linehub/calls/callnotefiling.h"
 #include "linehub/calls/callerrules.h"
 #include "linehub/calls/callnotecomposer.h"
+#include "linehub/calls/callnoteparts.h"
 #include "linehub/lines/clientbroadcaster.h"
 #include "linehub/lines/eventmessage.h"
 #include "platform/system/messagepump.h"
@@ -184,7 +185,7 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
         return nullptr;
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
-                                m_options.user};
+                                m_options.user, NewNoteBoundary()};
     auto note = std::make_unique<TStartedNote>();
     note->table = OpenMessageTable(note->storable);
     note->filer = std::make_unique<TCallerEMLFiler>(

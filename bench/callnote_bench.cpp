@@ -1,12 +1,11 @@
-// The main thread's share of filing a call note: composing the note from the built-in
-// templates, reading it back for its row, and finding its place from its stamp.
+// The road thread's share of filing a call note: composing the note from the built-in
+// templates, taking its header for the row, and finding its place from its stamp.
 #include "dataset/virtualdataset.h"
 #include "foundation/text/datetime.h"
 #include "linehub/accounts.h"
 #include "linehub/calls/accountrecord.h"
 #include "linehub/calls/calleremlfiler.h"
 #include "linehub/calls/callnotecomposer.h"
-#include "linehub/calls/incomingcallhandler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +28,10 @@ TCallNoteStamp CallStamp()
             QStringLiteral("buero-pc"), QStringLiteral("anna"), {}};
 }
 
-QByteArray ComposeOne(const TACC& account, const TCallNoteStamp& stamp)
+TEMLComposerResult ComposeOne(const TACC& account, const TCallNoteStamp& stamp)
 {
     return ComposeCallNote({QStringLiteral("0711 99"), QStringLiteral("030123456"), {}, {}, {}},
-                           QStringLiteral("Anruf"), 2, account, false, stamp)
-        .eml;
+                           QStringLiteral("Anruf"), 2, account, false, stamp);
 }
 
 void BM_ComposeCallNote(benchmark::State& state)
@@ -45,17 +43,23 @@ void BM_ComposeCallNote(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeCallNote);
 
-void BM_ReadCallNote(benchmark::State& state)
+using TReadNote = TSmartEmailheader (*)(TCallerEMLFiler&, const TEMLComposerResult&);
+
+// The header for the row of a composed note.
+void BM_ReadCallNote(benchmark::State& state, TReadNote read)
 {
-    const QByteArray eml = ComposeOne(CallAccount(), CallStamp());
+    const TEMLComposerResult note = ComposeOne(CallAccount(), CallStamp());
     TVirtualDataset table;
-    table.SetFieldDefs(TIncomingCallHandler::MessageFieldDefs());
-    table.Open();
     TCallerEMLFiler filer(QStringLiteral("/nonexistent/"), table);
     for (auto _ : state)
-        benchmark::DoNotOptimize(filer.ReadNote(eml));
+        benchmark::DoNotOptimize(read(filer, note));
 }
-BENCHMARK(BM_ReadCallNote);
+// From the note's bytes, as filing a note from elsewhere reads it.
+BENCHMARK_CAPTURE(BM_ReadCallNote, Bytes,
+                  [](TCallerEMLFiler& filer, const TEMLComposerResult& note) { return filer.ReadNote(note.eml); });
+// From the note just composed, as the call's road takes it.
+BENCHMARK_CAPTURE(BM_ReadCallNote, Composed,
+                  [](TCallerEMLFiler& filer, const TEMLComposerResult& note) { return filer.ReadNote(note); });
 
 void BM_PlaceOfCallNote(benchmark::State& state)
 {

@@ -1,5 +1,8 @@
 #include "linehub/calls/calleremlfiler.h"
 
+#include "linehub/calls/callnotecomposer.h"
+#include "linehub/calls/plainnotewriter.h"
+
 #include <algorithm>
 
 namespace qn {
@@ -31,6 +34,14 @@ TSmartEmailheader TCallerEMLFiler::ReadNote(const QByteArray& eml)
 {
     SetEml(eml);
     return ParseEmlHeader(eml, Now());
+}
+
+TSmartEmailheader TCallerEMLFiler::ReadNote(const TEMLComposerResult& note)
+{
+    if (!note.plainParts)
+        return ReadNote(note.eml);
+    SetEml(note.eml);
+    return PlainNoteHeader(*note.plainParts, Now());
 }
 
 TFilePath TCallerEMLFiler::FileNote(const QByteArray& eml)

@@ -6,6 +6,8 @@
 
 namespace qn {
 
+struct TEMLComposerResult;
+
 // linehub's filer for one composed call note.
 class TCallerEMLFiler : public TCustomEMLFiler {
 public:
@@ -17,6 +19,8 @@ public:
     // Reads a composed note for its row; the file is written by WriteMessageFile (on any
     // thread) and the row added by AddRow once it is there.
     TSmartEmailheader ReadNote(const QByteArray& eml);
+    // The same for a note just composed: one written directly is not read again.
+    TSmartEmailheader ReadNote(const TEMLComposerResult& note);
 
     // Files the note and appends its row.
     TFilePath FileNote(const QByteArray& eml);

@@ -4,7 +4,8 @@
 #include "foundation/text/minihtmlescape.h"
 #include "foundation/text/textutils.h"
 #include "linehub/calls/accountrecord.h"
-#include "linehub/calls/callnoteparts.h"
+#include "linehub/calls/gmimenotewriter.h"
+#include "linehub/calls/plainnotewriter.h"
 #include "linehub/calls/xheaders.h"
 
 #include <array>
@@ -98,7 +99,12 @@ TEMLComposerResult ComposeCallNote(const TCallNoteValues& values, const QString&
     }
     parts.html = large.toUtf8();
     parts.boundary = stamp.boundary.isEmpty() ? NewNoteBoundary() : stamp.boundary;
-    result.eml = WriteNote(parts);
+    if (std::optional<QByteArray> plain = WritePlainNote(parts)) {
+        result.eml = *std::move(plain);
+        result.plainParts = std::move(parts);
+    } else {
+        result.eml = WriteNoteWithGMime(parts);
+    }
     return result;
 }
 

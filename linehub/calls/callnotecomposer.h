@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/text/datetime.h"
+#include "linehub/calls/callnoteparts.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace qn {
 
@@ -29,6 +32,8 @@ struct TCallNoteStamp {
 
 struct TEMLComposerResult {
     QByteArray eml;
+    // The parts of a note written directly, whose header is known without reading it.
+    std::optional<TCallNoteParts> plainParts;
     QString smallTemplate;
     QString accountName;
     QString uid;

@@ -130,10 +130,10 @@ TCallNoteFiling::~TCallNoteFiling()
         m_uploaded.wait();
 }
 
-void TCallNoteFiling::HandOver(const QByteArray& eml)
+void TCallNoteFiling::HandOver(const TEMLComposerResult& note)
 {
-    m_note->set_value(eml);
-    m_header = m_filer.ReadNote(eml);
+    m_note->set_value(note.eml);
+    m_header = m_filer.ReadNote(note);
 }
 
 TFilePath TCallNoteFiling::AddRow()

@@ -15,6 +15,7 @@ namespace qn {
 
 class TFileStock;
 struct TCallNoteStamp;
+struct TEMLComposerResult;
 
 // The file work of one call note, begun before the note is composed, while the road goes on
 // (the caller's name is not in the note). The note's place follows from its stamp, as the filer
@@ -44,7 +45,7 @@ public:
     // The place the note goes to.
     const TFilePath& Place() const { return m_place; }
     // Hands the note composed under the stamp to the pool and reads it for the row. Once only.
-    void HandOver(const QByteArray& eml);
+    void HandOver(const TEMLComposerResult& note);
     // Waits for the synced file and appends the row; a failed write or sync raises and adds no row.
     TFilePath AddRow();
     // Waits for the upload: its error text (raises what the step raised), none without an upload.

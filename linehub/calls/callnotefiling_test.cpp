@@ -40,10 +40,10 @@ protected:
         table.Open();
     }
 
-    QByteArray Compose() const
+    TEMLComposerResult Compose() const
     {
         TACC account;
-        return ComposeCallNote({u"0711 99"_qs, u"0301234"_qs, {}, {}, {}}, u"Anruf"_qs, 2, account, false, stamp).eml;
+        return ComposeCallNote({u"0711 99"_qs, u"0301234"_qs, {}, {}, {}}, u"Anruf"_qs, 2, account, false, stamp);
     }
 
     // Files the day folder holds, temp files beside a note included.
@@ -83,8 +83,9 @@ TEST_F(CallNoteFilingTest, FileIsMadeWhileTheNoteIsComposedAndHoldsItOnceHandedO
     EXPECT_EQ(table.RecordCount(), 0);
 
     TCallNoteFiling filing(pool, filer, stamp, upload);
-    const QByteArray eml = Compose();
-    filing.HandOver(eml);
+    const TEMLComposerResult note = Compose();
+    const QByteArray& eml = note.eml;
+    filing.HandOver(note);
     EXPECT_EQ(filing.UploadOutcome(), std::optional<QString>(QString()));
     EXPECT_EQ(uploaded, eml) << "the copy read the whole note in place";
     const TFilePath place = filing.AddRow();

@@ -1,8 +1,5 @@
 #include "linehub/calls/callnoteparts.h"
 
-#include "linehub/calls/gmimenotewriter.h"
-#include "linehub/calls/plainnotewriter.h"
-
 #include <QRandomGenerator>
 
 #include <array>
@@ -15,13 +12,6 @@ QByteArray NewNoteBoundary()
     QRandomGenerator::system()->fillRange(random.data(), random.size());
     // 15 bytes make 20 base64 characters without padding.
     return QByteArrayLiteral("=-") + QByteArray(reinterpret_cast<const char*>(random.data()), 15).toBase64();
-}
-
-QByteArray WriteNote(const TCallNoteParts& parts)
-{
-    if (std::optional<QByteArray> plain = WritePlainNote(parts))
-        return *std::move(plain);
-    return WriteNoteWithGMime(parts);
 }
 
 } // namespace qn

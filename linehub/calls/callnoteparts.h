@@ -23,7 +23,4 @@ struct TCallNoteParts {
 // A separator of the form GMime makes ("=-" and 20 random base64 characters).
 QByteArray NewNoteBoundary();
 
-// The note's bytes, lines ending in CR LF: written directly when WritePlainNote can, else by GMime.
-QByteArray WriteNote(const TCallNoteParts& parts);
-
 } // namespace qn

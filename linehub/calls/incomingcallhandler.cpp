@@ -200,7 +200,7 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, stamp, upload,
                                                      m_noteFiles.get());
     note->filing->HandOver(
-        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp).eml);
+        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp));
     return note;
 }
 

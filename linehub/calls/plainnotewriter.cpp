@@ -2,7 +2,10 @@
 
 #include "linehub/calls/quotedprintable.h"
 
+#include "foundation/text/datetime.h"
+
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -151,6 +154,21 @@ std::optional<QByteArray> WritePlainNote(const TCallNoteParts& parts)
     out += parts.boundary;
     out += "--\r\n";
     return out;
+}
+
+TSmartEmailheader PlainNoteHeader(const TCallNoteParts& parts, TDateTime now)
+{
+    TSmartEmailheader header;
+    header.sender = QString::fromUtf8(parts.from);
+    header.subject = QString::fromUtf8(parts.subject);
+    header.date = DateTimeFromQDateTime(QDateTime::fromSecsSinceEpoch(parts.date));
+    header.recipients = QString::fromUtf8(parts.to);
+    QStringList custom {QStringLiteral("X-mailer: GMime 3")};
+    for (const auto& [name, value] : parts.ownLines)
+        custom.append(QString::fromUtf8(name + ':' + value));
+    header.customLines = custom.join(QStringLiteral("\r\n"));
+    header.own = ReadXHeaders(header.customLines, now);
+    return header;
 }
 
 } // namespace qn

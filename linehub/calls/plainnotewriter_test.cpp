@@ -1,5 +1,6 @@
 #include "linehub/calls/plainnotewriter.h"
 
+#include "foundation/text/datetime.h"
 #include "linehub/calls/gmimenotewriter.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <vector>
 
 namespace qn {
 namespace {
@@ -40,15 +42,17 @@ std::function<void(TCallNoteParts&)> AccountName(const QByteArray& name)
     return [name](TCallNoteParts& parts) { parts.ownLines[4].second = name; };
 }
 
-// Each call's note, written directly where it can be, is the note GMime writes.
-TEST(PlainNoteWriter, WritesTheBytesGMimeWrites)
+struct TNoteCase {
+    const char* what;
+    std::function<void(TCallNoteParts&)> change;
+    bool plain; // written directly
+};
+
+// Calls whose notes test where writing directly ends and what GMime does with the rest.
+const std::vector<TNoteCase>& NoteCases()
 {
-    const QByteArray line76(76, 'x');
-    const struct {
-        const char* what;
-        std::function<void(TCallNoteParts&)> change;
-        bool plain;
-    } cases[] = {
+    static const QByteArray line76(76, 'x');
+    static const std::vector<TNoteCase> cases = {
         {"a call as the road files it", [](TCallNoteParts&) {}, true},
         {"no caller number", [](TCallNoteParts& p) { p.from.clear(); }, true},
         {"no called side", [](TCallNoteParts& p) { p.to.clear(); }, true},
@@ -75,6 +79,7 @@ TEST(PlainNoteWriter, WritesTheBytesGMimeWrites)
         {"date of the last century", [](TCallNoteParts& p) {
              p.date = QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)).toSecsSinceEpoch();
          }, true},
+        {"unreadable creation time", [](TCallNoteParts& p) { p.ownLines[0].second = "kein Datum"; }, true},
         {"message id with a dash", [](TCallNoteParts& p) { p.messageId = "0f1e-2d3c"; }, false},
         {"empty html", Html(""), true},
         {"html of lines", Html("Zeile eins\r\nZeile zwei\r\n"), true},
@@ -89,13 +94,53 @@ TEST(PlainNoteWriter, WritesTheBytesGMimeWrites)
         {"blank at the soft break", Html(QByteArray(74, 'x') + "  " + QByteArray(75, 'y') + "\t\r\n"), true},
         {"dot and From at line starts", Html(".\r\nFrom here\r\n..\r\n"), true},
     };
-    for (const auto& c : cases) {
+    return cases;
+}
+
+TCallNoteParts PartsOf(const TNoteCase& c)
+{
+    TCallNoteParts parts = CallParts();
+    c.change(parts);
+    return parts;
+}
+
+// Each call's note, written directly where it can be, is the note GMime writes.
+TEST(PlainNoteWriter, WritesTheBytesGMimeWrites)
+{
+    for (const TNoteCase& c : NoteCases()) {
         SCOPED_TRACE(c.what);
-        TCallNoteParts parts = CallParts();
-        c.change(parts);
+        const TCallNoteParts parts = PartsOf(c);
         const std::optional<QByteArray> plain = WritePlainNote(parts);
-        EXPECT_EQ(plain.has_value(), c.plain);
-        EXPECT_EQ(WriteNote(parts).toStdString(), WriteNoteWithGMime(parts).toStdString());
+        ASSERT_EQ(plain.has_value(), c.plain);
+        if (plain) {
+            EXPECT_EQ(plain->toStdString(), WriteNoteWithGMime(parts).toStdString());
+        }
+    }
+}
+
+// The header known from the parts is the one read from the written note.
+TEST(PlainNoteWriter, KnownHeaderIsTheOneReadFromTheNote)
+{
+    const TDateTime now = EncodeDateTime(2027, 1, 2, 3, 4, 5, 0);
+    for (const TNoteCase& c : NoteCases()) {
+        SCOPED_TRACE(c.what);
+        const TCallNoteParts parts = PartsOf(c);
+        const std::optional<QByteArray> plain = WritePlainNote(parts);
+        if (!plain)
+            continue;
+        const TSmartEmailheader known = PlainNoteHeader(parts, now);
+        const TSmartEmailheader read = ParseEmlHeader(*plain, now);
+        EXPECT_EQ(known.sender, read.sender);
+        EXPECT_EQ(known.subject, read.subject);
+        EXPECT_DOUBLE_EQ(known.date, read.date);
+        EXPECT_EQ(known.recipients, read.recipients);
+        EXPECT_EQ(known.customLines, read.customLines);
+        EXPECT_EQ(known.own.accountName, read.own.accountName);
+        EXPECT_EQ(known.own.messageTyp, read.own.messageTyp);
+        EXPECT_EQ(known.own.computer, read.own.computer);
+        EXPECT_EQ(known.own.user, read.own.user);
+        EXPECT_EQ(known.own.uid, read.own.uid);
+        EXPECT_DOUBLE_EQ(known.own.fileCreation, read.own.fileCreation);
     }
 }
 
@@ -114,7 +159,7 @@ TEST(PlainNoteWriter, EncodesAnyHtmlAsGMimeDoes)
                                            : char('a' + random.bounded(26));
         }
         parts.html = html;
-        ASSERT_EQ(WriteNote(parts).toStdString(), WriteNoteWithGMime(parts).toStdString()) << html.toPercentEncoding().toStdString();
+        ASSERT_EQ(WritePlainNote(parts).value_or(QByteArray()).toStdString(), WriteNoteWithGMime(parts).toStdString()) << html.toPercentEncoding().toStdString();
     }
 }
 

@@ -9,6 +9,17 @@ namespace {
 
 using namespace qn;
 
+struct TMapping {
+    const char* protocol;
+    QString native; // empty: refused
+};
+
+void ExpectMappings(const TPathTranslator& translator, std::initializer_list<TMapping> cases)
+{
+    for (const TMapping& c : cases)
+        EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
+}
+
 TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
 {
     test::TempEnv env;
@@ -24,10 +35,7 @@ TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
     plain.close();
     const TPathTranslator translator(root);
 
-    const struct {
-        const char* protocol;
-        QString native; // empty: refused
-    } cases[] = {
+    ExpectMappings(translator, {
         {"inbox\\files\\", root + QStringLiteral("/inbox/files/")},
         {"inbox\\files\\note.eml", root + QStringLiteral("/inbox/files/note.eml")},
         {"new\\folder\\x.txt", root + QStringLiteral("/new/folder/x.txt")},
@@ -46,9 +54,7 @@ TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
         {"loop\\x", {}},
         {"loop", {}},
         {"inbox\\plain.txt\\x", root + QStringLiteral("/inbox/plain.txt/x")},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
+    });
 
     // An absolute path has a drive and is taken when it lies inside the root.
     EXPECT_EQ(translator.toNative(root + QStringLiteral("/inbox/x")), root + QStringLiteral("/inbox/x"));
@@ -66,21 +72,14 @@ TEST(PathTranslator, ARootNamedThroughALinkKeepsItsInsideAndRefusesTheRest)
     ASSERT_TRUE(QFile::link(root, env.path(QStringLiteral("named"))));
     ASSERT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
     const QString named = env.path(QStringLiteral("named"));
-    const TPathTranslator translator(named);
-
-    const struct {
-        const char* protocol;
-        QString native; // empty: refused
-    } cases[] = {
+    ExpectMappings(TPathTranslator(named), {
         {"inbox\\note.eml", named + QStringLiteral("/inbox/note.eml")},
         {"new\\x", named + QStringLiteral("/new/x")},
         {"out\\x", {}},
         {"..\\root\\inbox", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
+    });
     // Its real place is not below the name it was given.
-    EXPECT_EQ(translator.toNative(root + QStringLiteral("/inbox")), QString());
+    EXPECT_EQ(TPathTranslator(named).toNative(root + QStringLiteral("/inbox")), QString());
 }
 
 } // namespace

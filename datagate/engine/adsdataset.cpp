@@ -2,9 +2,19 @@
 
 #include "datagate/engine/adsdatabaseerror.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qn {
+namespace {
+
+bool IsAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
 
 TAdsDataSet::TAdsDataSet(TAdsConnection* connection) : m_connection(connection) {}
 
@@ -27,8 +37,11 @@ void TAdsDataSet::Open()
     ForgetStored();
     m_defs = DoOpen();
     m_fields.clear();
-    for (int i = 0; i < m_defs.size(); ++i)
+    m_asciiNames.clear();
+    for (int i = 0; i < m_defs.size(); ++i) {
         m_fields.push_back(std::make_unique<TAdsField>(this, i, m_defs.at(i)));
+        m_asciiNames.push_back(IsAscii(m_defs.at(i).name));
+    }
     m_state = TState::Browse;
     m_loadedRow = -1;
     First();
@@ -42,6 +55,7 @@ void TAdsDataSet::Close()
     DoClose();
     m_state = TState::Inactive;
     m_fields.clear();
+    m_asciiNames.clear();
     m_defs.clear();
     m_row = -1;
     m_loadedRow = -1;
@@ -186,9 +200,15 @@ void TAdsDataSet::Refresh()
 
 TAdsField* TAdsDataSet::FindField(const QString& name) const
 {
-    for (const auto& field : m_fields) {
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return field.get();
+    // ASCII names of different lengths never match, and a name as written needs no case-blind
+    // comparison: most fields are passed over cheaply.
+    const bool asciiName = IsAscii(name);
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const QString& candidate = m_fields[i]->FieldName();
+        if (asciiName && m_asciiNames[i] && candidate.size() != name.size())
+            continue;
+        if (candidate == name || candidate.compare(name, Qt::CaseInsensitive) == 0)
+            return m_fields[i].get();
     }
     return nullptr;
 }

@@ -105,6 +105,7 @@ private:
     TState m_state = TState::Inactive;
     QVector<TAdsFieldDef> m_defs;
     std::vector<std::unique_ptr<TAdsField>> m_fields;
+    std::vector<bool> m_asciiNames; // per field: its name is ASCII
     int m_row = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -47,9 +47,13 @@ void TAdsStatementCache::Give(const QString& sql, TAdsStatement statement)
         return;
     statement.Reset();
     statement.ClearBindings();
-    if (!m_idle.contains(sql) && m_idle.size() >= size_t(kMaxTexts))
-        m_idle.clear(); // clients shape filters freely: past the cap the cache starts afresh
-    m_idle[sql].push_back(std::move(statement));
+    auto kept = m_idle.find(sql);
+    if (kept == m_idle.end()) {
+        if (m_idle.size() >= size_t(kMaxTexts))
+            m_idle.clear(); // clients shape filters freely: past the cap the cache starts afresh
+        kept = m_idle.try_emplace(sql).first;
+    }
+    kept->second.push_back(std::move(statement));
 }
 
 } // namespace qn

@@ -144,6 +144,8 @@ void TAdsTable::DoClose()
     ForgetReadAhead();
     m_columns.clear();
     m_caseBlindIndexed.clear();
+    m_insertSql.clear();
+    m_insertFields.clear();
     m_rows.Clear();
 }
 
@@ -393,24 +395,32 @@ int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>
 {
     ForgetReadAhead();
     const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
-    QStringList columns;
-    QStringList marks;
+    QVector<bool> stored(defs.size(), false);
     QVariantList bound;
     for (int i = 0; i < defs.size(); ++i) {
         if (defs.at(i).type == TAdsFieldType::AutoInc || !changed.at(i))
             continue;
-        columns << QuoteIdentifier(defs.at(i).name);
-        marks << u"?"_s;
+        stored[i] = true;
         bound << values.at(i);
     }
-    QString sql = u"INSERT INTO "_s + Quoted();
-    if (columns.isEmpty())
-        sql += u" DEFAULT VALUES"_s;
-    else
-        sql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
+    // Rows of one writer set the same fields: their statement text is made once.
+    if (stored != m_insertFields || m_insertSql.isEmpty()) {
+        QStringList columns;
+        for (int i = 0; i < defs.size(); ++i) {
+            if (stored.at(i))
+                columns << QuoteIdentifier(defs.at(i).name);
+        }
+        m_insertSql = u"INSERT INTO "_s + Quoted();
+        if (columns.isEmpty())
+            m_insertSql += u" DEFAULT VALUES"_s;
+        else
+            m_insertSql += u" ("_s + columns.join(u", "_s) + u") VALUES ("_s
+                + QStringList(columns.size(), u"?"_s).join(u", "_s) + u')';
+        m_insertFields = stored;
+    }
     // Posted rows join the view's rows as they were read, at the end.
     std::vector<qint64>& rowIds = m_rows.Snapshot();
-    Connection()->Execute(sql, bound);
+    Connection()->Execute(m_insertSql, bound);
     rowIds.push_back(sqlite3_last_insert_rowid(Connection()->Handle()));
     return int(rowIds.size()) - 1;
 }

@@ -93,6 +93,8 @@ private:
     void MakeReadAheadSql();
     QStringList m_columns; // of the rows read, quoted
     QVector<bool> m_caseBlindIndexed; // per field: an index of it ignores case
+    QString m_insertSql; // the last insert's statement text
+    QVector<bool> m_insertFields; // the fields it stores
     QVector<int> m_fieldReads; // the fields read ahead; empty: all
     QString m_readAheadSql; // the rows of kReadAheadRows row ids
     TAdsRowStore m_readAheadRows;

@@ -191,6 +191,73 @@ TEST_F(AdsTableTest, LocateIsExactWhetherAnIndexIgnoresCaseOrNot)
     EXPECT_EQ(table.FieldByName(u"ID"_s).AsInteger(), 7);
 }
 
+// Field names are found whatever their case, and only whole.
+TEST_F(AdsTableTest, FieldsAreFoundByTheirWholeNameInAnyCase)
+{
+    TAdsTable table(&connection);
+    table.SetTableName(u"Names"_s);
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},      {u"NAM"_s, TAdsFieldType::String, 5},
+                         {u"Name"_s, TAdsFieldType::String, 5},     {u"NAMES"_s, TAdsFieldType::String, 5},
+                         {u"Größe"_s, TAdsFieldType::Integer, 0},   {u"KELVIN"_s, TAdsFieldType::Integer, 0}};
+    table.CreateTable();
+    table.Open();
+    const struct {
+        QString asked;
+        const char* found; // "" none
+    } cases[] = {
+        {u"name"_s, "Name"},
+        {u"NAME"_s, "Name"},
+        {u"names"_s, "NAMES"},
+        {u"Nam"_s, "NAM"},
+        {u"NAME "_s, ""},
+        {u"NAMESS"_s, ""},
+        {u""_s, ""},
+        {u"GRÖSSE"_s, ""}, // ß stays ß
+        {u"grÖße"_s, "Größe"},
+        {u"\u212Aelvin"_s, "KELVIN"}, // the Kelvin sign folds to k
+        {u"i\u0307d"_s, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.toStdString());
+        const TAdsField* field = table.FindField(c.asked);
+        EXPECT_EQ(field ? field->FieldName() : QString(), QString::fromUtf8(c.found));
+    }
+}
+
+// Rows inserted one after another through one open table, each setting other fields: each
+// keeps exactly the fields it set.
+TEST_F(AdsTableTest, InsertedRowsKeepTheFieldsEachSet)
+{
+    CreatePeople();
+    TAdsTable table(&connection);
+    table.SetTableName(u"People"_s);
+    table.Open();
+    const struct {
+        const char* name; // nullptr: not set
+        QVariant age;     // invalid: not set
+    } rows[] = {
+        {"erik", 60}, {nullptr, 61}, {"fritz", QVariant()}, {nullptr, QVariant()}, {"gerd", 62}, {"", 0},
+    };
+    for (const auto& row : rows) {
+        table.Insert();
+        if (row.name)
+            table.FieldByName(u"NAME"_s).SetAsString(QString::fromUtf8(row.name));
+        if (row.age.isValid())
+            table.FieldByName(u"AGE"_s).SetValue(row.age);
+        table.Post();
+    }
+    const QVector<QVariantList> stored = connection.QueryRows(u"SELECT NAME, AGE FROM People WHERE ID > 4 ORDER BY ID"_s);
+    ASSERT_EQ(stored.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const QVariant name = rows[i].name ? QVariant(QString::fromUtf8(rows[i].name)) : QVariant();
+        EXPECT_EQ(stored[i].at(0).isNull(), name.isNull());
+        EXPECT_EQ(stored[i].at(0).toString(), name.toString());
+        EXPECT_EQ(stored[i].at(1).isNull(), !rows[i].age.isValid());
+        EXPECT_EQ(stored[i].at(1).toInt(), rows[i].age.toInt());
+    }
+}
+
 TEST_F(AdsTableTest, EditCancelPostAndDelete)
 {
     CreatePeople();

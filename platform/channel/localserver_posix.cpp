@@ -80,14 +80,16 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<int> collecting {0}; // handlers still waiting for their connection's frame
     std::atomic<qsizetype> budgetUsed {0};
     std::atomic<int> waitingCount {0}; // waiting.size() for other threads
-    std::atomic<int> acceptors {0};
+    std::atomic<bool> acceptorRuns[kAcceptors] {};
     std::atomic<int> acceptorsInAccept {0}; // touching the listening socket
     int listenFd = -1;
     // The acceptors, handler threads that take connections straight off the listening socket
-    // and serve them themselves, wait on acceptEpoll, which wakes one of them per connection.
-    // Both it and listenerEpoll watch the socket exclusively, the acceptors' registered first: a
-    // connection wakes an acceptor when one waits, and the listener only when none does.
-    int acceptEpoll = -1;
+    // and serve them themselves, each wait on an epoll handle of their own. All of these and
+    // listenerEpoll watch the socket exclusively, the acceptors' registered first: a connection
+    // wakes one waiting acceptor, and the listener only when none waits. A shared handle would
+    // wake a second acceptor as well, since the connection is still queued when the first
+    // looks at its events.
+    int acceptEpoll[kAcceptors] = {-1, -1};
     int listenerEpoll = -1;
     int acceptorLeft = -1; // eventfd: the acceptor has stopped accepting
     int lockFd = -1;
@@ -112,7 +114,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     bool admissible(const TLocalConnection& connection);
     bool setUpAcceptor();
     void startAcceptors();
-    void acceptorLoop();
+    void acceptorLoop(int slot);
     void serveAccepted(int fd);
     EIntake intake(TWaiting& entry);
     bool reserve(qsizetype bytes);
@@ -128,7 +130,7 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
 
 TLocalServer::Impl::~Impl()
 {
-    for (int* fd : {&stop[0], &stop[1], &acceptEpoll, &listenerEpoll, &acceptorLeft, &listenFd}) {
+    for (int* fd : {&stop[0], &stop[1], &acceptEpoll[0], &acceptEpoll[1], &listenerEpoll, &acceptorLeft, &listenFd}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -271,19 +273,22 @@ bool TLocalServer::listen(QString* errorText)
 // Without the epoll handles the listener alone accepts, as it does while the acceptors are busy.
 bool TLocalServer::Impl::setUpAcceptor()
 {
-    acceptEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-    listenerEpoll = ::epoll_create1(EPOLL_CLOEXEC);
-    acceptorLeft = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event exclusive {EPOLLIN | EPOLLEXCLUSIVE, {}};
     epoll_event stopEvent {EPOLLIN, {}};
     stopEvent.data.fd = stop[0];
     exclusive.data.fd = listenFd;
-    if (acceptEpoll >= 0 && listenerEpoll >= 0 && acceptorLeft >= 0
-        && ::epoll_ctl(acceptEpoll, EPOLL_CTL_ADD, stop[0], &stopEvent) == 0
-        && ::epoll_ctl(acceptEpoll, EPOLL_CTL_ADD, listenFd, &exclusive) == 0
+    bool ready = true;
+    for (int& epoll : acceptEpoll) {
+        epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        ready = ready && epoll >= 0 && ::epoll_ctl(epoll, EPOLL_CTL_ADD, stop[0], &stopEvent) == 0
+                && ::epoll_ctl(epoll, EPOLL_CTL_ADD, listenFd, &exclusive) == 0;
+    }
+    listenerEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    acceptorLeft = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (ready && listenerEpoll >= 0 && acceptorLeft >= 0
         && ::epoll_ctl(listenerEpoll, EPOLL_CTL_ADD, listenFd, &exclusive) == 0)
         return true;
-    for (int* fd : {&acceptEpoll, &listenerEpoll, &acceptorLeft}) {
+    for (int* fd : {&acceptEpoll[0], &acceptEpoll[1], &listenerEpoll, &acceptorLeft}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
@@ -293,15 +298,17 @@ bool TLocalServer::Impl::setUpAcceptor()
 
 void TLocalServer::Impl::startAcceptors()
 {
-    for (; acceptors.load() < kAcceptors; ++acceptors)
-        pool.start([self = shared_from_this()] { self->acceptorLoop(); });
+    for (int slot = 0; slot < kAcceptors; ++slot) {
+        if (!acceptorRuns[slot].exchange(true))
+            pool.start([self = shared_from_this(), slot] { self->acceptorLoop(slot); });
+    }
 }
 
 // Takes one connection at a time and serves it on this thread: one thread wakes for a request
 // instead of the listener and then a handler. Ends when the server stops or a connection
 // cannot be taken (no descriptor left: the listener then refuses what it cannot take, and
 // starts the acceptors again once descriptors are back).
-void TLocalServer::Impl::acceptorLoop()
+void TLocalServer::Impl::acceptorLoop(int slot)
 {
     for (;;) {
         ++acceptorsInAccept;
@@ -310,7 +317,7 @@ void TLocalServer::Impl::acceptorLoop()
             break;
         }
         epoll_event events[2];
-        const int n = ::epoll_wait(acceptEpoll, events, 2, -1);
+        const int n = ::epoll_wait(acceptEpoll[slot], events, 2, -1);
         bool stopping = n < 0 && errno != EINTR;
         for (int i = 0; i < n; ++i)
             stopping = stopping || events[i].data.fd == stop[0];
@@ -322,7 +329,7 @@ void TLocalServer::Impl::acceptorLoop()
         if (fd >= 0)
             serveAccepted(fd);
     }
-    --acceptors;
+    acceptorRuns[slot] = false;
     const quint64 one = 1;
     (void)!::write(acceptorLeft, &one, sizeof one);
 }
@@ -372,7 +379,7 @@ void TLocalServer::Impl::acceptLoop()
         if (budgetWait)
             timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
         waitingCount = static_cast<int>(waiting.size());
-        if (acceptEpoll >= 0 && !descriptorShortage && accepting)
+        if (acceptEpoll[0] >= 0 && !descriptorShortage && accepting)
             startAcceptors();
         fds.clear();
         fds.push_back({stop[0], POLLIN, 0});

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -224,6 +225,45 @@ TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)
         for (QDeadlineTimer deadline(3000); client->seen().isEmpty() && !deadline.hasExpired();)
             QThread::msleep(10);
         EXPECT_EQ(client->seen().size(), 1);
+    }
+}
+
+// With more clients than one thread opens, the deliveries go out side by side: each client,
+// wherever it stands, gets the request once and unchanged, and silent ones among them hold up
+// the relay by one send time-out at most.
+TEST_F(Hub, RelayToManyClientsReachesEachOnceAndSilentOnesCostOneSendTimeout)
+{
+    struct Layout {
+        int clients;
+        std::vector<int> silent; // places of the clients that answer too late
+    };
+    const Layout layouts[] = {{9, {}}, {13, {1, 6, 12}}};
+    for (const Layout& layout : layouts) {
+        const qint32 sender = registerAs(QStringLiteral("sender"));
+        std::vector<std::unique_ptr<FakeClient>> clients;
+        for (int i = 0; i < layout.clients; ++i) {
+            const bool silent = std::count(layout.silent.begin(), layout.silent.end(), i) > 0;
+            clients.push_back(std::make_unique<FakeClient>(registerAs(QStringLiteral("client")), silent ? 1500 : 0));
+        }
+        const IMessageData request = command(sender, hub::command::Dial);
+        QElapsedTimer timer;
+        timer.start();
+        send(request);
+        EXPECT_LT(timer.elapsed(), 2000) << layout.clients << " clients";
+        for (int i = 0; i < layout.clients; ++i) {
+            for (QDeadlineTimer deadline(3000); clients[size_t(i)]->seen().isEmpty() && !deadline.hasExpired();)
+                QThread::msleep(10);
+            const QList<IMessageData> seen = clients[size_t(i)]->seen();
+            ASSERT_EQ(seen.size(), 1) << "client " << i << " of " << layout.clients;
+            EXPECT_TRUE(seen.first() == request) << "client " << i << " of " << layout.clients;
+        }
+        // The next layout's clients only.
+        for (const qn::TClientItem& item : server.Clients()) {
+            IMessageData remove(QStringLiteral("1"));
+            remove.Data().WriteInteger(hub::value::Client, item.Id);
+            remove.Data().WriteBoolean(hub::value::Remove, true);
+            send(remove);
+        }
     }
 }
 

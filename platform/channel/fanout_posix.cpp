@@ -1,12 +1,16 @@
 #include "platform/channel/fanout.h"
 
+#include "platform/channel/handlerpool.h"
 #include "platform/channel/localsocket_posix.h"
 #include "platform/system/systemfolders.h"
 
 #include <QDeadlineTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include <poll.h>
 
@@ -75,38 +79,106 @@ void awaitReplies(std::vector<std::unique_ptr<TLocalConnection>>& connections,
     }
 }
 
+constexpr qsizetype kPipesPerGroup = 4; // opened in turn by one thread
+constexpr int kOpenerThreads = 8;        // helpers shared by every fan-out of the process
+
+// Connecting wakes the server, which costs the connecting thread more than anything else it
+// does for a pipe; with many pipes, helper threads open some of the groups meanwhile.
+THandlerPool& openers()
+{
+    static THandlerPool pool(kOpenerThreads);
+    return pool;
+}
+
+// The connections of one exchange, opened and sent on group by group by whichever thread takes
+// a group first. The caller takes groups too, so every group is opened even when no helper
+// comes in time; it waits only for the groups that helpers took, which the deadline bounds.
+struct TOpening {
+    TOpening(const QStringList& names, QByteArray encoded, const QDeadlineTimer& until)
+        : pipeNames(names), frame(std::move(encoded)), folder(SystemFolders::runtimeDir()), deadline(until)
+        , stopHandle(ThreadStopHandle()), groups((names.size() + kPipesPerGroup - 1) / kPipesPerGroup)
+        , outcomes(names.size()), connections(names.size())
+    {
+    }
+
+    void openGroups();
+    void awaitOpened();
+
+    const QStringList pipeNames;
+    const QByteArray frame;
+    const QString folder; // looked up once for all
+    const QDeadlineTimer deadline;
+    const int stopHandle; // the caller's, so that a server stopping ends the helpers' waits too
+    const qsizetype groups;
+    std::vector<TExchangeOutcome> outcomes;
+    std::vector<std::unique_ptr<TLocalConnection>> connections;
+    std::atomic<qsizetype> nextGroup {0};
+    std::mutex mutex;
+    std::condition_variable opened;
+    qsizetype groupsOpened = 0;
+
+private:
+    void open(qsizetype i);
+};
+
+void TOpening::open(qsizetype i)
+{
+    TExchangeOutcome& outcome = outcomes[i];
+    const int leftMs = static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
+    auto connection = TLocalConnection::connectAt(SystemFolders::runtimePathIn(folder, pipeNames[i]), pipeNames[i],
+                                                  leftMs, &outcome.error, &outcome.errorText);
+    if (!connection)
+        return; // failed at Connect
+    if (!connection->writeRaw(frame, leftMs)) {
+        failAt(outcome, EStage::Send, connection->error(), connection->errorText());
+        return;
+    }
+    outcome.stage = EStage::Reply;
+    connections[i] = std::move(connection);
+}
+
+void TOpening::openGroups()
+{
+    const int ownStopHandle = ThreadStopHandle();
+    for (qsizetype group; (group = nextGroup++) < groups;) {
+        SetThreadStopHandle(stopHandle);
+        const qsizetype end = qMin(pipeNames.size(), (group + 1) * kPipesPerGroup);
+        for (qsizetype i = group * kPipesPerGroup; i < end; ++i)
+            open(i);
+        SetThreadStopHandle(ownStopHandle);
+        {
+            std::lock_guard lock(mutex);
+            ++groupsOpened;
+        }
+        opened.notify_one();
+    }
+}
+
+void TOpening::awaitOpened()
+{
+    std::unique_lock lock(mutex);
+    opened.wait(lock, [this] { return groupsOpened == groups; });
+}
+
 } // namespace
 
 std::vector<TExchangeOutcome> ExchangeWithEach(const QStringList& pipeNames, const QByteArray& payload,
                                                int timeoutMs)
 {
-    std::vector<TExchangeOutcome> outcomes(pipeNames.size());
-    std::vector<std::unique_ptr<TLocalConnection>> connections(pipeNames.size());
     if (payload.size() > kMaxFrameBytes) {
+        std::vector<TExchangeOutcome> outcomes(pipeNames.size());
         for (TExchangeOutcome& outcome : outcomes)
             failAt(outcome, EStage::Send, EChannelError::BadFrame,
                    QStringLiteral("message of %1 bytes exceeds the frame cap").arg(payload.size()));
         return outcomes;
     }
-    const QByteArray frame = EncodeFrame(payload);
-    const QString folder = SystemFolders::runtimeDir(); // looked up once for all
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
-    for (qsizetype i = 0; i < pipeNames.size(); ++i) {
-        TExchangeOutcome& outcome = outcomes[i];
-        const int leftMs = static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
-        auto connection = TLocalConnection::connectAt(SystemFolders::runtimePathIn(folder, pipeNames[i]),
-                                                      pipeNames[i], leftMs, &outcome.error, &outcome.errorText);
-        if (!connection)
-            continue; // failed at Connect
-        if (!connection->writeRaw(frame, leftMs)) {
-            failAt(outcome, EStage::Send, connection->error(), connection->errorText());
-            continue;
-        }
-        outcome.stage = EStage::Reply;
-        connections[i] = std::move(connection);
-    }
-    awaitReplies(connections, outcomes, deadline);
-    return outcomes;
+    auto opening = std::make_shared<TOpening>(pipeNames, EncodeFrame(payload), QDeadlineTimer(qMax(0, timeoutMs)));
+    for (qsizetype helper = 1; helper < opening->groups; ++helper)
+        openers().start([opening] { opening->openGroups(); });
+    opening->openGroups();
+    opening->awaitOpened();
+    awaitReplies(opening->connections, opening->outcomes, opening->deadline);
+    return std::move(opening->outcomes);
 }
 
 } // namespace qn

@@ -118,6 +118,7 @@ TEST(FileStock, AFileOfAnotherFileSystemIsNotHandedOutAndAWriterGivenOneStillWri
     TFileStock stock;
     const int memoryFd = takeMade(stock, memory.path());
     ASSERT_GE(memoryFd, 0);
+    const struct stat memoryFile = statOf(memoryFd);
     // The next one is made for memory's file system: a folder on the disk does not get it.
     const int onDisk = stock.take(disk.path());
     EXPECT_TRUE(onDisk < 0 || statOf(onDisk).st_dev == diskStat.st_dev);
@@ -131,7 +132,10 @@ TEST(FileStock, AFileOfAnotherFileSystemIsNotHandedOutAndAWriterGivenOneStillWri
     ASSERT_EQ(writer.commit(), 0);
     EXPECT_EQ(readAll(target), "note");
     EXPECT_EQ(entriesOf(disk.path()), QStringList({QStringLiteral("note.eml")}));
-    EXPECT_EQ(::fcntl(memoryFd, F_GETFD), -1) << "the file it could not use is closed";
+    // The file it could not use is closed; its number may already serve a file the stock made since.
+    struct stat now {};
+    EXPECT_TRUE(::fstat(memoryFd, &now) != 0 || now.st_ino != memoryFile.st_ino || now.st_dev != memoryFile.st_dev)
+        << "the file it could not use is closed";
 }
 
 } // namespace

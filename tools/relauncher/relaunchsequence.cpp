@@ -103,7 +103,9 @@ void TRelaunchSequence::Start()
         Finish(error);
         return;
     }
-    QTimer::singleShot(m_options.clientDelayMs, this, &TRelaunchSequence::StartClient);
+    // Precise: a coarse timer of this length may fire up to 5 % early, and the client must not
+    // come before the hub has had its delay.
+    QTimer::singleShot(m_options.clientDelayMs, Qt::PreciseTimer, this, &TRelaunchSequence::StartClient);
 }
 
 void TRelaunchSequence::StartClient()

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include "tests/support/waituntil.h"
 
+#include "bench/benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -208,9 +210,5 @@ BENCHMARK(BM_RingToNotification_PipeHost)->Arg(1000)->Iterations(1)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith<QCoreApplication>(argc, argv);
 }

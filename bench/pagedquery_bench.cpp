@@ -10,6 +10,8 @@
 #include "ipc/sessionid.h"
 
 #include <QCoreApplication>
+#include "bench/benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -94,9 +96,5 @@ BENCHMARK(BM_ReadDirectSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith<QCoreApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/engine/ftsrules.h"
+#include "datagate/engine/ftswordcutter.h"
 
 #include <sqlite3.h>
 
@@ -14,29 +15,24 @@ int CreateTokenizer(void*, const char** args, int argCount, Fts5Tokenizer** out)
 {
     if (argCount != 1)
         return SQLITE_ERROR;
-    auto* rules = new TFtsRules(TFtsRules::Deserialize(QString::fromLatin1(args[0])));
-    *out = reinterpret_cast<Fts5Tokenizer*>(rules);
+    auto* cutter = new TFtsWordCutter(TFtsRules::Deserialize(QString::fromLatin1(args[0])));
+    *out = reinterpret_cast<Fts5Tokenizer*>(cutter);
     return SQLITE_OK;
 }
 
 void DeleteTokenizer(Fts5Tokenizer* tokenizer)
 {
-    delete reinterpret_cast<TFtsRules*>(tokenizer);
+    delete reinterpret_cast<TFtsWordCutter*>(tokenizer);
 }
 
 int Tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
              int (*emit)(void*, int, const char*, int, int, int))
 {
-    const auto* rules = reinterpret_cast<const TFtsRules*>(tokenizer);
+    const auto* cutter = reinterpret_cast<const TFtsWordCutter*>(tokenizer);
     const bool forIndex = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
-    const QByteArray input = QByteArray::fromRawData(text, length);
-    for (const TFtsRules::TToken& token : rules->Tokenize(input, forIndex)) {
-        const int rc = emit(context, 0, token.word.constData(), int(token.word.size()), token.start,
-                            token.end);
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    return SQLITE_OK;
+    return cutter->Cut(QByteArrayView(text, length), forIndex, [&](QByteArrayView word, int start, int end) {
+        return emit(context, 0, word.data(), int(word.size()), start, end);
+    });
 }
 
 fts5_api* Fts5Api(sqlite3* db)

@@ -80,12 +80,21 @@ void TAdsDataSet::MoveTo(int row)
     m_row = row;
     m_loadedRow = m_loadedRow == row ? row : -1;
     m_storedOf = m_storedOf == row ? row : -1;
+    m_knownOf = m_knownOf == row ? row : -1;
 }
 
 void TAdsDataSet::ForgetStored()
 {
     m_storedOf = -1;
     m_storedRow = {};
+    m_knownOf = -1;
+}
+
+void TAdsDataSet::KnowStoredValue(int row, int field, const QVariant& value)
+{
+    m_knownOf = row;
+    m_knownField = field;
+    m_knownValue = value;
 }
 
 TAdsStoredRow TAdsDataSet::CurrentStored() const
@@ -256,6 +265,8 @@ TAdsStoredRow TAdsDataSet::StoredRow()
 QVariant TAdsDataSet::BufferValue(int field) const
 {
     CheckActive();
+    if (field == m_knownField && m_knownOf == m_row && m_row >= 0 && m_state == TState::Browse && m_loadedRow != m_row)
+        return m_knownValue;
     EnsureLoaded();
     return m_buffer.value(field);
 }

@@ -87,6 +87,9 @@ protected:
 
     void CheckActive() const;
     int CurrentRow() const { return m_row; }
+    // A stored value of a row known without reading the row (a new row's id from its insert);
+    // it answers the field like a value read, until the data set moves or forgets what it read.
+    void KnowStoredValue(int row, int field, const QVariant& value);
     const QVector<TAdsFieldDef>& FieldDefsOfRows() const { return m_defs; }
 
 private:
@@ -113,6 +116,9 @@ private:
     mutable QVector<QVariant> m_buffer;
     mutable int m_storedOf = -1; // the row m_storedRow belongs to
     mutable TAdsStoredRow m_storedRow;
+    int m_knownOf = -1; // the row m_knownValue belongs to
+    int m_knownField = -1;
+    QVariant m_knownValue;
     QVector<bool> m_changed;
     QVector<int> m_fieldReads; // empty: all
 };

@@ -125,6 +125,11 @@ QVector<TAdsFieldDef> TAdsTable::DoOpen()
     m_readRowSql = u"SELECT "_s + columns.join(u", "_s) + u" FROM "_s + Quoted() + u" WHERE rowid = ?"_s;
     m_columns = columns;
     m_caseBlindIndexed = CaseBlindIndexed(fields, TAdsCatalog::Indexes(connection, m_tableName));
+    m_autoIncField = -1;
+    for (int i = 0; i < fields.size() && m_autoIncField < 0; ++i) {
+        if (fields.at(i).type == TAdsFieldType::AutoInc)
+            m_autoIncField = i;
+    }
     // Every field first, so that a table its statements do not fit fails to open; they stay
     // prepared with the connection for the reads and the next view of the table.
     const QVector<int> fieldReads = std::exchange(m_fieldReads, {});
@@ -144,6 +149,7 @@ void TAdsTable::DoClose()
     ForgetReadAhead();
     m_columns.clear();
     m_caseBlindIndexed.clear();
+    m_autoIncField = -1;
     m_insertSql.clear();
     m_insertFields.clear();
     m_rows.Clear();
@@ -421,8 +427,15 @@ int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>
     // Posted rows join the view's rows as they were read, at the end.
     std::vector<qint64>& rowIds = m_rows.Snapshot();
     Connection()->Execute(m_insertSql, bound);
-    rowIds.push_back(sqlite3_last_insert_rowid(Connection()->Handle()));
-    return int(rowIds.size()) - 1;
+    const qint64 rowId = sqlite3_last_insert_rowid(Connection()->Handle());
+    rowIds.push_back(rowId);
+    const int row = int(rowIds.size()) - 1;
+    // The new row's id is its row id: the answer to whoever asks for it next (as a rule the
+    // writer, for its client) needs no read of the row. No trigger may change it: clients
+    // create none, and the engine's own only write the full-text and count tables.
+    if (m_autoIncField >= 0)
+        KnowStoredValue(row, m_autoIncField, QVariant(rowId));
+    return row;
 }
 
 void TAdsTable::DoPostEdit(int row, const QVector<QVariant>& values, const QVector<bool>& changed)

@@ -93,6 +93,7 @@ private:
     void MakeReadAheadSql();
     QStringList m_columns; // of the rows read, quoted
     QVector<bool> m_caseBlindIndexed; // per field: an index of it ignores case
+    int m_autoIncField = -1; // the row id itself, see TAdsCatalog::CreateTable
     QString m_insertSql; // the last insert's statement text
     QVector<bool> m_insertFields; // the fields it stores
     QVector<int> m_fieldReads; // the fields read ahead; empty: all

@@ -5,6 +5,7 @@
 #include "foundation/text/datetime.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,59 @@ TEST_F(AdsTableTest, InsertedRowsKeepTheFieldsEachSet)
         EXPECT_EQ(stored[i].at(0).toString(), name.toString());
         EXPECT_EQ(stored[i].at(1).isNull(), !rows[i].age.isValid());
         EXPECT_EQ(stored[i].at(1).toInt(), rows[i].age.toInt());
+    }
+}
+
+// A new row's id is known from its insert; it must read as the row holds it, and only while
+// the table stands on that row outside an edit.
+TEST_F(AdsTableTest, NewRowsReadTheIdTheirRowHolds)
+{
+    CreatePeople(); // ids 1 to 4; Anna (2) first by name, bert (1) second
+    TAdsTable table(&connection);
+    table.SetTableName(u"People"_s);
+    table.SetIndexName(u"NAME"_s);
+    table.Open();
+    TAdsField& id = table.FieldByName(u"ID"_s);
+    const auto newId = [](qint64 posted) { return QVariant(posted); };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::function<QVariant(qint64)> expected; // from the posted row's id
+    } cases[] = {
+        {"none", [] {}, newId},
+        {"first row", [&] { table.First(); }, [](qint64) { return QVariant(qint64(2)); }},
+        {"located", [&] { table.Locate(u"NAME"_s, u"bert"_s); }, [](qint64) { return QVariant(qint64(1)); }},
+        {"edited", [&] { table.Edit(); id.SetAsInteger(99); }, [](qint64) { return QVariant(qint64(99)); }},
+        {"edit cancelled", [&] { table.Edit(); id.SetAsInteger(99); table.Cancel(); }, newId},
+        {"new row begun", [&] { table.Insert(); }, [](qint64) { return QVariant(); }},
+        {"new row cancelled", [&] { table.Insert(); table.Cancel(); }, newId},
+        {"refreshed", [&] { table.Refresh(); }, newId},
+        {"away and back", [&] { table.Prior(); table.Next(); }, newId},
+        // Coming back reads the row again: renumbered meanwhile, it is no longer there.
+        {"renumbered, away and back",
+         [&] {
+             connection.Execute(u"UPDATE People SET ID = ID + 1000 WHERE ID = (SELECT MAX(ID) FROM People)"_s);
+             table.Prior();
+             table.Next();
+         },
+         [](qint64) { return QVariant(); }},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        table.Insert();
+        id.SetAsInteger(777); // never stored: the row id is
+        table.FieldByName(u"NAME"_s).SetAsString(u"zz"_s + QString::number(++number));
+        table.Post();
+        const QVariant stored = connection.QueryValue(u"SELECT ID FROM People WHERE NAME = ?"_s,
+                                                      {QVariant(u"zz"_s + QString::number(number))});
+        ASSERT_EQ(stored.typeId(), QMetaType::LongLong);
+        c.act();
+        const QVariant expected = c.expected(stored.toLongLong());
+        EXPECT_EQ(id.Value(), expected);
+        EXPECT_EQ(id.AsString(), expected.toString());
+        if (table.State() != TAdsDataSet::TState::Browse)
+            table.Cancel();
     }
 }
 

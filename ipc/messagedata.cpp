@@ -34,7 +34,7 @@ bool IMessageData::FromBytes(const QByteArray& bytes, QString* errorText)
     TByteReader in(bytes);
     QString id;
     QByteArray image;
-    if (in.raw(kMagic.size()) != kMagic || !in.text(&id) || !in.bytes(&image) || in.remaining() != 0) {
+    if (!in.expect(kMagic) || !in.text(&id) || !in.bytes(&image) || in.remaining() != 0) {
         if (errorText)
             *errorText = QStringLiteral("bad message form");
         return false;

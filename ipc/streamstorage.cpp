@@ -24,6 +24,12 @@ void TStreamStorage::Add(const QString& name, Value value)
 {
     if (Exists(name))
         throw EStreamStorage(QStringLiteral("Value with name \"%1\" already exists").arg(name));
+    append(name, std::move(value));
+}
+
+// A value under a name not yet held.
+void TStreamStorage::append(const QString& name, Value value)
+{
     m_values.append({name, std::move(value)});
     if (!m_index.isEmpty()) {
         m_index.insert(name, m_values.size() - 1);
@@ -190,8 +196,10 @@ bool TStreamStorage::LoadFromBytes(const QByteArray& bytes, QString* errorText)
             *errorText = QStringLiteral("bad value store image at byte %1: %2").arg(in.position()).arg(why);
         return false;
     };
-    if (in.raw(kMagic.size()) != kMagic)
+    if (!in.expect(kMagic)) {
+        in.skip(kMagic.size()); // the reason names the byte after the four looked at
         return refuse(QStringLiteral("no image"));
+    }
     quint32 count = 0;
     // The smallest value takes a type byte, a name of one character and a Boolean.
     constexpr qsizetype kSmallestValue = 1 + 4 + 2 + 1;
@@ -223,13 +231,13 @@ bool TStreamStorage::LoadFromBytes(const QByteArray& bytes, QString* errorText)
         case EValueType::Text: {
             QString v;
             ok = in.text(&v) && !v.isEmpty();
-            value = v;
+            value = std::move(v);
             break;
         }
         case EValueType::Stream: {
             QByteArray v;
             ok = in.bytes(&v) && !v.isEmpty();
-            value = v;
+            value = std::move(v);
             break;
         }
         default:
@@ -237,7 +245,7 @@ bool TStreamStorage::LoadFromBytes(const QByteArray& bytes, QString* errorText)
         }
         if (!ok)
             return refuse(QStringLiteral("bad value of \"%1\"").arg(name));
-        loaded.Add(name, std::move(value));
+        loaded.append(name, std::move(value));
     }
     if (in.remaining() != 0)
         return refuse(QStringLiteral("bytes after the last value"));

@@ -74,6 +74,7 @@ private:
     static constexpr qsizetype kIndexFrom = 32;
 
     void Add(const QString& name, Value value);
+    void append(const QString& name, Value value);
     qsizetype IndexOf(const QString& name) const;
     const Value* Find(const QString& name) const;
 

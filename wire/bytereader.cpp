@@ -53,6 +53,14 @@ bool TByteReader::skip(qsizetype n)
     return true;
 }
 
+bool TByteReader::expect(QByteArrayView expected)
+{
+    if (remaining() < expected.size() || QByteArrayView(m_bytes).sliced(m_pos, expected.size()) != expected)
+        return false;
+    m_pos += expected.size();
+    return true;
+}
+
 bool TByteReader::bytes(QByteArray* value)
 {
     const qsizetype start = m_pos;
@@ -73,20 +81,24 @@ bool TByteReader::text(QString* value)
         m_pos = start;
         return false;
     }
-    const char* data = m_bytes.constData() + m_pos;
     QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
-    for (quint32 i = 0; i < units; ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(data + 2 * i));
+    qFromLittleEndian<quint16>(m_bytes.constData() + m_pos, units, text.data());
     m_pos += 2 * static_cast<qsizetype>(units);
-    *value = text;
+    *value = std::move(text);
     return true;
+}
+
+// Grows the output by n bytes and gives where they go.
+char* TByteWriter::extend(qsizetype n)
+{
+    const qsizetype at = m_out.size();
+    m_out.resize(at + n);
+    return m_out.data() + at;
 }
 
 void TByteWriter::u32(quint32 value)
 {
-    char buffer[4];
-    qToLittleEndian<quint32>(value, buffer);
-    m_out.append(buffer, 4);
+    qToLittleEndian<quint32>(value, extend(4));
 }
 
 void TByteWriter::bytes(const QByteArray& value)
@@ -97,12 +109,9 @@ void TByteWriter::bytes(const QByteArray& value)
 
 void TByteWriter::text(const QString& value)
 {
-    u32(static_cast<quint32>(value.size()));
-    for (QChar c : value) {
-        char buffer[2];
-        qToLittleEndian<quint16>(c.unicode(), buffer);
-        m_out.append(buffer, 2);
-    }
+    char* out = extend(4 + 2 * value.size());
+    qToLittleEndian<quint32>(static_cast<quint32>(value.size()), out);
+    qToLittleEndian<quint16>(value.utf16(), value.size(), out + 4);
 }
 
 } // namespace qn

@@ -23,6 +23,9 @@ public:
     QByteArray raw(qsizetype n);
     // Steps over n bytes; false, with the position as it was, when fewer remain.
     bool skip(qsizetype n);
+    // Steps over the expected bytes when they come next; false, with the position as it was,
+    // otherwise.
+    bool expect(QByteArrayView expected);
     // The bytes from start up to the position, shared as raw shares them.
     QByteArray since(qsizetype start) const { return part(start, m_pos - start); }
 
@@ -48,6 +51,8 @@ public:
     QByteArray take() { return std::move(m_out); }
 
 private:
+    char* extend(qsizetype n);
+
     QByteArray m_out;
 };
 

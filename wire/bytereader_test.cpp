@@ -63,3 +63,89 @@ TEST(ByteReader, BytesItDoesNotOwnAreCopiedAndCountsAreChecked)
     EXPECT_TRUE(reader.raw(1).isEmpty());
     EXPECT_EQ(reader.position(), 16);
 }
+
+// The image of each field, byte for byte, and the reader's way back to the value.
+TEST(ByteWriter, FieldsAreLittleEndianAndTheReaderTakesThemBack)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray image;
+    };
+    const QString longText = QString(300, QChar(0x20ac)); // a length over one byte
+    QByteArray longImage = QByteArray::fromHex("2c010000");
+    for (int i = 0; i < 300; ++i)
+        longImage += QByteArray::fromHex("ac20");
+    const Case cases[] = {
+        {"empty text", QString(), QByteArray::fromHex("00000000")},
+        {"ASCII", QStringLiteral("Ab"), QByteArray::fromHex("02000000" "4100" "6200")},
+        {"Latin-1 and beyond", QString::fromUtf8("\xc3\xa4\xe2\x82\xac"), QByteArray::fromHex("02000000" "e400" "ac20")},
+        {"a surrogate pair counts two units", QString::fromUtf8("\xf0\x9d\x84\x9e"),
+         QByteArray::fromHex("02000000" "34d8" "1edd")},
+        {"long text", longText, longImage},
+    };
+    for (const Case& c : cases) {
+        TByteWriter writer;
+        writer.u8(0x7f);
+        writer.text(c.text);
+        writer.u32(0x01020304);
+        writer.bytes(QByteArray("xyz"));
+        const QByteArray expected = QByteArray::fromHex("7f") + c.image + QByteArray::fromHex("04030201" "03000000") + "xyz";
+        EXPECT_EQ(writer.result().toHex(), expected.toHex()) << c.name;
+
+        TByteReader reader(writer.result());
+        quint8 tag = 0;
+        QString text;
+        quint32 number = 0;
+        QByteArray bytes;
+        ASSERT_TRUE(reader.u8(&tag) && reader.text(&text) && reader.u32(&number) && reader.bytes(&bytes)) << c.name;
+        EXPECT_EQ(tag, 0x7f) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(number, 0x01020304u) << c.name;
+        EXPECT_EQ(bytes, "xyz") << c.name;
+        EXPECT_EQ(reader.remaining(), 0) << c.name;
+    }
+}
+
+// A field is taken whole, or refused with nothing taken: a length beyond the end, bytes that
+// are not the expected ones.
+TEST(ByteReader, AFieldIsTakenWholeOrNotAtAll)
+{
+    enum class ERead { Text, Block, Magic };
+    struct Case {
+        const char* name;
+        ERead read;
+        QByteArray image;
+        qsizetype takenBytes; // 0: refused
+    };
+    const Case cases[] = {
+        {"text one unit short", ERead::Text, QByteArray::fromHex("02000000" "4100"), 0},
+        {"text with an odd byte left", ERead::Text, QByteArray::fromHex("02000000" "410042"), 0},
+        {"text length with its top bit set", ERead::Text, QByteArray::fromHex("00000080" "4100"), 0},
+        {"whole text", ERead::Text, QByteArray::fromHex("01000000" "4100" "ff"), 6},
+        {"block one byte short", ERead::Block, QByteArray::fromHex("03000000" "7878"), 0},
+        {"block length cut off", ERead::Block, QByteArray::fromHex("0200"), 0},
+        {"magic and more", ERead::Magic, "QNSS\x01", 4},
+        {"exactly the magic", ERead::Magic, "QNSS", 4},
+        {"magic with one byte differing", ERead::Magic, "QNSs\x01", 0},
+        {"too few bytes for the magic", ERead::Magic, "QNS", 0},
+        {"nothing for the magic", ERead::Magic, QByteArray(), 0},
+    };
+    for (const Case& c : cases) {
+        TByteReader reader(c.image);
+        QString text = QStringLiteral("kept");
+        QByteArray bytes = "kept";
+        bool taken = false;
+        switch (c.read) {
+        case ERead::Text: taken = reader.text(&text); break;
+        case ERead::Block: taken = reader.bytes(&bytes); break;
+        case ERead::Magic: taken = reader.expect("QNSS"); break;
+        }
+        EXPECT_EQ(taken, c.takenBytes > 0) << c.name;
+        EXPECT_EQ(reader.position(), c.takenBytes) << c.name;
+        if (!taken) {
+            EXPECT_EQ(text, QStringLiteral("kept")) << c.name;
+            EXPECT_EQ(bytes, "kept") << c.name;
+        }
+    }
+}

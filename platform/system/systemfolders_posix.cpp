@@ -33,9 +33,8 @@ QString perUserTmp()
 
 // Creates the folder 0700 when missing. Returns why it is refused (someone else's, a link,
 // no folder, not to be made private), or an empty text when it can be used.
-QString privateFolderProblem(const QString& path)
+QString privateFolderProblem(const QString& path, const QByteArray& native)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) {
         if (!QDir().mkpath(path))
@@ -59,16 +58,34 @@ QString privateFolderProblem(const QString& path)
 
 bool ensurePrivateFolder(const QString& path)
 {
-    return privateFolderProblem(path).isEmpty();
+    return privateFolderProblem(path, QFile::encodeName(path)).isEmpty();
 }
 
-QString runtimeFolderPath()
+// The runtime folder as the environment names it now. Channels look it up for every
+// exchange, so each thread keeps the cleaned path and makes it again only when the variables
+// change; the folder itself is still checked on every lookup.
+struct TRuntimeFolder {
+    QByteArray ownVariable;
+    QByteArray xdgVariable;
+    QString path;
+    QByteArray native;
+    bool made = false;
+};
+
+const TRuntimeFolder& runtimeFolder()
 {
-    const QString path = fromEnv("QN_RUNTIME_DIR");
-    if (!path.isEmpty())
-        return path;
-    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return xdg.isEmpty() ? perUserTmp() : QDir::cleanPath(xdg) + QStringLiteral("/qn");
+    thread_local TRuntimeFolder folder;
+    const QByteArray own = qgetenv("QN_RUNTIME_DIR");
+    const QByteArray xdg = own.isEmpty() ? qgetenv("XDG_RUNTIME_DIR") : QByteArray();
+    if (folder.made && own == folder.ownVariable && xdg == folder.xdgVariable)
+        return folder;
+    QString path;
+    if (!own.isEmpty())
+        path = QDir::cleanPath(QString::fromLocal8Bit(own));
+    else
+        path = xdg.isEmpty() ? perUserTmp() : QDir::cleanPath(QString::fromLocal8Bit(xdg)) + QStringLiteral("/qn");
+    folder = {own, xdg, path, QFile::encodeName(path), true};
+    return folder;
 }
 
 } // namespace
@@ -99,13 +116,14 @@ QString tempPath()
 
 QString runtimeDir()
 {
-    const QString path = runtimeFolderPath();
-    return ensurePrivateFolder(path) ? path : QString();
+    const TRuntimeFolder& folder = runtimeFolder();
+    return privateFolderProblem(folder.path, folder.native).isEmpty() ? folder.path : QString();
 }
 
 QString runtimeDirProblem()
 {
-    return privateFolderProblem(runtimeFolderPath());
+    const TRuntimeFolder& folder = runtimeFolder();
+    return privateFolderProblem(folder.path, folder.native);
 }
 
 QString runtimePath(const QString& name)

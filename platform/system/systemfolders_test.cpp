@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,58 @@ TEST(SystemFolders, RefusedRuntimeFolderSaysWhy)
     qputenv("QN_RUNTIME_DIR", QFile::encodeName(foreign));
     EXPECT_TRUE(SystemFolders::runtimeDir().isEmpty());
     EXPECT_TRUE(SystemFolders::runtimeDirProblem().contains(QStringLiteral("gehört einem anderen Benutzer")));
+}
+
+// Lookups one after another on one thread: each sees the variables and the folder as they
+// are at that moment.
+TEST(SystemFolders, EachLookupFollowsTheVariablesAndTheFolderAsTheyAreNow)
+{
+    test::TempEnv env;
+    const QString a = env.path(QStringLiteral("a"));
+    const QString b = env.path(QStringLiteral("b"));
+    const QString x = env.path(QStringLiteral("x"));
+    const QString y = env.path(QStringLiteral("y"));
+    const QByteArray aNative = QFile::encodeName(a);
+    const bool xdgWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const QByteArray xdgBefore = qgetenv("XDG_RUNTIME_DIR");
+    struct Step {
+        const char* what;
+        QString own; // QN_RUNTIME_DIR, unset when empty
+        QString xdg; // XDG_RUNTIME_DIR, unset when empty
+        std::function<void()> before;
+        QString expected;
+    };
+    const Step steps[] = {
+        {"own folder", a, {}, {}, a},
+        {"own folder changed", b, {}, {}, b},
+        {"own folder with a trailing separator", b + u'/', {}, {}, b},
+        {"own variable unset", {}, x, {}, x + QStringLiteral("/qn")},
+        {"XDG folder changed", {}, y, {}, y + QStringLiteral("/qn")},
+        {"own folder again", a, y, {}, a},
+        {"own folder became a link", a, y,
+         [&] { ::rmdir(aNative.constData()); (void)!::symlink(QFile::encodeName(b).constData(), aNative.constData()); },
+         QString()},
+        {"own folder is a folder again", a, y, [&] { ::unlink(aNative.constData()); }, a},
+        {"own folder opened to others", a, y, [&] { ::chmod(aNative.constData(), 0755); }, a},
+    };
+    for (const Step& step : steps) {
+        for (const auto& [name, value] : {std::pair {"QN_RUNTIME_DIR", step.own}, std::pair {"XDG_RUNTIME_DIR", step.xdg}}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, QFile::encodeName(value));
+        }
+        if (step.before)
+            step.before();
+        EXPECT_EQ(SystemFolders::runtimeDir(), step.expected) << step.what;
+        if (!step.expected.isEmpty()) {
+            EXPECT_EQ(modeOf(step.expected), 0700u) << step.what;
+        }
+    }
+    if (xdgWasSet)
+        qputenv("XDG_RUNTIME_DIR", xdgBefore);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SystemFolders, RegistryValuesComeFromTheNameValueFile)

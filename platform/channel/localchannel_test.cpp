@@ -3,6 +3,7 @@
 #include "platform/system/systemfolders.h"
 #include "tests/support/tempenv.h"
 
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -236,6 +237,13 @@ TEST_F(LocalChannel, RunningOutOfFileDescriptorsIsSurvived)
             ASSERT_TRUE(connection->writeFrame("warm", kWaitMs));
             ASSERT_EQ(connection->readFrame(kWaitMs).value_or("<none>"), "echo:warm");
         }
+    }
+    // The server's warning about dropped connections may come while descriptors are still out
+    // (a held connection timing out frees one), so the text stream of a log line meets the
+    // type check here first.
+    {
+        QString line;
+        QDebug(&line) << "pipe" << QStringLiteral("test-pipe") << "closes connections unserved:" << 1;
     }
     // The callers' sockets exist before the descriptors run out, so only the server lacks them.
     std::vector<int> callers;

@@ -2,13 +2,15 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace qn {
 
 QByteArray EncodeFrame(const QByteArray& payload)
 {
-    QByteArray frame(kFrameHeaderBytes, Qt::Uninitialized);
+    QByteArray frame(kFrameHeaderBytes + payload.size(), Qt::Uninitialized);
     qToLittleEndian<quint32>(static_cast<quint32>(payload.size()), frame.data());
-    frame.append(payload);
+    std::memcpy(frame.data() + kFrameHeaderBytes, payload.constData(), payload.size());
     return frame;
 }
 

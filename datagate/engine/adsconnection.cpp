@@ -28,6 +28,15 @@ qint64 OwnerPid(const QString& owner)
     return owner.section(u':', 0, 0).toLongLong();
 }
 
+// SQLite counts every allocation of every connection under one process-wide mutex (two locks
+// per allocation, some 370 per saved call row). Nothing here reads the counts or sets a heap
+// limit, so counting is switched off before SQLite starts; once it runs, the call is refused
+// and changes nothing.
+void StopMemoryCounts()
+{
+    [[maybe_unused]] static const int result = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 } // namespace
 
 QString TAdsConnection::DatabaseFileName()
@@ -70,6 +79,7 @@ void TAdsConnection::Connect()
     if (folder.isEmpty() || !QDir(folder).exists())
         throw EADSDatabaseError(u"Datenordner nicht gefunden: "_s + m_path, SQLITE_CANTOPEN);
     const QByteArray file = QDir(folder).filePath(DatabaseFileName()).toUtf8();
+    StopMemoryCounts();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -38,6 +38,7 @@ void TAdsDataSet::Open()
     m_defs = DoOpen();
     m_fields.clear();
     m_asciiNames.clear();
+    ForgetFoundFields();
     for (int i = 0; i < m_defs.size(); ++i) {
         m_fields.push_back(std::make_unique<TAdsField>(this, i, m_defs.at(i)));
         m_asciiNames.push_back(IsAscii(m_defs.at(i).name));
@@ -56,6 +57,7 @@ void TAdsDataSet::Close()
     m_state = TState::Inactive;
     m_fields.clear();
     m_asciiNames.clear();
+    ForgetFoundFields();
     m_defs.clear();
     m_row = -1;
     m_loadedRow = -1;
@@ -220,6 +222,23 @@ TAdsField* TAdsDataSet::FindField(const QString& name) const
             return m_fields[i].get();
     }
     return nullptr;
+}
+
+const std::vector<TAdsField*>& TAdsDataSet::FindFields(const QStringList& names) const
+{
+    if (names != m_foundNames || m_foundFields.size() != size_t(names.size())) {
+        m_foundFields.clear();
+        for (const QString& name : names)
+            m_foundFields.push_back(FindField(name));
+        m_foundNames = names;
+    }
+    return m_foundFields;
+}
+
+void TAdsDataSet::ForgetFoundFields()
+{
+    m_foundNames.clear();
+    m_foundFields.clear();
 }
 
 TAdsField& TAdsDataSet::FieldByName(const QString& name) const

@@ -4,6 +4,7 @@
 #include "datagate/engine/adsrowstore.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -53,6 +54,9 @@ public:
     TAdsField& Fields(int index) const { return *m_fields.at(size_t(index)); }
     TAdsField* FindField(const QString& name) const;
     TAdsField& FieldByName(const QString& name) const; // raises when missing
+    // FindField of each name. The answer is kept for the next call with the same names (a
+    // writer names the same fields request after request) while the data set stays open.
+    const std::vector<TAdsField*>& FindFields(const QStringList& names) const;
     // The current row's values as stored, one per field in field order, read in place
     // without variants; valid until the data set moves, reads or changes. Empty while a row
     // is edited or inserted and when there is no current row.
@@ -101,6 +105,7 @@ private:
     // from them, so a row read in place and through its fields is read once.
     TAdsStoredRow CurrentStored() const;
     void ForgetStored(); // before anything that may change what the rows' storage holds
+    void ForgetFoundFields(); // when the fields are made anew
     void CheckBrowseMode();
     void MoveTo(int row);
 
@@ -109,6 +114,8 @@ private:
     QVector<TAdsFieldDef> m_defs;
     std::vector<std::unique_ptr<TAdsField>> m_fields;
     std::vector<bool> m_asciiNames; // per field: its name is ASCII
+    mutable QStringList m_foundNames; // of the last FindFields
+    mutable std::vector<TAdsField*> m_foundFields;
     int m_row = -1;
     bool m_bof = true;
     bool m_eof = true;

@@ -227,6 +227,35 @@ TEST_F(AdsTableTest, FieldsAreFoundByTheirWholeNameInAnyCase)
 
 // Rows inserted one after another through one open table, each setting other fields: each
 // keeps exactly the fields it set.
+// Lists of names are answered from the last list asked for: only while it is the same list
+// and the same fields.
+TEST_F(AdsTableTest, FieldListsAreFoundNameByName)
+{
+    CreatePeople();
+    TAdsTable pets(&connection);
+    pets.SetTableName(u"Pets"_s);
+    pets.FieldDefs() = {{u"AGE"_s, TAdsFieldType::Integer, 0}, {u"ID"_s, TAdsFieldType::AutoInc, 0}};
+    pets.CreateTable();
+
+    const QStringList lists[] = {
+        {u"ID"_s, u"NAME"_s, u"AGE"_s}, {u"ID"_s, u"NAME"_s, u"AGE"_s}, {u"id"_s, u"name"_s, u"AGE"_s},
+        {u"ID"_s, u"NAME"_s, u"NOPE"_s}, {u"ID"_s, u"NAME"_s}, {}, {u"AGE"_s}, {u"ID"_s, u"NAME"_s, u"AGE"_s},
+    };
+    TAdsTable table(&connection);
+    for (const QString& name : {u"People"_s, u"Pets"_s, u"People"_s}) {
+        table.Close();
+        table.SetTableName(name);
+        table.Open();
+        for (const QStringList& names : lists) {
+            SCOPED_TRACE(QString(name + u": "_s + names.join(u',')).toStdString());
+            const std::vector<TAdsField*>& found = table.FindFields(names);
+            ASSERT_EQ(found.size(), size_t(names.size()));
+            for (qsizetype i = 0; i < names.size(); ++i)
+                EXPECT_EQ(found[size_t(i)], table.FindField(names.at(i))) << i;
+        }
+    }
+}
+
 TEST_F(AdsTableTest, InsertedRowsKeepTheFieldsEachSet)
 {
     CreatePeople();

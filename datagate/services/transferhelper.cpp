@@ -125,9 +125,11 @@ void TTransferHelper::Bind()
 {
     if (m_bound)
         return;
-    m_fields.clear();
+    QStringList names;
+    names.reserve(m_item.Structure().size());
     for (const TStruct& entry : m_item.Structure())
-        m_fields.push_back(m_dataSet.FindField(entry.Name));
+        names << entry.Name;
+    m_fields = m_dataSet.FindFields(names);
     m_bound = true;
 }
 

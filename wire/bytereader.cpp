@@ -82,7 +82,8 @@ bool TByteReader::text(QString* value)
         return false;
     }
     QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
-    qFromLittleEndian<quint16>(m_bytes.constData() + m_pos, units, text.data());
+    if (units > 0) // writing into the shared empty text would allocate
+        qFromLittleEndian<quint16>(m_bytes.constData() + m_pos, units, text.data());
     m_pos += 2 * static_cast<qsizetype>(units);
     *value = std::move(text);
     return true;

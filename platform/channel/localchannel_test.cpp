@@ -72,6 +72,42 @@ TEST_F(LocalChannel, ServesFramesOfAnySizeUpToTheCapOverOneConnection)
     }
 }
 
+// However the bytes of frames come in, in pieces or several at once, each frame is served
+// whole and in order: the first one by the server's intake, the rest by the handler's reads.
+TEST_F(LocalChannel, FramesArrivingInPiecesOrTogetherAreServedWhole)
+{
+    const QByteArray big(5000, 'b'); // more than one read of a frame whose length is not known
+    struct Case {
+        const char* name;
+        QList<QByteArray> payloads;
+        QList<qsizetype> cuts; // offsets into the whole stream where a new write starts
+    };
+    const Case cases[] = {
+        {"header byte by byte", {"abc"}, {1, 2, 3, 4}},
+        {"two frames in one write", {"one", "two"}, {}},
+        {"a frame and a half, then the rest", {"first", "second"}, {9 + 6}},
+        {"header and some payload, then the rest", {QByteArray(100, 'p')}, {6}},
+        {"a large frame cut beyond one read", {big, "after"}, {4100}},
+        {"a large frame cut inside its header", {big}, {2}},
+    };
+    for (const Case& c : cases) {
+        QByteArray stream;
+        for (const QByteArray& payload : c.payloads)
+            stream += qn::EncodeFrame(payload);
+        auto connection = TLocalConnection::connectTo(QStringLiteral("test-pipe"), kWaitMs);
+        ASSERT_TRUE(connection) << c.name;
+        qsizetype from = 0;
+        for (qsizetype cut : c.cuts) {
+            ASSERT_TRUE(connection->writeRaw(stream.mid(from, cut - from), kWaitMs)) << c.name;
+            from = cut;
+            QThread::msleep(20); // so that the pieces arrive one by one
+        }
+        ASSERT_TRUE(connection->writeRaw(stream.mid(from), kWaitMs)) << c.name;
+        for (const QByteArray& payload : c.payloads)
+            EXPECT_EQ(connection->readFrame(kWaitMs).value_or("<none>"), "echo:" + payload) << c.name;
+    }
+}
+
 TEST_F(LocalChannel, BadInputIsRefusedAndTheServerGoesOnServing)
 {
     struct Case {

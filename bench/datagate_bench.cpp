@@ -1,5 +1,6 @@
 // Data requests through datagate's "_D" handler over the local channel: a small container and
-// one carrying 1 MB, against the channel's own round trip with the same bytes and no work.
+// one carrying 1 MB, against the channel's own round trip with the same bytes and no work. And
+// the handler alone for a call note's upload (path checks, copy, syncs), without the channel.
 #include "datagate/requestdispatcher.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/ipcclient.h"
@@ -36,6 +37,14 @@ IMessageData request(const QByteArray& bytes)
     return message;
 }
 
+// datagate's handler with no services and no remote server: file requests and status only.
+struct TDirectDispatcher {
+    TServerFolders folders;
+    TNoServiceHost host;
+    TNoRemoteConnector remote;
+    TRequestDispatcher dispatcher {folders, host, remote};
+};
+
 void run(benchmark::State& state, const QString& pipe, const IMessageData& message)
 {
     TIPCClient client(pipe);
@@ -50,13 +59,10 @@ void run(benchmark::State& state, const QString& pipe, const IMessageData& messa
 // args: payload bytes of the item's data part
 void BM_DataPipe(benchmark::State& state)
 {
-    TServerFolders folders;
-    TNoServiceHost host;
-    TNoRemoteConnector remote;
-    TRequestDispatcher dispatcher(folders, host, remote);
+    TDirectDispatcher direct;
     TIPCServer server;
     server.SetServerName(QStringLiteral("bench_D"));
-    server.SetOnExecuteRequest([&](const IMessageData& r, IMessageData& reply) { dispatcher.ExecuteDataRequest(r, reply); });
+    server.SetOnExecuteRequest([&](const IMessageData& r, IMessageData& reply) { direct.dispatcher.ExecuteDataRequest(r, reply); });
     server.Start();
     run(state, server.ServerName(), request(container(state.range(0))));
 }
@@ -75,6 +81,43 @@ void BM_RawChannel(benchmark::State& state)
     run(state, server.ServerName(), request(container(state.range(0))));
 }
 BENCHMARK(BM_RawChannel)->Arg(0)->Arg(1 << 20)->UseRealTime();
+
+// One upload of a 1 KB note from a client folder into a day folder of the server root, each
+// under a new name, handed straight to the handler.
+void BM_UploadRequest(benchmark::State& state)
+{
+    TDirectDispatcher direct;
+    QTemporaryDir client;
+    const QByteArray note(1024, 'n');
+    int number = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = QStringLiteral("%1.EML").arg(++number, 8, 10, QLatin1Char('0'));
+        QFile file(client.filePath(name));
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(note) == note.size();
+        file.close();
+        TServiceStreamStorage storage;
+        TServiceStream& item = storage.AddItem();
+        item.SetServiceName(QString::number(TRequestDispatcher::Upload));
+        item.Values().SetValue(QStringLiteral("LocalRoot"), client.path() + u'/');
+        item.Values().SetValue(QStringLiteral("LocalFileName"), name);
+        item.Values().SetValue(QStringLiteral("RemoteRoot"), QStringLiteral("ALL:\\email\\inbox\\files\\2026\\12\\14\\"));
+        item.PackParts({});
+        QByteArray bytes;
+        storage.SaveToStream(bytes);
+        const IMessageData message = request(bytes);
+        state.ResumeTiming();
+        IMessageData reply;
+        direct.dispatcher.ExecuteDataRequest(message, reply);
+        TInfoData info;
+        ReadInfoData(&reply.Data(), info);
+        if (!written || !info.Error.isEmpty()) {
+            state.SkipWithError("upload failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_UploadRequest)->UseRealTime();
 
 } // namespace
 

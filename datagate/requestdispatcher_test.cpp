@@ -223,6 +223,54 @@ TEST(RequestDispatcher, FileRequestsLeavingTheRootAreRefused)
     EXPECT_FALSE(QFile::exists(f.env.path(QStringLiteral("x.txt"))));
 }
 
+// The client's file is confined to its folder as that folder is named, links included; a
+// folder that is not there yet is made and then confined to as well.
+TEST(RequestDispatcher, ClientFilesStayInsideTheirFolder)
+{
+    Fixture f;
+    const QString client = f.env.path(QStringLiteral("client"));
+    QDir().mkpath(client + QStringLiteral("/sub"));
+    QDir().mkpath(f.env.path(QStringLiteral("outside")));
+    for (const char* name : {"client/note.eml", "client/sub/inner.eml", "outside/secret.eml"}) {
+        QFile file(f.env.path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    ASSERT_TRUE(QFile::link(client, f.env.path(QStringLiteral("named"))));
+    ASSERT_TRUE(QFile::link(client + QStringLiteral("/sub/inner.eml"), client + QStringLiteral("/inner.eml")));
+    ASSERT_TRUE(QFile::link(f.env.path(QStringLiteral("outside/secret.eml")), client + QStringLiteral("/secret.eml")));
+    const struct {
+        const char* name;
+        int function;
+        QString localRoot;
+        QString fileName;
+        bool done;
+    } cases[] = {
+        {"folder named through a link", TRequestDispatcher::Upload, f.env.path(QStringLiteral("named/")), QStringLiteral("note.eml"), true},
+        {"file linked inside its folder", TRequestDispatcher::Upload, client + u'/', QStringLiteral("inner.eml"), true},
+        {"file linked outside its folder", TRequestDispatcher::Upload, client + u'/', QStringLiteral("secret.eml"), false},
+        {"same through a linked folder", TRequestDispatcher::Upload, f.env.path(QStringLiteral("named/")), QStringLiteral("secret.eml"), false},
+        {"name leaving the folder", TRequestDispatcher::Upload, client + QStringLiteral("/sub/"), QStringLiteral("..\\note.eml"), false},
+        {"download into a new folder", TRequestDispatcher::Download, f.env.path(QStringLiteral("fresh/day/")), QStringLiteral("note.eml"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServiceStreamStorage request;
+        Fixture::file(request, c.function, {{"LocalRoot", c.localRoot}, {"LocalFileName", c.fileName},
+                                            {"RemoteRoot", QStringLiteral("ALL:Notes\\")}});
+        TInfoData info;
+        TServiceStreamStorage answer;
+        Load(answer, f.run(request, info));
+        EXPECT_EQ(info.Error.isEmpty(), c.done) << info.Error.toStdString();
+        if (c.function == TRequestDispatcher::Upload) {
+            EXPECT_EQ(QFile::exists(f.folders.AllUsersRoot() + QStringLiteral("Notes/") + c.fileName), c.done);
+        }
+    }
+    QFile fresh(f.env.path(QStringLiteral("fresh/day/note.eml")));
+    ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fresh.readAll(), QByteArray("client/note.eml"));
+}
+
 TEST(RequestDispatcher, ListCollectsAndRefusesDeleteAndRename)
 {
     Fixture f;

@@ -9,7 +9,7 @@ bool TCheckedMappings::RootStillValid(const QString& root) const
     return m_root && root == m_rootName && m_root->StillNamedBy(root);
 }
 
-std::optional<QString> TCheckedMappings::Find(const QString& protocolPath, const QString& root)
+std::optional<QString> TCheckedMappings::Find(const QString& protocolPath, const QString& root, QString* canonical)
 {
     std::lock_guard lock(m_lock);
     const auto found = m_entries.constFind(protocolPath);
@@ -20,6 +20,8 @@ std::optional<QString> TCheckedMappings::Find(const QString& protocolPath, const
         m_entries.erase(found);
         return std::nullopt;
     }
+    if (canonical)
+        *canonical = entry.folder->CanonicalPath();
     return entry.native;
 }
 

@@ -20,8 +20,9 @@ class TCheckedMappings {
 public:
     static constexpr int kMaxEntries = 16; // then all are dropped and kept anew
 
-    // The native folder of a protocol path under the given root, when still valid.
-    std::optional<QString> Find(const QString& protocolPath, const QString& root);
+    // The native folder of a protocol path under the given root, when still valid; canonical,
+    // when given, then gets the place the folder was just found at.
+    std::optional<QString> Find(const QString& protocolPath, const QString& root, QString* canonical = nullptr);
     // Keeps a mapping just checked; folders that do not exist (yet) are not kept.
     void Keep(const QString& protocolPath, const QString& root, const QString& native);
 

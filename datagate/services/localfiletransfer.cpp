@@ -33,28 +33,33 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
     try {
         // The client's own folder: any absolute folder of this user, but no ".." tricks.
         const QString localRootValue = item.Values().Values(QStringLiteral("LocalRoot"));
-        const QString localRoot = TPathTranslator(QStringLiteral("/")).toNative(localRootValue);
+        // Its canonical form, taken by the check when it exists, confines the file below it.
+        QString canonicalLocalRoot;
+        const QString localRoot = TPathTranslator(QStringLiteral("/")).toNative(localRootValue, &canonicalLocalRoot);
         if (localRoot.isEmpty() || !localRootValue.startsWith(u'/'))
             return QStringLiteral("Ungültiges lokales Verzeichnis: ") + localRootValue;
         ForceFolder(localRoot);
         const QString name = item.Values().Values(QStringLiteral("LocalFileName"));
         const QString remotePath = AddTrailingBackslash(item.Values().Values(QStringLiteral("RemoteRoot")));
         const bool upload = direction == EDirection::Upload;
-        // The folders an upload needs are made here and noted, so that their names last with the copy.
-        const QString remoteRoot = m_folders.MapServerPath(remotePath, !upload);
+        // A kept mapping tells where it found the folder just now: the file is confined to that place.
+        QString canonicalRemoteRoot;
+        const QString remoteRoot = m_folders.MapServerPath(remotePath, !upload, &canonicalRemoteRoot);
+        // The folders an upload needs are made here and noted, so that their names last with the
+        // copy; a folder that a kept mapping found just now needs none.
         QStringList madeFolders;
-        if (upload && !MakeFolders(remoteRoot, madeFolders))
+        if (upload && canonicalRemoteRoot.isEmpty() && !MakeFolders(remoteRoot, madeFolders))
             throw EServerPath(QStringLiteral("Verzeichnis kann nicht erstellt werden: ") + remotePath);
-        const QString serverFile = TServerFolders::FileBelow(remoteRoot, name);
-        const QString clientFile = TServerFolders::FileBelow(AddTrailingSeparator(localRoot), name);
+        const QString serverFile = TServerFolders::FileBelow(remoteRoot, name, canonicalRemoteRoot);
+        const QString clientFile = TServerFolders::FileBelow(AddTrailingSeparator(localRoot), name, canonicalLocalRoot);
         if (!upload)
-            return CopyFileStream(serverFile, clientFile);
+            return CopyFileStream(serverFile, clientFile, ExcludeTrailingSeparator(localRoot));
         // The names of the folders made for the copy (a new day's folder) are synced while the
         // copy is written and synced: the copy counts as done once both are.
         std::future<int> madeSynced;
         if (!madeFolders.isEmpty())
             madeSynced = SyncLater(madeFolders);
-        const QString error = CopyFileStream(clientFile, serverFile);
+        const QString error = CopyFileStream(clientFile, serverFile, ExcludeTrailingSeparator(remoteRoot));
         const int madeError = madeSynced.valid() ? madeSynced.get() : 0;
         if (error.isEmpty() && madeError != 0)
             return QStringLiteral("Datei kann nicht geschrieben werden: ") + QFileInfo(serverFile).fileName();
@@ -64,13 +69,14 @@ QString TLocalFileTransfer::Run(EDirection direction, const TServiceStream& item
     }
 }
 
-QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target) const
+QString TLocalFileTransfer::CopyFileStream(const QString& source, const QString& target, const QString& readyFolder) const
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("Datei nicht gefunden: ") + QFileInfo(source).fileName();
     const QString folder = QFileInfo(target).absolutePath();
-    ForceFolder(folder);
+    if (folder != readyFolder)
+        ForceFolder(folder);
     TAtomicFileWriter out(target);
     if (out.openFrom(m_stock->take(folder)) != 0)
         return QStringLiteral("Datei kann nicht erstellt werden: ") + QFileInfo(target).fileName();

@@ -28,10 +28,10 @@ public:
 
 private:
     // Copies in blocks of at most 61440 bytes into a file written beside the target (one made
-    // ahead when the stock has one) and then renamed over it; the target's folder is created.
-    // The copy and its name are synced before it counts as done. Empty on success, else the
-    // reason.
-    QString CopyFileStream(const QString& source, const QString& target) const;
+    // ahead when the stock has one) and then renamed over it; the target's folder is created
+    // unless it is readyFolder, which the caller has just made sure of. The copy and its name
+    // are synced before it counts as done. Empty on success, else the reason.
+    QString CopyFileStream(const QString& source, const QString& target, const QString& readyFolder) const;
 
     const TServerFolders& m_folders;
     std::unique_ptr<TFileStock> m_stock;

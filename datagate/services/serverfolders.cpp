@@ -90,13 +90,15 @@ QString TServerFolders::MandantRoot() const
     return created(ServerRoot() + QStringLiteral("Mandant"));
 }
 
-QString TServerFolders::MapServerPath(const QString& path, bool createFolders) const
+QString TServerFolders::MapServerPath(const QString& path, bool createFolders, QString* canonical) const
 {
+    if (canonical)
+        canonical->clear();
     const QString upper = path.left(4).toUpper();
     if (upper != u"ALL:" && upper != u"MDT:")
         return CheckedServerPath(path, createFolders);
     const QString root = ServerRootPath();
-    if (const std::optional<QString> known = m_checked->Find(path, root))
+    if (const std::optional<QString> known = m_checked->Find(path, root, canonical))
         return *known;
     const QString native = CheckedServerPath(path, createFolders);
     m_checked->Keep(path, root, native);
@@ -140,9 +142,11 @@ QString TServerFolders::CheckedServerPath(const QString& path, bool createFolder
     return AddTrailingSeparator(native);
 }
 
-QString TServerFolders::FileBelow(const QString& nativeFolder, const QString& protocolName)
+QString TServerFolders::FileBelow(const QString& nativeFolder, const QString& protocolName,
+                                  const QString& canonicalFolder)
 {
-    const QString native = protocolName.isEmpty() ? QString() : TPathTranslator(nativeFolder).toNative(protocolName);
+    const QString native
+        = protocolName.isEmpty() ? QString() : TPathTranslator(nativeFolder, canonicalFolder).toNative(protocolName);
     if (native.isEmpty() || native.endsWith(u'/'))
         throw EServerPath(refused(protocolName));
     return native;

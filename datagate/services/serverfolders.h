@@ -39,10 +39,13 @@ public:
     // EServerPath: "Drive missing in " + path for a path without a drive (also an empty one),
     // the reason for a drive path that cannot be mapped, a refusal for any other path.
     // An "ALL:" or "MDT:" folder that passed is looked at again on each call only as far as
-    // needed to know that every check would pass again.
-    QString MapServerPath(const QString& path, bool createFolders) const;
+    // needed to know that every check would pass again. canonical, when given, gets the place
+    // such a folder was just found at, else an empty text.
+    QString MapServerPath(const QString& path, bool createFolders, QString* canonical = nullptr) const;
     // A file below a mapped folder: refused (EServerPath) when the name leaves the folder.
-    static QString FileBelow(const QString& nativeFolder, const QString& protocolName);
+    // canonicalFolder: the folder's canonical form as the caller just took it (empty: taken here).
+    static QString FileBelow(const QString& nativeFolder, const QString& protocolName,
+                             const QString& canonicalFolder = {});
 
 private:
     QString ServerRootPath() const;

@@ -196,9 +196,47 @@ TEST(ServerFolders, AKeptMappingHoldsOnlyWhileAFreshMappingWouldGiveTheSame)
         checked.Keep(path, root, native);
 
         c.change(env, root);
-        EXPECT_EQ(checked.Find(path, root).has_value(), c.kept);
+        QString place;
+        EXPECT_EQ(checked.Find(path, root, &place).has_value(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(place, QFileInfo(native).canonicalFilePath());
+        }
         const QString answer = Answer(folders, path);
         EXPECT_EQ(answer.toStdString(), Answer(TServerFolders(), path).toStdString());
         EXPECT_EQ(answer == native, !c.refused) << answer.toStdString();
+    }
+}
+
+// Only a kept mapping, whose checks looked at the folder's place just now, tells that place.
+TEST(ServerFolders, AKeptMappingTellsWhereItFoundTheFolder)
+{
+    test::TempEnv env;
+    TServerFolders folders;
+    const QString root = folders.ServerRoot();
+    const QString path = QStringLiteral("ALL:\\Fach\\");
+    const QString other = root + QStringLiteral("All/Other");
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const struct {
+        const char* name;
+        QString path;
+        std::function<void()> before;
+        QString place; // empty: none told
+    } steps[] = {
+        {"fresh", path, [] {}, {}},
+        {"kept", path, [] {}, realRoot + QStringLiteral("/All/Fach")},
+        {"replaced by a link", path, [&] {
+             ASSERT_TRUE(QDir(root + QStringLiteral("All/Fach")).removeRecursively());
+             ASSERT_TRUE(QDir().mkpath(other));
+             ASSERT_TRUE(QFile::link(other, root + QStringLiteral("All/Fach")));
+         }, {}},
+        {"kept again", path, [] {}, realRoot + QStringLiteral("/All/Other")},
+        {"a path of the root itself", root + QStringLiteral("All/Other/"), [] {}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        QString place = QStringLiteral("stale");
+        folders.MapServerPath(step.path, true, &place);
+        EXPECT_EQ(place, step.place);
     }
 }

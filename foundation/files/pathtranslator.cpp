@@ -3,25 +3,36 @@
 #include "platform/system/canonicalpath.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace qn {
 
 namespace {
 
+// Whether the path names an entry of its folder, a link too (even a dangling one).
+bool HasEntry(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 // The canonical form of the longest part of the path that exists, followed by the rest.
 // Links in the existing part are resolved; the rest does not exist, so it holds none. The
 // root's canonical form, just taken by the caller, is not taken a second time.
-QString resolveExisting(const QString& path, const QString& root, const QString& canonicalRoot)
+// whole tells whether that part is the whole path.
+QString resolveExisting(const QString& path, const QString& root, const QString& canonicalRoot, bool& whole)
 {
     QString head = path;
     QString tail;
     while (!head.isEmpty() && head != u"/") {
         const QString canonical = head == root && !canonicalRoot.isEmpty() ? canonicalRoot : CanonicalPath(head);
-        if (!canonical.isEmpty())
+        if (!canonical.isEmpty()) {
+            whole = tail.isEmpty();
             return canonical + tail;
-        const QFileInfo info(head);
-        if (info.exists() || info.isSymLink())
+        }
+        if (HasEntry(head))
             return {}; // a dangling link or a loop: its target is unknown
         const qsizetype slash = head.lastIndexOf(u'/');
         tail.prepend(head.mid(slash));
@@ -37,6 +48,12 @@ TPathTranslator::TPathTranslator(const QString& root)
 {
 }
 
+TPathTranslator::TPathTranslator(const QString& root, const QString& canonicalRoot)
+    : TPathTranslator(root)
+{
+    m_canonicalRoot = canonicalRoot;
+}
+
 bool TPathTranslator::IsInside(const QString& path, const QString& root)
 {
     if (root == u"/")
@@ -49,8 +66,10 @@ bool TPathTranslator::HasDrive(const QString& path)
     return path.startsWith(u'/') || (path.size() >= 2 && path.at(1) == u':' && path.at(0).isLetter());
 }
 
-QString TPathTranslator::toNative(const QString& protocolPath) const
+QString TPathTranslator::toNative(const QString& protocolPath, QString* canonical) const
 {
+    if (canonical)
+        canonical->clear();
     if (m_root.isEmpty() || protocolPath.contains(QChar(0)))
         return {};
     QString path = protocolPath;
@@ -64,10 +83,13 @@ QString TPathTranslator::toNative(const QString& protocolPath) const
     const QString joined = QDir::cleanPath(path.startsWith(u'/') ? path : m_root + u'/' + path);
     if (!IsInside(joined, m_root))
         return {};
-    const QString canonicalRoot = CanonicalPath(m_root);
-    const QString resolved = resolveExisting(joined, m_root, canonicalRoot);
+    const QString canonicalRoot = m_canonicalRoot.isEmpty() ? CanonicalPath(m_root) : m_canonicalRoot;
+    bool whole = false;
+    const QString resolved = resolveExisting(joined, m_root, canonicalRoot, whole);
     if (resolved.isEmpty() || !IsInside(resolved, canonicalRoot.isEmpty() ? m_root : canonicalRoot))
         return {};
+    if (canonical && whole)
+        *canonical = resolved;
     return trailing && joined != u"/" ? joined + u'/' : joined;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,41 +21,51 @@ void ExpectMappings(const TPathTranslator& translator, std::initializer_list<TMa
         EXPECT_EQ(translator.toNative(QString::fromLatin1(c.protocol)), c.native) << c.protocol;
 }
 
-TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
+// root/inbox/files, root/inbox/plain.txt and links in the root: "out" to a folder beside it,
+// "in" to its inbox, "dangling" to nothing, "loop" to itself.
+QString MakeRoot(const test::TempEnv& env)
 {
-    test::TempEnv env;
     const QString root = env.path(QStringLiteral("root"));
     QDir().mkpath(root + QStringLiteral("/inbox/files"));
     QDir().mkpath(env.path(QStringLiteral("elsewhere")));
-    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("/inbox"), root + QStringLiteral("/in")));
-    ASSERT_TRUE(QFile::link(env.path(QStringLiteral("nowhere")), root + QStringLiteral("/dangling")));
-    ASSERT_TRUE(QFile::link(root + QStringLiteral("/loop"), root + QStringLiteral("/loop")));
+    EXPECT_TRUE(QFile::link(env.path(QStringLiteral("elsewhere")), root + QStringLiteral("/out")));
+    EXPECT_TRUE(QFile::link(root + QStringLiteral("/inbox"), root + QStringLiteral("/in")));
+    EXPECT_TRUE(QFile::link(env.path(QStringLiteral("nowhere")), root + QStringLiteral("/dangling")));
+    EXPECT_TRUE(QFile::link(root + QStringLiteral("/loop"), root + QStringLiteral("/loop")));
     QFile plain(root + QStringLiteral("/inbox/plain.txt"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    const TPathTranslator translator(root);
+    EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+    return root;
+}
 
-    ExpectMappings(translator, {
-        {"inbox\\files\\", root + QStringLiteral("/inbox/files/")},
-        {"inbox\\files\\note.eml", root + QStringLiteral("/inbox/files/note.eml")},
-        {"new\\folder\\x.txt", root + QStringLiteral("/new/folder/x.txt")},
-        {"in\\files\\a", root + QStringLiteral("/in/files/a")},
-        {"a\\.\\b", root + QStringLiteral("/a/b")},
-        {"", root},
-        {"..\\secret", {}},
-        {"inbox\\..\\..\\x", {}},
-        {"inbox/../x", {}},
-        {"C:\\Windows\\x", {}},
-        {"/etc/passwd", {}},
-        {"out\\x", {}},
-        {"out", {}},
-        {"dangling\\x", {}},
-        {"dangling", {}},
-        {"loop\\x", {}},
-        {"loop", {}},
-        {"inbox\\plain.txt\\x", root + QStringLiteral("/inbox/plain.txt/x")},
-    });
+TEST(PathTranslator, MapsProtocolPathsBelowTheRootAndRefusesTheRest)
+{
+    test::TempEnv env;
+    const QString root = MakeRoot(env);
+    // The same with the root's canonical form handed over.
+    for (const TPathTranslator& translator :
+         {TPathTranslator(root), TPathTranslator(root, QFileInfo(root).canonicalFilePath())}) {
+        ExpectMappings(translator, {
+            {"inbox\\files\\", root + QStringLiteral("/inbox/files/")},
+            {"inbox\\files\\note.eml", root + QStringLiteral("/inbox/files/note.eml")},
+            {"new\\folder\\x.txt", root + QStringLiteral("/new/folder/x.txt")},
+            {"in\\files\\a", root + QStringLiteral("/in/files/a")},
+            {"a\\.\\b", root + QStringLiteral("/a/b")},
+            {"", root},
+            {"..\\secret", {}},
+            {"inbox\\..\\..\\x", {}},
+            {"inbox/../x", {}},
+            {"C:\\Windows\\x", {}},
+            {"/etc/passwd", {}},
+            {"out\\x", {}},
+            {"out", {}},
+            {"dangling\\x", {}},
+            {"dangling", {}},
+            {"loop\\x", {}},
+            {"loop", {}},
+            {"inbox\\plain.txt\\x", root + QStringLiteral("/inbox/plain.txt/x")},
+        });
+    }
+    const TPathTranslator translator(root);
 
     // An absolute path has a drive and is taken when it lies inside the root.
     EXPECT_EQ(translator.toNative(root + QStringLiteral("/inbox/x")), root + QStringLiteral("/inbox/x"));
@@ -80,6 +91,52 @@ TEST(PathTranslator, ARootNamedThroughALinkKeepsItsInsideAndRefusesTheRest)
     });
     // Its real place is not below the name it was given.
     EXPECT_EQ(TPathTranslator(named).toNative(root + QStringLiteral("/inbox")), QString());
+}
+
+TEST(PathTranslator, ReportsTheCanonicalFormOfAWholePathThatExists)
+{
+    test::TempEnv env;
+    const QString root = MakeRoot(env);
+    const QString real = QFileInfo(root).canonicalFilePath();
+    const struct {
+        const char* protocol;
+        QString canonical; // empty: none reported
+    } cases[] = {
+        {"inbox\\files\\", real + QStringLiteral("/inbox/files")},
+        {"in\\files", real + QStringLiteral("/inbox/files")},
+        {"in", real + QStringLiteral("/inbox")},
+        {"in\\plain.txt", real + QStringLiteral("/inbox/plain.txt")},
+        {"", real},
+        {"inbox\\missing.txt", {}},
+        {"new\\folder\\", {}},
+        {"dangling", {}},
+        {"loop", {}},
+        {"out\\x", {}},
+        {"..\\inbox", {}},
+    };
+    const TPathTranslator translator(root);
+    for (const auto& c : cases) {
+        QString canonical = QStringLiteral("stale");
+        translator.toNative(QString::fromLatin1(c.protocol), &canonical);
+        EXPECT_EQ(canonical, c.canonical) << c.protocol;
+    }
+}
+
+TEST(PathTranslator, AHandedOverCanonicalRootIsTheOneTheChecksUse)
+{
+    test::TempEnv env;
+    const QString root = env.path(QStringLiteral("root"));
+    const QString elsewhere = env.path(QStringLiteral("elsewhere"));
+    QDir().mkpath(root + QStringLiteral("/inbox"));
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, root + QStringLiteral("/out")));
+    // Told that the root lies elsewhere, the translator confines to that place and does not
+    // look at the root's own place again.
+    ExpectMappings(TPathTranslator(root, QFileInfo(elsewhere).canonicalFilePath()), {
+        {"inbox\\note.eml", {}},
+        {"out\\note.eml", root + QStringLiteral("/out/note.eml")},
+        {"..\\elsewhere\\x", {}},
+    });
 }
 
 } // namespace

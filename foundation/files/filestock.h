@@ -15,7 +15,8 @@ namespace qn {
 // search is slow in a group where many files were deleted recently. The files have no name
 // until their writer commits them, so a crash leaves nothing of them behind. Two are kept, for the
 // file system of the folder they were last taken for, made on a thread of its own: one is still
-// there when a writer comes before the file taken last has been made again.
+// there when a writer comes before the file taken last has been made again. The thread runs
+// as a batch thread, so that waking it does not hold up the writer that took a file.
 class TFileStock {
 public:
     TFileStock() = default;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -96,6 +98,10 @@ int TFileStock::take(const QString& folder)
 
 void TFileStock::run()
 {
+    // A batch thread never takes the processor from the thread that woke it: the writer that
+    // took a file goes on, and the next file is made beside it or after it, not in its way.
+    const sched_param batch {};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     std::unique_lock guard(m_lock);
     for (;;) {
         m_wake.wait(guard, [this] { return m_stop || !m_folder.isEmpty(); });

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
+
+#include <dirent.h>
+#include <sched.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +49,21 @@ int takeMade(TFileStock& stock, const QString& folder)
     int fd = -1;
     EXPECT_TRUE(qn::test::WaitUntil([&] { return (fd = stock.take(folder)) >= 0; }, 10000)) << "no file made";
     return fd;
+}
+
+// The threads of this process that run as batch threads.
+int batchThreads()
+{
+    int count = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    while (dirent* task = tasks ? ::readdir(tasks) : nullptr) {
+        const int tid = std::atoi(task->d_name);
+        if (tid > 0 && ::sched_getscheduler(tid) == SCHED_BATCH)
+            ++count;
+    }
+    if (tasks)
+        ::closedir(tasks);
+    return count;
 }
 
 QByteArray readAll(const QString& path)
@@ -136,6 +155,19 @@ TEST(FileStock, AFileOfAnotherFileSystemIsNotHandedOutAndAWriterGivenOneStillWri
     struct stat now {};
     EXPECT_TRUE(::fstat(memoryFd, &now) != 0 || now.st_ino != memoryFile.st_ino || now.st_dev != memoryFile.st_dev)
         << "the file it could not use is closed";
+}
+
+// The thread that makes the files is woken by the writer that took one; as a batch thread it
+// does not take that writer's processor away.
+TEST(FileStock, FilesAreMadeOnABatchThread)
+{
+    QTemporaryDir dir;
+    const int before = batchThreads();
+    TFileStock stock;
+    const int fd = takeMade(stock, dir.path());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_EQ(batchThreads(), before + 1);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "wire/structlist.h"
 
 #include "foundation/text/csvreader.h"
-#include "foundation/text/numbertext.h"
 #include "foundation/text/percentcodec.h"
 #include "foundation/text/win1252.h"
 
@@ -87,7 +86,7 @@ TStructList TStructList::FromText(QByteArrayView text)
             continue;
         TStruct entry;
         entry.Name = reader.GetField(0);
-        entry.FieldType = StrToIntDef(reader.GetField(1), 0);
+        entry.FieldType = reader.GetFieldIntDef(1, 0);
         if (first) {
             QString index = reader.GetField(2);
             index.replace(u';', u',');
@@ -95,9 +94,9 @@ TStructList TStructList::FromText(QByteArrayView text)
             list.IndexText = index;
             first = false;
         }
-        entry.Flag1 = static_cast<quint8>(StrToIntDef(reader.GetField(3), 0));
-        entry.Flag2 = static_cast<quint8>(StrToIntDef(reader.GetField(4), 0));
-        entry.Size = static_cast<quint16>(StrToIntDef(reader.GetField(5), 0));
+        entry.Flag1 = static_cast<quint8>(reader.GetFieldIntDef(3, 0));
+        entry.Flag2 = static_cast<quint8>(reader.GetFieldIntDef(4, 0));
+        entry.Size = static_cast<quint16>(reader.GetFieldIntDef(5, 0));
         list.append(entry);
     }
     return list;

@@ -1,9 +1,12 @@
 #include "foundation/text/csvreader.h"
 
 #include "foundation/base/exception.h"
+#include "foundation/text/numbertext.h"
 #include "foundation/text/win1252.h"
 
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace qn {
 
@@ -155,6 +158,21 @@ QString TCSVReader::GetField(int index) const
     bool doubledQuotes = false;
     const QByteArrayView text = FieldText(index, doubledQuotes);
     return Win1252::decode(doubledQuotes ? GetFieldBytes(index) : text);
+}
+
+int TCSVReader::GetFieldIntDef(int index, int defaultValue) const
+{
+    // Up to nine digits cannot leave the int range.
+    constexpr qsizetype kPlainDigits = 9;
+    bool doubledQuotes = false;
+    const QByteArrayView text = FieldText(index, doubledQuotes);
+    if (doubledQuotes || text.isEmpty() || text.size() > kPlainDigits
+        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return StrToIntDef(GetField(index), defaultValue);
+    int value = 0;
+    for (const char digit : text)
+        value = value * 10 + (digit - '0');
+    return value;
 }
 
 } // namespace qn

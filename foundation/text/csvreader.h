@@ -37,6 +37,8 @@ public:
     QByteArray GetFieldBytes(int index) const;
     // The same, decoded from Windows-1252.
     QString GetField(int index) const;
+    // StrToIntDef of the field: plain digits are read without making a text of them.
+    int GetFieldIntDef(int index, int defaultValue) const;
 
 private:
     struct Field {

@@ -1,5 +1,6 @@
 #include "foundation/text/csvreader.h"
 #include "foundation/base/exception.h"
+#include "foundation/text/numbertext.h"
 #include "foundation/text/win1252.h"
 
 #include <QBuffer>
@@ -88,6 +89,49 @@ TEST(CSVReader, FieldsBeyondTheRowAreEmptyAndReadingPastEofRaises)
 
     reader.First(); // Reset starts over
     EXPECT_EQ(reader.GetFieldBytes(1), QByteArray("b"));
+}
+
+// A number field reads as StrToIntDef reads its text, whether it takes the short way for plain
+// digits or not.
+TEST(CSVReader, NumberFieldsReadAsTheirTextWould)
+{
+    const struct {
+        const char* field;
+        int expected;
+    } cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"007", 7},
+        {"123456789", 123456789},
+        {"999999999", 999999999},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"99999999999", -1},
+        {"-12", -12},
+        {"+12", 12},
+        {" 12", 12},
+        {"12 ", -1},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"12a", -1},
+        {"1.5", -1},
+        {"\"42\"", 42},
+        {"\"4\"\"2\"", -1},
+        {"\"\"", -1},
+        {"", -1},
+        {"\xb2", -1},
+    };
+    for (const auto& c : cases) {
+        TCSVReader reader(QByteArray("x,") + c.field + ",y");
+        reader.First();
+        ASSERT_EQ(reader.FieldCount(), 3) << c.field;
+        EXPECT_EQ(reader.GetFieldIntDef(1, -1), c.expected) << c.field;
+        EXPECT_EQ(reader.GetFieldIntDef(1, -1), qn::StrToIntDef(reader.GetField(1), -1)) << c.field;
+    }
+    // Beyond the row's fields: the default.
+    TCSVReader reader(QByteArray("1"));
+    reader.First();
+    EXPECT_EQ(reader.GetFieldIntDef(3, -5), -5);
 }
 
 } // namespace

@@ -95,14 +95,14 @@ std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoad
     TIncomingCallHandler* road = handler.get();
     // Handled from the event loop, not inside the router socket's or the line's own event:
     // the call's waits run nested loops, and a socket whose read signal is still being
-    // handled would not report the next router line during them.
+    // handled would not report the next router line during them. Taking the ring serves no
+    // events: it runs at once, so that the note is on its way to its file meanwhile.
     server.SetIncomingCallHandler([road, &server](const QString& areaCode, const QString& callerNumber,
                                                   const std::optional<TACC>& account, const QString& calledSide) {
+        std::shared_ptr<TIncomingCallHandler::TRingingCall> call =
+            road->TakeRing(areaCode, callerNumber, account, calledSide);
         QMetaObject::invokeMethod(
-            &server, [road, areaCode, callerNumber, account, calledSide] {
-                road->HandleIncomingCall(areaCode, callerNumber, account, calledSide);
-            },
-            Qt::QueuedConnection);
+            &server, [road, call] { road->HandleIncomingCall(*call); }, Qt::QueuedConnection);
     });
     // The caller-name rebuild (cron, Command 5, first run) on the job queue.
     server.SetRefreshCallerIndex([&server] {

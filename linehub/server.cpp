@@ -81,6 +81,9 @@ TServer::~TServer()
     FreeJobQueue();
     // No command may reach the server while its parts go.
     StopServer();
+    // Nor a queued call: one the loop did not come round to goes now, while the data connection
+    // its note's upload uses is still there.
+    QCoreApplication::removePostedEvents(this);
     m_closer.Stop();
     m_cronJob.reset();
     m_inbound.reset();

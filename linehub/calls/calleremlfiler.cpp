@@ -1,5 +1,6 @@
 #include "linehub/calls/calleremlfiler.h"
 
+#include "foundation/text/datetime.h"
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/plainnotewriter.h"
 
@@ -16,7 +17,7 @@ bool IsAsciiAlphanumeric(QChar c)
 
 } // namespace
 
-TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own) const
+TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own, const IClock& clock)
 {
     TSmartEmailheader header;
     // Read back, such a uid is only upper-cased, and a time after the first day keeps its day.
@@ -25,9 +26,18 @@ TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own) const
         header.own.uid = own.uid.toUpper();
         header.own.fileCreation = own.fileCreation;
     } else {
-        header.own = ReadXHeaders(XHeaderLines(own).join(QStringLiteral("\r\n")), Now());
+        header.own = ReadXHeaders(XHeaderLines(own).join(QStringLiteral("\r\n")),
+                                  DateTimeFromQDateTime(clock.LocalTime()));
     }
-    return PlaceOf(header);
+    return PlaceOf(header, clock);
+}
+
+TFilePath TCallerEMLFiler::PlaceOfStamp(const TCallNoteStamp& stamp, const IClock& clock)
+{
+    TXData own;
+    own.uid = stamp.uid;
+    own.fileCreation = stamp.created;
+    return PlaceOfOwn(own, clock);
 }
 
 TSmartEmailheader TCallerEMLFiler::ReadNote(const QByteArray& eml)

@@ -6,6 +6,7 @@
 
 namespace qn {
 
+struct TCallNoteStamp;
 struct TEMLComposerResult;
 
 // linehub's filer for one composed call note.
@@ -15,7 +16,11 @@ public:
 
     // The place of a note whose own lines hold these values, as PlaceOf chooses it once the
     // note is read: known before the note is composed.
-    TFilePath PlaceOfOwn(const TXData& own) const;
+    TFilePath PlaceOfOwn(const TXData& own) const { return PlaceOfOwn(own, Clock()); }
+    // The same without a filer: the filing time from the clock.
+    static TFilePath PlaceOfOwn(const TXData& own, const IClock& clock);
+    // The place of the note composed under the stamp.
+    static TFilePath PlaceOfStamp(const TCallNoteStamp& stamp, const IClock& clock);
     // Reads a composed note for its row; the file is written by WriteMessageFile (on any
     // thread) and the row added by AddRow once it is there.
     TSmartEmailheader ReadNote(const QByteArray& eml);

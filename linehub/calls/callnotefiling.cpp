@@ -1,7 +1,6 @@
 #include "linehub/calls/callnotefiling.h"
 
 #include "foundation/workers/pooltask.h"
-#include "linehub/calls/callnotecomposer.h"
 
 #include <memory>
 #include <mutex>
@@ -42,14 +41,6 @@ struct TCallNoteFiling::TUploadEnd {
 
 namespace {
 
-TFilePath PlaceOfStamp(const TCallerEMLFiler& filer, const TCallNoteStamp& stamp)
-{
-    TXData own;
-    own.uid = stamp.uid;
-    own.fileCreation = stamp.created;
-    return filer.PlaceOfOwn(own);
-}
-
 template <typename T>
 void Fail(std::promise<T>& promise)
 {
@@ -69,28 +60,25 @@ QString RaisedText()
 
 } // namespace
 
-TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
+TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, const TFilePath& place,
                                  const TUploadMaker& upload, TFileStock* stock)
-    : m_filer(filer)
-    , m_place(PlaceOfStamp(filer, stamp))
+    : m_place(place)
     , m_note(std::in_place)
     , m_end(std::make_shared<TUploadEnd>())
 {
-    const QString root = filer.RootFolder();
-    TUploadStep step = upload ? upload(TCustomEMLFiler::FolderOf(root, m_place), m_place) : TUploadStep();
-    m_uploads = bool(step);
     auto synced = std::make_shared<std::promise<void>>();
     auto uploaded = std::make_shared<std::promise<QString>>();
     m_synced = synced->get_future();
     m_uploaded = uploaded->get_future();
     auto note = std::make_shared<std::future<QByteArray>>(m_note->get_future());
+    // Made while the file is opened: the work reads it only once the note is handed over.
+    auto step = std::make_shared<TUploadStep>();
     // The pool outlives the work: its owner waits for it before it goes.
-    m_work = RunOnPool(pool, [&pool, root, place = m_place, step = std::move(step), note, synced, uploaded,
-                              end = m_end, stock] {
+    m_work = RunOnPool(pool, [&pool, rootFolder, place, step, note, synced, uploaded, end = m_end, stock] {
         TCustomEMLFiler::TPlacedFile file;
         try {
             // Opened first: making a file can take longer than composing the note.
-            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(root, place, stock);
+            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(rootFolder, place, stock);
             file = TCustomEMLFiler::PlaceOpenedFile(opened, note->get());
         } catch (...) {
             Fail(*synced);
@@ -109,7 +97,7 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
         });
         QString error;
         try {
-            error = step ? step() : QString();
+            error = *step ? (*step)() : QString();
             uploaded->set_value(error);
         } catch (...) {
             Fail(*uploaded);
@@ -117,6 +105,9 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, cons
         }
         end->End(error);
     });
+    if (upload)
+        *step = upload(TCustomEMLFiler::FolderOf(rootFolder, m_place), m_place);
+    m_uploads = bool(*step);
 }
 
 TCallNoteFiling::~TCallNoteFiling()
@@ -130,16 +121,15 @@ TCallNoteFiling::~TCallNoteFiling()
         m_uploaded.wait();
 }
 
-void TCallNoteFiling::HandOver(const TEMLComposerResult& note)
+void TCallNoteFiling::HandOver(QByteArray eml)
 {
-    m_note->set_value(note.eml);
-    m_header = m_filer.ReadNote(note);
+    m_note->set_value(std::move(eml));
 }
 
-TFilePath TCallNoteFiling::AddRow()
+TFilePath TCallNoteFiling::AddRow(TCustomEMLFiler& filer, const TSmartEmailheader& header)
 {
     m_synced.get();
-    m_filer.AddRow(m_header, m_place, {}, {});
+    filer.AddRow(header, m_place, {}, {});
     return m_place;
 }
 

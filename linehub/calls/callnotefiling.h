@@ -1,6 +1,6 @@
 #pragma once
 
-#include "linehub/calls/calleremlfiler.h"
+#include "linehub/calls/customemlfiler.h"
 
 #include <QByteArray>
 
@@ -14,18 +14,15 @@ class QThreadPool;
 namespace qn {
 
 class TFileStock;
-struct TCallNoteStamp;
-struct TEMLComposerResult;
 
 // The file work of one call note, begun before the note is composed, while the road goes on
 // (the caller's name is not in the note). The note's place follows from its stamp, as the filer
 // reads it from the note's own lines: a thread of the pool opens the file there while the note
 // is composed, writes the note into it once it is handed over, and has the data connector copy
-// it (reading the placed file) while another thread syncs it. Meanwhile the road's thread reads
-// the note for its row. The row is added only once the note is synced, and the road stores it
-// only once the copy has ended too, so that a stored row always finds both: the road's last
-// steps run on the thread that ends the copy, so that the row goes out without waking the
-// road's thread first.
+// it (reading the placed file) while another thread syncs it. The row is added only once the
+// note is synced, and the road stores it only once the copy has ended too, so that a stored
+// row always finds both: the road's last steps run on the thread that ends the copy, so that
+// the row goes out without waking the road's thread first.
 class TCallNoteFiling {
 public:
     // Sends the placed note to the data connector; may run on any thread; gives the error text.
@@ -33,8 +30,9 @@ public:
     // Made on the road's thread for the note's folder (native) and place; none: no upload.
     using TUploadMaker = std::function<TUploadStep(const QString& folder, const TFilePath& place)>;
 
-    // With a stock (which outlives the filing) the note's file is one made ahead.
-    TCallNoteFiling(QThreadPool& pool, TCallerEMLFiler& filer, const TCallNoteStamp& stamp,
+    // Opens the note's file at its place below the root. With a stock (which outlives the
+    // filing) the file is one made ahead.
+    TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, const TFilePath& place,
                     const TUploadMaker& upload, TFileStock* stock = nullptr);
     // Waits for whatever still runs: nothing of the note outlives its call; a note never
     // handed over leaves no file.
@@ -44,10 +42,11 @@ public:
 
     // The place the note goes to.
     const TFilePath& Place() const { return m_place; }
-    // Hands the note composed under the stamp to the pool and reads it for the row. Once only.
-    void HandOver(const TEMLComposerResult& note);
-    // Waits for the synced file and appends the row; a failed write or sync raises and adds no row.
-    TFilePath AddRow();
+    // Hands the composed note to the pool. Once only.
+    void HandOver(QByteArray eml);
+    // Waits for the synced file and appends the note's row, read from the note, with the filer;
+    // a failed write or sync raises and adds no row.
+    TFilePath AddRow(TCustomEMLFiler& filer, const TSmartEmailheader& header);
     // Waits for the upload: its error text (raises what the step raised), none without an upload.
     std::optional<QString> UploadOutcome();
     // The road's last steps, given the upload's error text (what the step raised as text; none
@@ -60,9 +59,7 @@ public:
 private:
     struct TUploadEnd;
 
-    TCallerEMLFiler& m_filer;
     TFilePath m_place;
-    TSmartEmailheader m_header;
     bool m_uploads = false;
     std::optional<std::promise<QByteArray>> m_note; // dropped unset: the opened file goes
     std::future<void> m_work;

@@ -2,6 +2,7 @@
 
 #include "foundation/text/datetime.h"
 #include "linehub/calls/accountrecord.h"
+#include "linehub/calls/calleremlfiler.h"
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/incomingcallhandler.h"
 #include "tests/support/fakeclock.h"
@@ -46,6 +47,8 @@ protected:
         return ComposeCallNote({u"0711 99"_qs, u"0301234"_qs, {}, {}, {}}, u"Anruf"_qs, 2, account, false, stamp);
     }
 
+    TFilePath Place() const { return TCallerEMLFiler::PlaceOfStamp(stamp, clock); }
+
     // Files the day folder holds, temp files beside a note included.
     QStringList DayFiles() const
     {
@@ -75,20 +78,20 @@ TEST_F(CallNoteFilingTest, FileIsMadeWhileTheNoteIsComposedAndHoldsItOnceHandedO
     TCallerEMLFiler filer(root, table, clock);
     {
         // Opened before the note exists; a note never handed over leaves nothing.
-        TCallNoteFiling filing(pool, filer, stamp, upload);
+        TCallNoteFiling filing(pool, root, Place(), upload);
         EXPECT_TRUE(test::WaitUntil([&] { return DayFiles().size() == 1; }, 5000));
     }
     EXPECT_EQ(DayFiles(), QStringList());
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(table.RecordCount(), 0);
 
-    TCallNoteFiling filing(pool, filer, stamp, upload);
+    TCallNoteFiling filing(pool, root, Place(), upload);
     const TEMLComposerResult note = Compose();
     const QByteArray& eml = note.eml;
-    filing.HandOver(note);
+    filing.HandOver(eml);
     EXPECT_EQ(filing.UploadOutcome(), std::optional<QString>(QString()));
     EXPECT_EQ(uploaded, eml) << "the copy read the whole note in place";
-    const TFilePath place = filing.AddRow();
+    const TFilePath place = filing.AddRow(filer, filer.ReadNote(note));
     EXPECT_EQ(place.FileName, u"00112233445566778899AABBCCDDEEFF.EML"_qs);
     EXPECT_EQ(place.FILEDATAPATH, u"2026\\07\\08\\"_qs);
     EXPECT_EQ(DayFiles(), QStringList {place.FileName});
@@ -108,10 +111,11 @@ TEST_F(CallNoteFilingTest, NoteThatCannotBeWrittenGetsNoRowAndNoCopy)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TCallerEMLFiler filer(root, table, clock);
-    TCallNoteFiling filing(pool, filer, stamp, upload);
-    filing.HandOver(Compose());
+    TCallNoteFiling filing(pool, root, Place(), upload);
+    const TEMLComposerResult note = Compose();
+    filing.HandOver(note.eml);
     EXPECT_ANY_THROW(filing.UploadOutcome());
-    EXPECT_ANY_THROW(filing.AddRow());
+    EXPECT_ANY_THROW(filing.AddRow(filer, filer.ReadNote(note)));
     EXPECT_EQ(uploads, 0);
     EXPECT_EQ(table.RecordCount(), 0);
 }
@@ -142,9 +146,10 @@ TEST_F(CallNoteFilingTest, NoteGoesIntoAFileMadeAhead)
     std::set<ino_t> madeAhead;
     for (const QString& uid : {u"1"_qs.repeated(32), u"2"_qs.repeated(32)}) {
         stamp.uid = uid;
-        TCallNoteFiling filing(pool, filer, stamp, upload, &stock);
-        filing.HandOver(Compose());
-        names.append(filing.AddRow().FileName);
+        TCallNoteFiling filing(pool, root, Place(), upload, &stock);
+        const TEMLComposerResult note = Compose();
+        filing.HandOver(note.eml);
+        names.append(filing.AddRow(filer, filer.ReadNote(note)).FileName);
         EXPECT_EQ(filing.UploadOutcome(), std::optional<QString>(QString()));
         EXPECT_EQ(DayFiles(), names);
         struct stat st {};
@@ -188,9 +193,10 @@ TEST_F(CallNoteFilingTest, LastStepsFollowTheEndedUploadOnceWithItsOutcome)
             };
         };
         TCallerEMLFiler filer(root, table, clock);
-        TCallNoteFiling filing(pool, filer, stamp, held);
-        filing.HandOver(Compose());
-        filing.AddRow();
+        TCallNoteFiling filing(pool, root, Place(), held);
+        const TEMLComposerResult note = Compose();
+        filing.HandOver(note.eml);
+        filing.AddRow(filer, filer.ReadNote(note));
         std::thread opener;
         if (c.endsFirst) {
             gate.set_value();
@@ -225,9 +231,8 @@ TEST_F(CallNoteFilingTest, LastStepsFollowTheEndedUploadOnceWithItsOutcome)
         };
     };
     stamp.uid = u"f"_qs.repeated(32);
-    TCallerEMLFiler filer(root, table, clock);
-    TCallNoteFiling filing(pool, filer, stamp, held);
-    filing.HandOver(Compose());
+    TCallNoteFiling filing(pool, root, Place(), held);
+    filing.HandOver(Compose().eml);
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         gate.set_value();
@@ -241,9 +246,10 @@ TEST_F(CallNoteFilingTest, LastStepsFollowTheEndedUploadOnceWithItsOutcome)
 TEST_F(CallNoteFilingTest, LastStepsWithoutAnUploadRunAtOnce)
 {
     TCallerEMLFiler filer(root, table, clock);
-    TCallNoteFiling filing(pool, filer, stamp, {});
-    filing.HandOver(Compose());
-    filing.AddRow();
+    TCallNoteFiling filing(pool, root, Place(), {});
+    const TEMLComposerResult note = Compose();
+    filing.HandOver(note.eml);
+    filing.AddRow(filer, filer.ReadNote(note));
     int runs = 0;
     filing.AfterUpload([&](const std::optional<QString>& error) {
         ++runs;

@@ -53,13 +53,14 @@ TDateTime TCustomEMLFiler::Now() const
     return DateTimeFromQDateTime(m_clock.LocalTime());
 }
 
-TFilePath TCustomEMLFiler::PlaceOf(const TSmartEmailheader& header) const
+TFilePath TCustomEMLFiler::PlaceOf(const TSmartEmailheader& header, const IClock& clock)
 {
     // The uid names a file: only letters and digits may pass.
     QString uid = FilterChars(header.own.uid, ccDigits | ccLower | ccUpper, {}, QChar());
     if (uid.isEmpty() || uid != header.own.uid)
         uid = NewGUIDHex().toUpper();
-    const TDateTime created = header.own.fileCreation != 0 ? header.own.fileCreation : Now();
+    const TDateTime created =
+        header.own.fileCreation != 0 ? header.own.fileCreation : DateTimeFromQDateTime(clock.LocalTime());
     const TDateParts day = DecodeDate(created);
     TFilePath path;
     path.FileName = uid + QStringLiteral(".EML");

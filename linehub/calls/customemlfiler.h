@@ -54,7 +54,9 @@ public:
     TFilePath MakeFilePath(const TSmartEmailheader& header);
     // The folder comes from the note's own creation time (the filing time when it has none),
     // the name from its uid (a fresh one when it has none fit for a file name).
-    TFilePath PlaceOf(const TSmartEmailheader& header) const;
+    TFilePath PlaceOf(const TSmartEmailheader& header) const { return PlaceOf(header, m_clock); }
+    // The same without a filer: the filing time from the clock.
+    static TFilePath PlaceOf(const TSmartEmailheader& header, const IClock& clock);
     // The folder of a place below the root, as a native path with a trailing separator.
     static QString FolderOf(const QString& rootFolder, const TFilePath& place);
 
@@ -92,6 +94,7 @@ public:
 
     void SetEml(QByteArray eml) { m_eml = std::move(eml); }
     const QString& RootFolder() const { return m_rootFolder; }
+    const IClock& Clock() const { return m_clock; }
     const TFilePath& FilePath() const { return m_filePath; }
     TDataSet& DataSet() { return m_dataSet; }
 

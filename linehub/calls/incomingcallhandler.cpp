@@ -79,21 +79,59 @@ TIncomingCallHandler::~TIncomingCallHandler()
                                     << call.remoteRoot + call.fileName;
 }
 
+struct TIncomingCallHandler::TRingingCall {
+    QString areaCode;
+    QString number;
+    QString calledSide;
+    std::optional<TACC> account; // the one the note is filed under
+    std::optional<TCallerRule> rule;
+    std::unique_ptr<TStartedNote> note; // none: dropped, no account, or handled
+
+    ~TRingingCall()
+    {
+        if (note)
+            qCWarning(lcCall).noquote() << "call never handled, its note stays without a row: caller"
+                                        << number;
+    }
+};
+
 void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QString& callerNumber,
                                               const std::optional<TACC>& account, const QString& calledSide)
 {
-    const QString number = callerNumber.trimmed();
-    const std::optional<TACC> fileAccount = account ? account : m_currentAccount();
+    HandleIncomingCall(*TakeRing(areaCode, callerNumber, account, calledSide));
+}
 
-    if (const std::optional<TCallerRule> rule = FindCallerRule(m_callerRules(), number)) {
-        if (rule->Drops())
-            return;
-        FileCallNote(calledSide, number, fileAccount, 0, QString(), rule->DisplayName());
+std::shared_ptr<TIncomingCallHandler::TRingingCall> TIncomingCallHandler::TakeRing(
+    const QString& areaCode, const QString& callerNumber, const std::optional<TACC>& account,
+    const QString& calledSide)
+{
+    auto call = std::make_shared<TRingingCall>();
+    call->areaCode = areaCode;
+    call->number = callerNumber.trimmed();
+    call->calledSide = calledSide;
+    call->account = account ? account : m_currentAccount();
+    call->rule = FindCallerRule(m_callerRules(), call->number);
+    // The note does not name the caller: it is composed, written and handed over while the names
+    // are sought.
+    if (!call->rule || !call->rule->Drops())
+        call->note = StartNote(call->calledSide, call->number, call->account);
+    return call;
+}
+
+void TIncomingCallHandler::HandleIncomingCall(TRingingCall& call)
+{
+    const QString& areaCode = call.areaCode;
+    const QString& number = call.number;
+    const QString& calledSide = call.calledSide;
+    const std::unique_ptr<TStartedNote> note = std::move(call.note);
+    if (note)
+        ReadyRow(*note);
+
+    if (call.rule) {
+        if (note)
+            FinishNote(*note, *call.account, calledSide, number, 0, QString(), call.rule->DisplayName());
         return;
     }
-
-    // The note does not name the caller: it is written and handed over while the names are sought.
-    const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, fileAccount);
 
     QString key;
     if (!number.isEmpty() && m_ports.queueOnlineLookup) {
@@ -117,7 +155,7 @@ void TIncomingCallHandler::HandleIncomingCall(const QString& areaCode, const QSt
         m_pendingNames.remove(key); // an answer from now on is dropped
 
     if (note)
-        FinishNote(*note, *fileAccount, calledSide, number, hit ? hit->mandant : 0,
+        FinishNote(*note, *call.account, calledSide, number, hit ? hit->mandant : 0,
                    hit ? QString::number(hit->adressId) : QString(), name);
 }
 
@@ -173,8 +211,15 @@ void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString
                                         const std::optional<TACC>& account, qint32 mandant,
                                         const QString& adressId, const QString& callerName)
 {
-    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, account))
+    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, account)) {
+        ReadyRow(*note);
         FinishNote(*note, *account, calledSide, number, mandant, adressId, callerName);
+    }
+}
+
+QString TIncomingCallHandler::NoteFolder() const
+{
+    return QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/');
 }
 
 std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartNote(const QString& calledSide,
@@ -187,9 +232,6 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     const TCallNoteStamp stamp {NewGUIDHex(), DateTimeFromQDateTime(clock.LocalTime()), m_options.computer,
                                 m_options.user, NewNoteBoundary()};
     auto note = std::make_unique<TStartedNote>();
-    note->table = OpenMessageTable(note->storable);
-    note->filer = std::make_unique<TCallerEMLFiler>(
-        QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/'), *note->table, clock);
     TCallNoteFiling::TUploadMaker upload;
     if (m_ports.prepareUpload) {
         upload = [this](const QString& folder, const TFilePath& place) {
@@ -197,11 +239,21 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
         };
     }
     // The note's file is opened while the note is composed.
-    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, *note->filer, stamp, upload,
+    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, NoteFolder(),
+                                                     TCallerEMLFiler::PlaceOfStamp(stamp, clock), upload,
                                                      m_noteFiles.get());
-    note->filing->HandOver(
-        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp));
+    note->composed =
+        ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
+    note->filing->HandOver(note->composed.eml);
     return note;
+}
+
+void TIncomingCallHandler::ReadyRow(TStartedNote& note)
+{
+    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
+    note.table = OpenMessageTable(note.storable);
+    note.filer = std::make_unique<TCallerEMLFiler>(NoteFolder(), *note.table, clock);
+    note.header = note.filer->ReadNote(note.composed);
 }
 
 void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide,
@@ -211,7 +263,7 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
     TVirtualDataset& row = *note.table;
     TFilePath path;
     try {
-        path = note.filing->AddRow();
+        path = note.filing->AddRow(*note.filer, note.header);
     } catch (const std::exception& e) {
         qCWarning(lcCall) << "call note not filed:" << e.what();
         return;

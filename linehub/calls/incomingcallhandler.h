@@ -2,7 +2,9 @@
 
 #include "foundation/timers/clock.h"
 #include "linehub/calls/accountrecord.h"
+#include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/callroadports.h"
+#include "linehub/calls/emlheader.h"
 #include "wire/fieldtype.h"
 
 #include <QHash>
@@ -63,6 +65,14 @@ public:
 
     void HandleIncomingCall(const QString& areaCode, const QString& callerNumber,
                             const std::optional<TACC>& account, const QString& calledSide);
+    // The same in two steps. Taking the ring serves no events, so that it may run inside the
+    // line's own event: it applies the caller rules and hands the composed note to the pool,
+    // which files and uploads it. Handling the call goes on from the event loop. A call taken
+    // and never handled waits for its note's file work as it goes; its note stays without a row.
+    struct TRingingCall;
+    std::shared_ptr<TRingingCall> TakeRing(const QString& areaCode, const QString& callerNumber,
+                                           const std::optional<TACC>& account, const QString& calledSide);
+    void HandleIncomingCall(TRingingCall& call);
     // Command 2 from the job queue: the online name for a call that still waits; answers
     // nobody waits for any more are dropped.
     void TakeLookupResult(const TStreamStorage& result);
@@ -79,18 +89,23 @@ public:
     int KeptRows() const { return int(m_kept.size()); }
 
 private:
-    // A call's note from its composition on: the table its row goes to, and its file work,
-    // which runs while the caller is looked up.
+    // A call's note from its composition on: its file work, which runs while the caller is
+    // looked up, and the table its row goes to.
     struct TStartedNote {
+        TEMLComposerResult composed;
         std::shared_ptr<TVirtualDataset> table;
         bool storable = false; // the table is the connector's, not one in memory standing in for it
         std::unique_ptr<TCallerEMLFiler> filer;
+        TSmartEmailheader header; // read from the note for its row
         std::unique_ptr<TCallNoteFiling> filing;
         ~TStartedNote();
     };
-    // Composes the note and starts its file work; none without an account.
+    // Composes the note and starts its file work; none without an account. Serves no events.
     std::unique_ptr<TStartedNote> StartNote(const QString& calledSide, const QString& number,
                                             const std::optional<TACC>& account);
+    // Opens the table for the note's row and reads the note for it, while the pool files the note.
+    void ReadyRow(TStartedNote& note);
+    QString NoteFolder() const;
     // Adds the row once the note is written, stores it once the upload has ended, then announces it.
     // Store and notification go out from the thread that ends the upload.
     void FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide, const QString& number,

@@ -38,10 +38,12 @@ bool TInboundSource::ChooseInboundSource(bool useRouter, const QString& host, in
 void TInboundSource::CallMonitorEvent(const TCallEventData& data, const QString& rawLine)
 {
     Q_UNUSED(rawLine);
-    // Posted: the call goes on while the clients take the event, and its notification follows it.
-    m_clients.Post(RouterEventMessage(data));
+    // A ring is taken up first, so that its note is on its way before a thread is woken for the
+    // event. Posted: the call goes on while the clients take the event, and its notification
+    // follows it.
     if (data.EventType == callevent::kRing && TakesNumber(data.LocalNumber) && m_ringHandler)
         m_ringHandler(data.RemoteNumber, data.LocalNumber);
+    m_clients.Post(RouterEventMessage(data));
 }
 
 bool TInboundSource::TakesNumber(const QString& localNumber) const

@@ -9,6 +9,7 @@
 #include "tests/support/gate.h"
 #include "tests/support/syncrecorder.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/streamstorage.h"
 #include "wire/transportheader.h"
@@ -393,6 +394,70 @@ TEST_F(IncomingCallTest, UnknownCallerAndMissingAccount)
     currentAccount = account; // the current account files line calls
     Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs);
     EXPECT_EQ(clients.messages.size(), 2u);
+}
+
+// A ring is taken up at once: its note is filed and uploaded before the call is handled from the
+// event loop, which looks the caller up, stores the row and tells the clients. A dropped call
+// starts no file work; one taken and never handled leaves its note without a row.
+TEST_F(IncomingCallTest, RingFilesItsNoteAtOnceAndTheLoopFinishesTheCall)
+{
+    rules = {u"0302*=Werbung=n"_qs, u"0303*=Kanzlei="_qs};
+    std::atomic<int> uploads {0};
+    ports.prepareUpload = [&](const QString&, const QString&, const QString&) {
+        return [&] {
+            ++uploads;
+            return QString();
+        };
+    };
+    int stores = 0;
+    ports.storeRow = [&](TVirtualDataset&) {
+        ++stores;
+        return QString();
+    };
+    const struct {
+        QString number;
+        bool handled;
+        bool filed;
+        QStringList searched; // while handled
+        QString name;
+    } cases[] = {
+        {u"0301"_qs, true, true, {u"0301"_qs}, QString()},
+        {u"030399"_qs, true, true, {}, u"Kanzlei"_qs},
+        {u"030299"_qs, true, false, {}, QString()},
+        {u"0301"_qs, false, true, {}, QString()},
+        {u"030299"_qs, false, false, {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number.toStdString() + (c.handled ? " handled" : " never handled"));
+        const qsizetype notesBefore = FiledNotes().size();
+        const int uploadsBefore = uploads;
+        const int storesBefore = stores;
+        const size_t toldBefore = clients.messages.size();
+        searched.clear();
+        std::shared_ptr<TIncomingCallHandler::TRingingCall> call =
+            Handler().TakeRing({}, c.number, account, u"0711 5555"_qs);
+        if (c.filed) {
+            EXPECT_TRUE(test::WaitUntil([&] { return uploads == uploadsBefore + 1; }, 5000));
+            EXPECT_EQ(FiledNotes().size(), notesBefore + 1);
+        }
+        EXPECT_TRUE(searched.isEmpty());
+        EXPECT_EQ(stores, storesBefore);
+        EXPECT_EQ(clients.messages.size(), toldBefore);
+
+        if (c.handled)
+            Handler().HandleIncomingCall(*call);
+        call.reset();
+        const int filed = c.filed ? 1 : 0;
+        const int told = c.filed && c.handled ? 1 : 0;
+        EXPECT_EQ(FiledNotes().size(), notesBefore + filed);
+        EXPECT_EQ(uploads, uploadsBefore + filed);
+        EXPECT_EQ(stores, storesBefore + told);
+        ASSERT_EQ(clients.messages.size(), toldBefore + told);
+        EXPECT_EQ(searched, c.searched);
+        if (told) {
+            EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), c.name);
+        }
+    }
 }
 
 // A message table of the data connector that is gone until the test brings it back.

@@ -403,6 +403,7 @@ int TAdsTable::DoPostInsert(const QVector<QVariant>& values, const QVector<bool>
     const QVector<TAdsFieldDef>& defs = FieldDefsOfRows();
     QVector<bool> stored(defs.size(), false);
     QVariantList bound;
+    bound.reserve(defs.size());
     for (int i = 0; i < defs.size(); ++i) {
         if (defs.at(i).type == TAdsFieldType::AutoInc || !changed.at(i))
             continue;

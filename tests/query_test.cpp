@@ -1,5 +1,6 @@
 // Queries against a real datagate with its local SQL service and paged cursors.
 #include "tests/support/fakeclock.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/journaltable.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/customresolverquery.h"
@@ -11,8 +12,6 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace qn;
 using namespace qn::test;
@@ -132,10 +131,11 @@ TEST(QueryProcesses, BadQueriesAndSilentDatagateGiveErrorsNotRows)
     ASSERT_EQ(query.RecordCount(), 3);
     query.Close();
     query.Open();
-    const pid_t pid = static_cast<pid_t>(connection.io.DatagatePid());
-    ::kill(pid, SIGSTOP);
-    query.ExecuteSQL(300);
-    ::kill(pid, SIGCONT);
+    {
+        const THeldProcess held(static_cast<pid_t>(connection.io.DatagatePid()), kWaitMs);
+        ASSERT_TRUE(held.Held());
+        query.ExecuteSQL(300);
+    }
     EXPECT_TRUE(query.LastError().startsWith(u"Keine Antwort")) << query.LastError().toStdString();
     EXPECT_EQ(query.Info().Error, query.LastError());
     EXPECT_EQ(query.RecordCount(), 0);

@@ -171,6 +171,7 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
         return true;
     }
     m_datagatePid = QFileInfo(m_programPath).isAbsolute() ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
+    m_datagate = ProcessLauncher::identify(m_datagatePid);
     // A start that failed or a datagate that ended before its hello fails at once.
     const QDeadlineTimer deadline(m_options.readyTimeoutMs);
     while (m_datagatePid != 0 && !m_ready && !deadline.hasExpired() && ProcessLauncher::isRunning(m_datagatePid))
@@ -416,6 +417,11 @@ bool TIO::DirectFileMode(quint8 mode) const
     return mode == 0 ? !m_remote : mode == 1;
 }
 
+bool TIO::DatagateRuns() const
+{
+    return m_datagate.pid != 0 && ProcessLauncher::identify(m_datagate.pid).startTime == m_datagate.startTime;
+}
+
 bool TIO::CheckStatusService()
 {
     TLoader loader(*this);
@@ -443,8 +449,9 @@ void TIO::KeepAlive()
 void TIO::HandleAsyncResult(const IValueList& result)
 {
     if (!result.Boolean(QStringLiteral("Answered"))) {
-        // Only the keep-alive cares: its datagate is gone.
-        if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected()) {
+        // Only the keep-alive cares: its datagate is gone. One that still runs was only slow to
+        // answer and stays the session's (a second one would not start beside it).
+        if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected() && !DatagateRuns()) {
             m_ready = false;
             SetState(csInterrupted);
             NotifyProgress(1);

@@ -4,6 +4,7 @@
 #include "wire/internalmessage.h"
 #include "ipc/ipcserver.h"
 #include "ipc/taskpool.h"
+#include "platform/processes/processlauncher.h"
 
 #include <QObject>
 #include <QStringList>
@@ -141,6 +142,8 @@ private:
     void ConnectionFailed(const QString& text);
     void ShowConnectError(const QString& first, const QString& second);
     QString FindProgram(const QString& folder, const QStringList& extraFolders) const;
+    // The datagate this connection started still runs (a later process with its pid does not count).
+    bool DatagateRuns() const;
 
     TIOOptions m_options;
     QString m_sessionId;
@@ -163,6 +166,7 @@ private:
     QString m_programPath, m_folder, m_lastOpenError;
     QStringList m_extraFolders;
     qint64 m_datagatePid = 0;
+    TStartedProcess m_datagate; // told apart from a later process given the same pid
     bool m_reconnecting = false;
 
     TStatusCallback m_statusCallback;

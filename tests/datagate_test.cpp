@@ -3,6 +3,7 @@
 #include "datagate/engine/adstable.h"
 #include "datagate/services/serverfolders.h"
 #include "platform/processes/processlauncher.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/tempenv.h"
 #include "ipc/datagateprotocol.h"
 #include "dataclient/initconnection.h"
@@ -210,6 +211,37 @@ TEST(DatagateProcesses, KilledDatagateIsReportedAndConnectsAgain)
     EXPECT_EQ(client.io.State(), csReconnected);
     EXPECT_EQ(client.texts.last(), u"Verbunden!<br></b>Host:<b>localhost</b>  Port:<b>49263");
     EXPECT_NE(client.io.DatagatePid(), first);
+    EXPECT_TRUE(client.io.CheckStatusService());
+    EXPECT_EQ(client.quits, 0);
+}
+
+TEST(DatagateProcesses, DatagateTooSlowForAKeepAliveKeepsTheConnection)
+{
+    test::TempEnv env;
+    Client client;
+    ASSERT_TRUE(client.connect());
+    const qint64 pid = client.io.DatagatePid();
+    const int state = client.io.State();
+    const QStringList texts = client.texts;
+    // One keep-alive round, its result handled.
+    const auto keepAlive = [&] {
+        client.io.KeepAlive();
+        const bool done = client.io.Pool().WaitForAll(6 * kWaitMs);
+        QCoreApplication::sendPostedEvents();
+        return done;
+    };
+    {
+        // Held past the keep-alive's wait for an answer.
+        const test::THeldProcess held(static_cast<pid_t>(pid), kWaitMs);
+        ASSERT_TRUE(held.Held());
+        ASSERT_TRUE(keepAlive());
+    }
+    EXPECT_EQ(client.io.State(), state);
+    // The next round starts no datagate beside the one that runs: it answers again.
+    ASSERT_TRUE(keepAlive());
+    EXPECT_EQ(client.io.State(), state);
+    EXPECT_EQ(client.io.DatagatePid(), pid);
+    EXPECT_EQ(client.texts, texts) << client.texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(client.io.CheckStatusService());
     EXPECT_EQ(client.quits, 0);
 }

@@ -7,6 +7,7 @@
 #include "ipc/threadstrings.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 
 namespace qn {
 
@@ -347,6 +348,11 @@ QString TSeekMWQuery::CheckStructure()
     const TPermissions rights = TCheckTable::Instance().Check(m_mandant, m_tableName, false, message);
     if (rights == TPermissions())
         return message;
+    // A check that did not succeed has made sure of nothing: the next open checks again.
+    auto uncheck = qScopeGuard([this] {
+        QString ignored;
+        TCheckTable::Instance().Check(m_mandant, m_tableName, true, ignored);
+    });
     if (!IsConnected())
         return QueryText::NotConnected();
     TMWLoader loader(*m_io, LoaderMode);
@@ -361,6 +367,8 @@ QString TSeekMWQuery::CheckStructure()
     item.PackParts(m_io->Identity());
     if (!ExecuteSync(loader, RequestTimeoutMs, loader.Result()))
         return NoAnswerText(loader.Result(), QueryText::NoAnswer());
+    if (loader.Result().Info.Error.isEmpty())
+        uncheck.dismiss();
     return loader.Result().Info.Error;
 }
 

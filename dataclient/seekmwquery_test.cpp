@@ -30,6 +30,26 @@ struct Fixture {
     TSeekMWQuery query {&connection.io};
 };
 
+// A query whose table the create-table service checks as it opens.
+void defineCheckedTable(TSeekMWQuery& query, const QString& table)
+{
+    query.SetDefinitions({{QStringLiteral("Name"), ftString, 40, 5}, {QStringLiteral("ID"), ftAutoInc, 0, 2}},
+                         QStringLiteral("AdsIndexPageSize=512"), {}, {});
+    query.SetQueryInfo(QStringLiteral("ALL:Daten\\"), table, QStringLiteral("AdsIndexPageSize=512"),
+                       CANCREATE | CANUPDATE | CANRESTRUCT);
+}
+
+// The table checks the service has answered.
+QList<TFakeSqlService::TCall> tableChecks(const TFakeConnection& connection)
+{
+    QList<TFakeSqlService::TCall> found;
+    for (const auto& call : connection.service.Calls()) {
+        if (call.function == u"CANCREATE,CANUPDATE,CANRESTRUCT")
+            found.append(call);
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(SeekMWQuery, ExecuteFillsTheDataSetWithKeyAndUidAddedToTheSelectList)
@@ -179,18 +199,8 @@ TEST(SeekMWQuery, TableIsCheckedOnceUntilDropped)
 {
     TFakeConnection connection(callerFields());
     TSeekMWQuery query(&connection.io);
-    query.SetDefinitions({{QStringLiteral("Name"), ftString, 40, 5}, {QStringLiteral("ID"), ftAutoInc, 0, 2}},
-                         QStringLiteral("AdsIndexPageSize=512"), {}, {});
-    query.SetQueryInfo(QStringLiteral("ALL:Daten\\"), QStringLiteral("checked_callers"), QStringLiteral("AdsIndexPageSize=512"),
-                       CANCREATE | CANUPDATE | CANRESTRUCT);
-    const auto checks = [&] {
-        QList<TFakeSqlService::TCall> found;
-        for (const auto& call : connection.service.Calls()) {
-            if (call.function == u"CANCREATE,CANUPDATE,CANRESTRUCT")
-                found.append(call);
-        }
-        return found;
-    };
+    defineCheckedTable(query, QStringLiteral("checked_callers"));
+    const auto checks = [&] { return tableChecks(connection); };
     query.Open();
     ASSERT_EQ(checks().size(), 1);
     const auto check = checks().at(0);
@@ -211,6 +221,39 @@ TEST(SeekMWQuery, TableIsCheckedOnceUntilDropped)
     query.Close();
     query.Open();
     EXPECT_EQ(checks().size(), 2);
+}
+
+TEST(SeekMWQuery, TableCheckThatFailedRunsAgainAtTheNextOpen)
+{
+    const struct {
+        const char* name;
+        bool connected;
+        TFakeSqlService::EReply reply;
+    } cases[] = {
+        {"no connection", false, TFakeSqlService::EReply::Normal},
+        {"no answer", true, TFakeSqlService::EReply::Silent},
+        {"service error", true, TFakeSqlService::EReply::ServiceError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeConnection connection(callerFields());
+        const QString table = QStringLiteral("callers_") + QString::number(&c - cases);
+        TSeekMWQuery failing(c.connected ? &connection.io : nullptr);
+        failing.RequestTimeoutMs = 300;
+        defineCheckedTable(failing, table);
+        connection.service.Reply = c.reply;
+        failing.Open();
+        connection.service.Reply = TFakeSqlService::EReply::Normal;
+        const qsizetype before = tableChecks(connection).size();
+
+        TSeekMWQuery query(&connection.io);
+        defineCheckedTable(query, table);
+        query.Open();
+        EXPECT_EQ(tableChecks(connection).size(), before + 1);
+        query.Close();
+        query.Open(); // checked now: once is enough
+        EXPECT_EQ(tableChecks(connection).size(), before + 1);
+    }
 }
 
 TEST(SeekMWQuery, FilterRunsASelectOfTheTable)

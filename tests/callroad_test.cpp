@@ -675,11 +675,14 @@ TEST_F(CallRoad, HundredThousandAddressesOnTheOfficeDriveAreReadInPagesAndNameTh
     ASSERT_TRUE(QFile::link(u"../drive_c"_qs, env.path(u"wine/dosdevices/c:"_qs)));
     CreateMandant(drive + u"/Office/Kanzlei/"_qs, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 100000); });
     test::InstallOffice(env, {"C:\\Office\\Kanzlei\\[Kanzlei]"});
+    captureErrors = true; // a rebuild that gives up says so: the wait ends with its reason
     StartLinehub({}, QString(), 1500, false);
 
     // The first run rebuilds from the mandant: far more than one reply may carry.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 100000; }, 500000))
-        << CallerNameRows().first;
+    (void)QTest::qWaitFor([&] {
+        return CallerNameRows().first == 100000 || output.contains(u"caller names not rebuilt"_qs);
+    }, 500000);
+    EXPECT_EQ(CallerNameRows().first, 100000) << output.toStdString();
     const QString device = OpenSimulatedLine();
     ASSERT_FALSE(device.isEmpty());
     EXPECT_EQ(NameOfLineCall(device, u"07311100000"_qs), u"Kunde100000\r\n\r\n Ulm"_qs);

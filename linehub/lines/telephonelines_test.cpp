@@ -174,9 +174,9 @@ TEST_F(TelephoneLines, DialWhileACallIsUpReplacesTheLine)
 {
     lines.Dial(QStringLiteral("030111"));
     const int first = provider.Dialled()[0].callId;
-    ILineDevice* oldLine = lines.OutgoingLine();
+    const int linesBefore = provider.LinesCreated();
     lines.Dial(QStringLiteral("030222"));
-    EXPECT_NE(lines.OutgoingLine(), oldLine);
+    EXPECT_EQ(provider.LinesCreated(), linesBefore + 1); // a new line, not the old one dialling again
     EXPECT_EQ(provider.LineCount(), 2);
     EXPECT_EQ(provider.FindCall(first), nullptr);
     ASSERT_EQ(provider.Dialled().size(), 2u);

@@ -26,6 +26,7 @@ std::unique_ptr<ILineDevice> TSimulatedLineProvider::CreateLine(const TLineSetti
 {
     auto line = std::make_unique<TSimulatedLine>(this, settings);
     m_lines.push_back(line.get());
+    ++m_linesCreated;
     return line;
 }
 

@@ -64,6 +64,8 @@ public:
     // One entry per open line: the device it opened.
     QStringList OpenDevices() const;
     int LineCount() const { return static_cast<int>(m_lines.size()); }
+    // Every line made so far, closed ones too: a new object may take a closed one's address.
+    int LinesCreated() const { return m_linesCreated; }
     // The call with that number on any line, or null.
     ILineCall* FindCall(int callId) const;
 
@@ -88,6 +90,7 @@ private:
     std::vector<int> m_dropped;
     int m_ownerRequests = 0;
     int m_lastCallId = 0;
+    int m_linesCreated = 0;
 };
 
 } // namespace qn

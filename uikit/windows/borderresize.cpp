@@ -1,7 +1,17 @@
 #include "uikit/windows/borderresize.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QSizeGrip>
+#include <QSplitterHandle>
+#include <QTabBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -84,6 +94,22 @@ QRect TWindowResize::Resized(const QRect& start, Qt::Edges edges, const QPoint& 
     return rect;
 }
 
+bool TakesMousePress(const QWidget* widget, const QWidget* form)
+{
+    for (const QWidget* w = widget; w != nullptr && w != form; w = w->parentWidget()) {
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w)
+            || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w)
+            || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+            || qobject_cast<const QTabBar*>(w) || qobject_cast<const QSizeGrip*>(w)
+            || qobject_cast<const QSplitterHandle*>(w))
+            return true;
+        if (const auto* label = qobject_cast<const QLabel*>(w);
+            label && (label->textInteractionFlags() & (Qt::LinksAccessibleByMouse | Qt::TextSelectableByMouse)))
+            return true;
+    }
+    return false;
+}
+
 TBorderResizer::TBorderResizer(QWidget* form)
     : QObject(form)
     , m_form(form)
@@ -115,7 +141,7 @@ bool TBorderResizer::eventFilter(QObject* watched, QEvent* event)
     }
     const int flags = BorderHitTest(m_form->size(), m_form->mapFromGlobal(global));
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
-        if (flags != 0) {
+        if (flags != 0 && !TakesMousePress(widget, m_form)) {
             m_form->setCursor(BorderCursor(flags));
             m_cursorSet = true;
         } else if (m_cursorSet) {
@@ -124,7 +150,9 @@ bool TBorderResizer::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && flags != 0) {
+    // Only a press that reached the form itself: Qt offers a press to the parents of a child
+    // that did not take it, so a scroll bar or a field at the edge keeps its own presses.
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && flags != 0 && widget == m_form) {
         m_resize.Begin(m_form, BorderEdges(flags), global);
         return true;
     }

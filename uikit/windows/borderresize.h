@@ -20,6 +20,9 @@ int BorderHitTest(const QSize& formSize, const QPoint& point);
 // The resize cursor of the edge or corner.
 Qt::CursorShape BorderCursor(int flags);
 Qt::Edges BorderEdges(int flags);
+// True when a left press on the widget (a child of the form) is the child's own: a button, a
+// scroll bar, a list, a field. Such a press never resizes the form.
+bool TakesMousePress(const QWidget* widget, const QWidget* form);
 
 // Resizes a window from its edges or corner while the mouse is held: through the window
 // system when it can, else by following the mouse itself (feed it the moves and the release).
@@ -43,7 +46,8 @@ private:
 };
 
 // Resizing a borderless form from its edges, while it is the active window: over an edge the
-// cursor shows the edge's resize cursor, and a left press there resizes the form.
+// cursor shows the edge's resize cursor, and a left press there resizes the form. Presses and
+// the cursor that belong to a child control stay the control's.
 class TBorderResizer : public QObject {
     Q_OBJECT
 public:

@@ -6,9 +6,11 @@
 #include "uikit/windows/windowdrag.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace qn;
@@ -115,6 +117,43 @@ TEST(BorderResize, PressNearTheEdgeOfTheActiveFormResizesIt)
     EXPECT_EQ(form.size(), QSize(340, 230));
     SendMouse(&form, QEvent::MouseMove, {100 + 400, 100 + 300}, Qt::NoButton);
     EXPECT_EQ(form.size(), QSize(340, 230)) << "the release ended the resize";
+}
+
+// A press at the edge on a child: a control that takes presses (a scroll bar) keeps it, a plain
+// panel leaves it to the form, which resizes.
+TEST(BorderResize, ChildControlAtTheEdgeKeepsItsPresses)
+{
+    QWidget form(nullptr, Qt::FramelessWindowHint);
+    form.setGeometry(100, 100, 300, 200);
+    auto* bar = new QScrollBar(Qt::Vertical, &form);
+    bar->setGeometry(284, 20, 16, 150);
+    bar->setRange(0, 100);
+    bar->setPageStep(10);
+    auto* panel = new QFrame(&form);
+    panel->setGeometry(0, 170, 300, 30);
+    form.show();
+    form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.isActiveWindow());
+    TBorderResizer resizer(&form);
+
+    const QPoint onBarGroove(100 + 296, 100 + 150); // 4 pixels from the right edge
+    SendMouse(bar, QEvent::MouseMove, onBarGroove, Qt::NoButton);
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor) << "no resize cursor over the scroll bar";
+    for (int click = 0; click < 2; ++click) {
+        SendMouse(bar, QEvent::MouseButtonPress, onBarGroove, Qt::LeftButton);
+        SendMouse(bar, QEvent::MouseButtonRelease, onBarGroove, Qt::NoButton);
+    }
+    EXPECT_EQ(bar->value(), 20) << "two clicks below the handle page down twice";
+    EXPECT_EQ(form.size(), QSize(300, 200));
+
+    const QPoint onPanelEdge(100 + 296, 100 + 185);
+    SendMouse(panel, QEvent::MouseMove, onPanelEdge, Qt::NoButton);
+    EXPECT_EQ(form.cursor().shape(), Qt::SizeHorCursor);
+    SendMouse(panel, QEvent::MouseButtonPress, onPanelEdge, Qt::LeftButton);
+    SendMouse(&form, QEvent::MouseMove, onPanelEdge + QPoint(40, 0), Qt::LeftButton);
+    SendMouse(&form, QEvent::MouseButtonRelease, onPanelEdge + QPoint(40, 0), Qt::NoButton);
+    EXPECT_EQ(form.size(), QSize(340, 200)) << "a plain panel at the edge resizes the form";
 }
 
 TEST(SizeGrip, PixelsOfBothStyles)

@@ -123,6 +123,9 @@ TSuggestComboBox::TSuggestComboBox(QWidget* parent) : QLineEdit(parent), m_menu(
         Registry().fields.append(this);
     }
     connect(this, &QLineEdit::textEdited, this, &TSuggestComboBox::TextEdited);
+    // The field's menu is its own, so the application's edit menu leaves its right click alone.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &TSuggestComboBox::ShowContextMenu);
 }
 
 TSuggestComboBox::~TSuggestComboBox()
@@ -367,13 +370,33 @@ void TSuggestComboBox::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // Takes the chosen entry only; the search waits for the next Enter.
             CloseList(true);
-            break;
+            event->accept();
+            return;
         default:
             break;
         }
     }
+    if (event->matches(QKeySequence::Paste)) {
+        paste();
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TSuggestComboBox::paste()
+{
+    if (isReadOnly())
+        return;
+    m_wholeTextSelected = false;
+    m_deletingAll = false;
+    QLineEdit::paste();
+    if (text().isEmpty())
+        return;
+    OpenList();
+    FillList();
 }
 
 void TSuggestComboBox::focusInEvent(QFocusEvent* event)
@@ -417,13 +440,12 @@ void TSuggestComboBox::paintEvent(QPaintEvent* event)
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
-void TSuggestComboBox::contextMenuEvent(QContextMenuEvent* event)
+void TSuggestComboBox::ShowContextMenu(const QPoint& at)
 {
-    event->accept();
     if (IsListOpen())
         return;
     m_menu->SetPopupComponent(this);
-    m_menu->Popup(event->globalPos());
+    m_menu->Popup(mapToGlobal(at));
 }
 
 void TSuggestComboBox::wheelEvent(QWheelEvent* event)

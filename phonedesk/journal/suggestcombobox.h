@@ -70,6 +70,10 @@ public:
     void CloseList(bool accept);
     TSuggestPopupMenu* PopupMenu() const { return m_menu; }
 
+public Q_SLOTS:
+    // Pasting opens the list as typing does (also from the edit menu, which calls this slot).
+    void paste();
+
 Q_SIGNALS:
     // The open list's screen rectangle; an empty one when it closes.
     void ListRectChanged(const QRect& rect);
@@ -79,11 +83,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
     void TextEdited();
+    void ShowContextMenu(const QPoint& at);
     void FillList();
     void SizeList();
     void TakeRow(int row);

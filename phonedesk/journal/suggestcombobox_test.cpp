@@ -1,13 +1,18 @@
 #include "phonedesk/journal/suggestcombobox.h"
 
+#include "uikit/editmenu/contextmenus.h"
 #include "uikit/ownermenus/menuitem.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,7 +105,8 @@ TEST_F(SuggestComboBox, KeysWalkTakeAndCloseTheList)
     EXPECT_FALSE(field->IsListOpen());
     EXPECT_EQ(field->text(), u"Maier"_qs);
 
-    // Enter takes the chosen row and still reaches the field's owner.
+    // Enter with the list open takes the chosen row and goes no further; the next one reaches
+    // the field's owner (the journal searches then).
     field->clear();
     Type(field.get(), u"mü"_qs);
     QTest::keyClick(field.get(), Qt::Key_Down);
@@ -109,7 +115,26 @@ TEST_F(SuggestComboBox, KeysWalkTakeAndCloseTheList)
     QTest::keyClick(field.get(), Qt::Key_Return);
     EXPECT_FALSE(field->IsListOpen());
     EXPECT_EQ(field->text(), u"Müller"_qs);
+    EXPECT_EQ(entered, 0);
+    QTest::keyClick(field.get(), Qt::Key_Return);
     EXPECT_EQ(entered, 1);
+}
+
+// Pasting opens the list as typing does: by key and through the edit menu's slot.
+TEST_F(SuggestComboBox, PastingListsMatches)
+{
+    const std::function<void(TSuggestComboBox*)> ways[] = {
+        [](TSuggestComboBox* field) { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); },
+        [](TSuggestComboBox* field) { QMetaObject::invokeMethod(field, "paste"); },
+    };
+    for (const auto& paste : ways) {
+        auto field = Field({ u"Müller"_qs, u"Mayer"_qs, u"Maier"_qs });
+        QGuiApplication::clipboard()->setText(u"ma"_qs);
+        paste(field.get());
+        EXPECT_EQ(field->text(), u"ma"_qs);
+        ASSERT_TRUE(field->IsListOpen());
+        EXPECT_EQ(field->List()->count(), 2);
+    }
 }
 
 TEST_F(SuggestComboBox, TypingOverASelectedTextFiltersFromTheNextKeyOn)
@@ -174,6 +199,30 @@ TEST_F(SuggestComboBox, ContextItemClearsTheHistoryAndItsFile)
     QFile file(field->HistoryFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.size(), 0);
+}
+
+// The application's edit menu, which serves every other field, leaves the field its own menu.
+TEST_F(SuggestComboBox, RightClickShowsTheFieldsOwnMenu)
+{
+    TContextMenus menus;
+    auto field = Field({ u"Müller"_qs });
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activePopupWidget();
+        if (shown)
+            shown->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(field.get(), &event);
+    QTest::qWait(20);
+    ASSERT_EQ(shown, field->PopupMenu());
+    const QList<QAction*> items = field->PopupMenu()->actions();
+    ASSERT_EQ(items.size(), TTextoxPopupMenu::FixedItemCount + 2);
+    EXPECT_TRUE(items.at(items.size() - 2)->isSeparator());
+    EXPECT_EQ(items.last()->text(), u"<b>Vorschläge</b> löschen"_qs);
+    EXPECT_TRUE(items.last()->isEnabled());
+    EXPECT_FALSE(field->PopupMenu()->SymbolItem()->isVisible());
+    EXPECT_TRUE(field->PopupMenu()->CopyItem()->isVisible()) << "the edit items stay";
 }
 
 TEST_F(SuggestComboBox, GreyPlaceholderOnlyWithoutFocusAndText)

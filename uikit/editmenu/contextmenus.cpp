@@ -45,7 +45,8 @@ bool TContextMenus::eventFilter(QObject* watched, QEvent* event)
     QWidget* field = TextFieldOf(widget);
     QWidget* target = field ? field : widget;
     ToxPopupMenu* menu = m_menus.value(target);
-    if (!menu && field)
+    // A field whose menu is its own (custom, actions, none) keeps its right click.
+    if (!menu && field && field->contextMenuPolicy() == Qt::DefaultContextMenu)
         menu = &EditMenu();
     if (!menu)
         return false;

@@ -16,7 +16,8 @@ class TTextoxPopupMenu;
 // The one place context menus come from: an application-wide event filter that answers the
 // context event of a widget with the owner-drawn menu given for it, and that of any text
 // field without one with the shared German edit menu, so Qt's own (English) field menu never
-// shows.
+// shows. A field with a menu of its own says so by its context menu policy (anything but the
+// default) and keeps its right click.
 class TContextMenus : public QObject {
     Q_OBJECT
 

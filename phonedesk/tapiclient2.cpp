@@ -67,6 +67,7 @@ int ClampedSize(int stored, int current, int minimum, int maximum)
 TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(std::move(options))
 {
+    m_clock.start();
     setObjectName(QStringLiteral("TapiClient2"));
     setWindowTitle(QStringLiteral("TAPI Wählen"));
     BuildForm();
@@ -339,13 +340,19 @@ void TTapiClient2::NumberChanged()
     RestartCheckTimer();
 }
 
+void TTapiClient2::DialButtonClick()
+{
+    if (m_dialBusy)
+        return;
+    HangUp();
+    DialEnteredNumber();
+}
+
 void TTapiClient2::DialEnteredNumber()
 {
     const QString number = ExtractPhoneNumber(m_number->text().trimmed()).trimmed();
-    // No dialable number: nothing is sent, a running call is left alone.
     if (number.isEmpty())
         return;
-    HangUp();
     Dial(number);
     SetStatus(QStringLiteral("</b>Nummer <FONT color=\"#0080FF\"><b>") + number
               + QStringLiteral("</b><FONT color=\"clblack\"> wird gewählt..."));
@@ -362,7 +369,7 @@ void TTapiClient2::Dial(const QString& number)
     m_dialButton->hide();
     m_dialBusy = true;
     m_dialButton->setEnabled(false);
-    m_lastDialStep.start();
+    m_lastDialTick = TickCount();
     m_callStateKnown = false;
     m_dialTimer.start();
 
@@ -379,12 +386,20 @@ void TTapiClient2::HangUp()
         m_options.hub->Send(hub::command::HangUp, 0);
 }
 
+qint64 TTapiClient2::TickCount() const
+{
+    return m_options.tickCount ? m_options.tickCount() : m_clock.elapsed();
+}
+
 void TTapiClient2::DialAnimationTick()
 {
-    if (m_lastDialStep.isValid() && m_lastDialStep.elapsed() < kDialStepMs)
+    const qint64 now = TickCount();
+    if (now - m_lastDialTick < kDialStepMs)
         return;
-    m_lastDialStep.start();
+    m_lastDialTick = now;
     if (m_callStateKnown) {
+        // The button shows again under the panel as it slides off; enabled once it is gone.
+        m_dialButton->show();
         m_dialPanel->move(m_dialPanel->x(), m_dialPanel->y() + kDialStepPixels);
         if (m_dialPanel->y() >= m_dialButton->geometry().bottom() + 1) {
             m_dialTimer.stop();

@@ -41,6 +41,7 @@ struct TTapiClientOptions {
     std::shared_ptr<IShellLauncher> launcher; // map links
     TIO* dataConnection = nullptr;       // the call journal's data connector (none: an empty journal)
     std::shared_ptr<ISoundOutput> sound;      // none: silent
+    std::function<qint64()> tickCount;        // ms; none: the monotonic clock
 };
 
 // The telephony window: number field, dial and hang-up, call states from the hub, history,
@@ -64,9 +65,14 @@ public:
     TCallView* Journal() const { return m_journal; }
     TTrayMenu* TrayMenu() const { return m_trayMenu.get(); }
 
-    // Hangs up and dials the number of the number field, when it holds one.
+    // The dial button: hangs up, then dials the number of the number field when it holds one.
+    void DialButtonClick();
+    // Dials the number of the number field, when it holds one.
     void DialEnteredNumber();
     void HangUp();
+    // A step of the dial animation, at most one per 50 ms: the handset swings until the call
+    // state is known, then the panel slides down off the dial button.
+    void DialAnimationTick();
     void StartSetup();
     void OpenMapRoute(bool settings);
     // The journal asks for a restart of the program.
@@ -122,7 +128,7 @@ private:
     // Drags over the number field and drops on it; false for other events.
     bool HandleNumberFieldDrop(QEvent* event);
     void Dial(const QString& number);
-    void DialAnimationTick();
+    qint64 TickCount() const;
     void BlinkTick();
     void SetCaptionColor(const QColor& color);
     void PopupHistory();
@@ -169,7 +175,8 @@ private:
     QTimer m_blink;
     int m_blinkCount = 0;
     QTimer m_dialTimer;
-    QElapsedTimer m_lastDialStep;
+    QElapsedTimer m_clock;
+    qint64 m_lastDialTick = 0;
 };
 
 } // namespace qn

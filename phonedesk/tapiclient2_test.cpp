@@ -9,6 +9,7 @@
 #include "phonedesk/historysounds.h"
 #include "phonedesk/traymenu.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/ownermenus/banner.h"
 #include "uikit/ownermenus/menuitem.h"
 #include "uikit/widgets/htmllabel.h"
 #include "uikit/dragimage/dragrecord.h"
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QtEndian>
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +90,7 @@ struct TapiWindow : ::testing::Test {
     }
 };
 
-TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberSendsNothing)
+TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberOnlyHangsUp)
 {
     auto window = Make();
     auto* dial = window->findChild<QPushButton*>(u"DialButtonX"_qs);
@@ -99,7 +101,10 @@ TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberSendsNothing)
     EXPECT_TRUE(dial->isEnabled());
     EXPECT_EQ(window->Status(), window->VersionText());
     dial->click();
-    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(sent.size(), 1u) << "no number: the click hangs up and dials nothing";
+    EXPECT_EQ(sent[0].command, hub::command::HangUp);
+    EXPECT_FALSE(dial->isHidden()) << "no dial animation";
+    sent.clear();
 
     window->SetNumber(u"Müller 017/123-456 (mobil)"_qs);
     EXPECT_EQ(window->Status(), u"</b>Nummer erkannt: <b><FONT color=\"#0080FF\">017123456"_qs);
@@ -118,7 +123,46 @@ TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberSendsNothing)
     EXPECT_TRUE(window->Status().contains(u"wird gewählt..."_qs));
     // A running dial blocks the button until a state message comes.
     EXPECT_FALSE(dial->isEnabled());
+    dial->click();
+    EXPECT_EQ(sent.size(), 2u) << "a click during a dial does nothing";
     window->UpdateDialState(false);
+    EXPECT_TRUE(dial->isEnabled());
+}
+
+// Once the call state is known the panel slides down off the dial button, 4 pixels per 50 ms,
+// and the button shows under it all the while.
+TEST_F(TapiWindow, DialPanelSlidesOffTheShownButton)
+{
+    qint64 tick = 1000;
+    auto window = Make([&](TTapiClientOptions& options) { options.tickCount = [&] { return tick; }; });
+    window->show();
+    window->SetNumber(u"030 123"_qs);
+    auto* dial = window->findChild<QPushButton*>(u"DialButtonX"_qs);
+    auto* panel = window->findChild<QFrame*>(u"FlatPanel1"_qs);
+    ASSERT_TRUE(dial && panel);
+    dial->click();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_FALSE(dial->isVisible());
+    tick += 50;
+    window->DialAnimationTick();
+    EXPECT_FALSE(dial->isVisible()) << "swinging: the panel stands in for the button";
+
+    window->UpdateDialState(false);
+    const int top = panel->y();
+    window->DialAnimationTick();
+    EXPECT_EQ(panel->y(), top) << "less than 50 ms after the last step";
+    int steps = 0;
+    while (panel->isVisible() && steps < 100) {
+        tick += 50;
+        window->DialAnimationTick();
+        ++steps;
+        EXPECT_TRUE(dial->isVisible()) << "step " << steps;
+        if (panel->isVisible()) {
+            EXPECT_EQ(panel->y(), top + 4 * steps);
+        }
+    }
+    EXPECT_EQ(steps, (dial->height() + 3) / 4);
+    EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(dial->isEnabled());
 }
 
@@ -183,6 +227,21 @@ TEST_F(TapiWindow, HistoryDeleteAndAddPlayTheirOwnSoundsAndAPickIsSilent)
     ASSERT_EQ(sound->played.size(), 2u);
     EXPECT_EQ(sound->played[1], HistoryAddedSound());
     EXPECT_NE(HistoryAddedSound(), HistoryDeletedSound());
+}
+
+// With no entries the menu holds one item, shorter than the banner's caption: the menu grows.
+TEST_F(TapiWindow, EmptyHistoryMenuShowsItsWholeBanner)
+{
+    auto window = Make();
+    auto* history = window->findChild<THistoryMenu*>();
+    ASSERT_TRUE(history);
+    history->Popup(QPoint(10, 10));
+    const int height = history->height();
+    history->hide();
+    ASSERT_EQ(history->Banner()->Caption(), u"Historie"_qs);
+    ASSERT_EQ(history->actions().size(), TTextoxPopupMenu::FixedItemCount + 1);
+    const QFontMetrics metrics(history->Banner()->Font()->ToQFont());
+    EXPECT_GE(height, metrics.horizontalAdvance(u"Historie"_qs) + 10);
 }
 
 TEST_F(TapiWindow, TheNumberFieldTakesADraggedRecordAsACopy)

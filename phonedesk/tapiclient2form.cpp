@@ -176,7 +176,7 @@ void TTapiClient2::BuildForm()
     dialFont.setPixelSize(14);
     dialFont.setBold(true);
     m_dialButton->setFont(dialFont);
-    connect(m_dialButton, &QPushButton::clicked, this, &TTapiClient2::DialEnteredNumber);
+    connect(m_dialButton, &QPushButton::clicked, this, &TTapiClient2::DialButtonClick);
     row->addWidget(m_dialButton);
 
     m_stopButton = FlatButton(m_bottom, QStringLiteral("StopButtonX"), QStyle::SP_BrowserStop,

@@ -11,11 +11,6 @@ namespace {
 
 constexpr int TextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
 
-int TextWidth(const QFontMetrics& metrics, const QString& text)
-{
-    return metrics.boundingRect(QRect(), TextFlags, text).width();
-}
-
 void DrawCopy(QPainter& painter, int x, int y, const QString& text, const QColor& color)
 {
     painter.setPen(color);
@@ -23,6 +18,11 @@ void DrawCopy(QPainter& painter, int x, int y, const QString& text, const QColor
 }
 
 } // namespace
+
+int TextWidth(const QFontMetrics& metrics, const QString& text)
+{
+    return metrics.boundingRect(QRect(), TextFlags, text).width();
+}
 
 QString CutTextToWidth(const QFontMetrics& metrics, const QString& text, int maxWidth)
 {

@@ -9,6 +9,8 @@ class QPainter;
 
 namespace qn {
 
+// The width the text takes when drawn (no cut).
+int TextWidth(const QFontMetrics& metrics, const QString& text);
 // The text cut at its end, whole characters at a time, until it plus "..." fits the width;
 // the text itself when it fits or the width is 0 or less. Nothing fitting gives "...".
 QString CutTextToWidth(const QFontMetrics& metrics, const QString& text, int maxWidth);

@@ -4,6 +4,7 @@
 #include "uikit/menus/menuaccelerator.h"
 #include "uikit/menus/menuhtml.h"
 #include "uikit/menus/captionlines.h"
+#include "uikit/menudraw/drawtext3d.h"
 #include "uikit/menudraw/measureitem.h"
 #include "uikit/ownermenus/menudata.h"
 #include "uikit/menudraw/menuglyphs.h"
@@ -18,6 +19,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace qn {
 
@@ -98,6 +100,18 @@ void TOwnerDrawnMenu::Relayout()
     QEvent styleChange(QEvent::StyleChange);
     QCoreApplication::sendEvent(this, &styleChange);
     update();
+}
+
+QSize TOwnerDrawnMenu::sizeHint() const
+{
+    QSize size = QMenu::sizeHint();
+    if (!BannerShown() || !EffectiveBanner()->Vertical())
+        return size;
+    // The caption runs up from 5 pixels above the strip's bottom; as much room stays above it.
+    const int frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this);
+    const int caption = TextWidth(QFontMetrics(EffectiveBanner()->Font()->ToQFont()), BannerCaption());
+    size.setHeight(std::max(size.height(), caption + 2 * 5 + 2 * frame));
+    return size;
 }
 
 QRect TOwnerDrawnMenu::RowRect(const QAction* action) const

@@ -39,6 +39,8 @@ public:
     static constexpr int MaxBannerWidth = 120;
     QString BannerCaption() const;
 
+    // Tall enough for the whole caption of a vertical banner, however few the items.
+    QSize sizeHint() const override;
     // The item's size as the drawing needs it (banner strip not included: margins keep it).
     QSize MeasureAction(const QAction* action) const;
     // Typed letters use the main-menu matching (accelerators first) instead of the popup's.

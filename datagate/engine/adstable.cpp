@@ -173,7 +173,10 @@ QVector<TAdsOrderTerm> TAdsTable::OrderTerms()
             terms.push_back({expression, (index->options & ixDescending) != 0});
         }
     }
-    terms.push_back({u"rowid"_s, false});
+    // Rows of equal key follow the index's direction as well: in a descending index the row
+    // filed last comes first among its equals, as it does by the key.
+    const bool descending = !terms.isEmpty() && terms.last().descending;
+    terms.push_back({u"rowid"_s, descending});
     return terms;
 }
 

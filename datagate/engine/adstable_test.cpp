@@ -132,6 +132,39 @@ TEST_F(AdsTableTest, IndexOrderFilterAndPosition)
     EXPECT_THROW(table.SetIndexName(u"missing"_s), EADSDatabaseError);
 }
 
+// Rows of equal key: a descending index (the call journal's newest first by date) lists the
+// row filed last first, as it lists later keys first; an ascending one keeps the filed order.
+TEST_F(AdsTableTest, EqualKeysFollowTheIndexDirection)
+{
+    TAdsTable table(&connection);
+    table.SetTableName(u"Calls"_s);
+    table.FieldDefs() = {{u"ID"_s, TAdsFieldType::AutoInc, 0},
+                         {u"NAME"_s, TAdsFieldType::String, 10},
+                         {u"DATE"_s, TAdsFieldType::DateTime, 0}};
+    table.CreateTable();
+    table.AddIndex(u"NEWEST"_s, u"DATE"_s, ixDescending);
+    table.AddIndex(u"OLDEST"_s, u"DATE"_s, 0);
+    table.Open();
+    const QList<std::pair<QString, int>> rows{{u"a1"_s, 1}, {u"b2"_s, 2}, {u"c2"_s, 2}, {u"d2"_s, 2}, {u"e3"_s, 3}};
+    for (const auto& [name, second] : rows) {
+        table.Insert();
+        table.FieldByName(u"NAME"_s).SetAsString(name);
+        table.FieldByName(u"DATE"_s).SetAsFloat(46000 + second / 86400.0);
+        table.Post();
+    }
+    const struct {
+        QString index;
+        QStringList expected;
+    } cases[] = {
+        {u"NEWEST"_s, {u"e3"_s, u"d2"_s, u"c2"_s, u"b2"_s, u"a1"_s}},
+        {u"OLDEST"_s, {u"a1"_s, u"b2"_s, u"c2"_s, u"d2"_s, u"e3"_s}},
+    };
+    for (const auto& c : cases) {
+        table.SetIndexName(c.index);
+        EXPECT_EQ(Names(table), c.expected) << c.index.toStdString();
+    }
+}
+
 // A field with an index that ignores case (WORD) and one without (PLAIN): a search stays
 // exact and finds the first row in view order.
 TEST_F(AdsTableTest, LocateIsExactWhetherAnIndexIgnoresCaseOrNot)
@@ -169,7 +202,7 @@ TEST_F(AdsTableTest, LocateIsExactWhetherAnIndexIgnoresCaseOrNot)
         {"", "WORD", 42, 8},
         {"", "PLAIN", u"ANNA"_s, 3},
         {"", "PLAIN", u"aNNa"_s, 0},
-        {"WORD", "WORD", u"Anna"_s, 2},
+        {"WORD", "WORD", u"Anna"_s, 7}, // equal keys of a descending index: the row filed last first
         {"WORD", "WORD", u"ANNA"_s, 3},
         {"AGE", "WORD", u"Anna"_s, 7},
         {"AGE", "PLAIN", u"Anna"_s, 7},

@@ -3,6 +3,7 @@
 #include "dataset/virtualdataset.h"
 #include "foundation/timers/clock.h"
 #include "phonedesk/databinding/headerlayout.h"
+#include "phonedesk/databinding/headermenu.h"
 #include "phonedesk/databinding/rowhint.h"
 #include "phonedesk/databinding/rowrecord.h"
 #include "uikit/dragimage/dragpicture.h"
@@ -136,6 +137,14 @@ QHeaderView& TDataSetRowsView::EnsureHeader()
     connect(m_header, &QHeaderView::sectionResized, this, &TDataSetRowsView::SectionResized);
     m_header->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionMoved, this, &TDataSetRowsView::HeaderChanged);
+    m_headerMenu = new THeaderPopupMenu(*this);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!HeaderMenu)
+            return;
+        m_headerMenu->SetPopupComponent(m_header);
+        m_headerMenu->Popup(m_header->mapToGlobal(at));
+    });
     return *m_header;
 }
 

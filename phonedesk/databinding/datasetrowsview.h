@@ -16,6 +16,7 @@ class QItemSelectionModel;
 namespace qn {
 
 class IClock;
+class THeaderPopupMenu;
 class THtmlHintPopup;
 class TImageList;
 
@@ -66,6 +67,10 @@ public:
     // The header layout file (empty: none) and whether every change is saved at once.
     QString LayoutFile;
     bool AutoSaveLayout = false;
+    // Whether a right click on the header offers its menu (columns, layout).
+    bool HeaderMenu = true;
+    // The header's menu; none before the first column.
+    THeaderPopupMenu* HeaderPopupMenu() const { return m_headerMenu; }
     bool SaveColumnLayout();
     bool LoadColumnLayout();
 
@@ -154,6 +159,7 @@ private:
     TDataSetRowsModel* m_model;
     QItemSelectionModel* m_selection;
     QHeaderView* m_header = nullptr;
+    THeaderPopupMenu* m_headerMenu = nullptr;
     const TImageList* m_images = nullptr;
     QString m_minHeightText;
     mutable int m_minHeight = 0; // of m_minHeightText, 0: not measured

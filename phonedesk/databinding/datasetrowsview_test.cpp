@@ -1,5 +1,6 @@
 #include "phonedesk/databinding/datasetrowsview.h"
 
+#include "phonedesk/databinding/headermenu.h"
 #include "phonedesk/databinding/rowstestdata.h"
 #include "tests/support/fakeclock.h"
 #include "uikit/dragimage/dragrecord.h"
@@ -7,12 +8,14 @@
 #include "wire/recordstream.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -208,6 +211,86 @@ TEST(DataSetRowsView, HeaderLayoutIsSavedAndABadFileIgnored)
         EXPECT_EQ(view->Header()->logicalIndex(0), 0);
         EXPECT_EQ(view->Header()->sectionSize(0), 200);
     }
+}
+
+// A right click on the header: a check item per column, and the layout items where the layout
+// is saved only on request; none at all where the view wants no header menu.
+TEST(DataSetRowsView, HeaderMenuShowsAndHidesColumnsAndKeepsTheLayout)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("COL.VST"));
+    const QStringList columns{QStringLiteral("Name"), QStringLiteral("Von"), QStringLiteral("Datum-Zeit")};
+    const QStringList layoutItems{QString(), QStringLiteral("Sichern"), QStringLiteral("Wiederherstellen")};
+    const struct {
+        const char* name;
+        bool headerMenu;
+        bool autoSave;
+        QString layoutFile;
+        QStringList items; // empty: the menu does not show
+    } cases[] = {
+        {"saved on request", true, false, path, columns + layoutItems},
+        {"saved on every change", true, true, path, columns},
+        {"no layout file", true, false, QString(), columns},
+        {"no header menu", false, false, path, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownView shown({{QStringLiteral("a"), QStringLiteral("1")}});
+        shown.view.LayoutFile = c.layoutFile;
+        shown.view.AutoSaveLayout = c.autoSave;
+        shown.view.HeaderMenu = c.headerMenu;
+        shown.AddGrid();
+        QHeaderView* header = shown.view.Header();
+        QWidget* popped = nullptr;
+        QTimer::singleShot(0, [&] {
+            popped = QApplication::activePopupWidget();
+            if (popped)
+                popped->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(header->viewport(), &event);
+        QTest::qWait(20);
+        THeaderPopupMenu* menu = shown.view.HeaderPopupMenu();
+        ASSERT_TRUE(menu);
+        if (c.items.isEmpty()) {
+            EXPECT_EQ(popped, nullptr);
+            continue;
+        }
+        EXPECT_EQ(popped, menu);
+        QStringList captions;
+        for (QAction* item : menu->actions())
+            captions << (item->isSeparator() || item->text() == u"-" ? QString() : item->text());
+        ASSERT_EQ(captions, c.items);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_TRUE(menu->actions().at(column)->isChecked());
+    }
+
+    // Hiding columns: the last one shown cannot be hidden; "Sichern" writes the layout.
+    ShownView shown({{QStringLiteral("a"), QStringLiteral("1")}});
+    shown.view.LayoutFile = path;
+    shown.AddGrid();
+    THeaderPopupMenu* menu = shown.view.HeaderPopupMenu();
+    QList<std::pair<int, bool>> changes;
+    menu->onColumnChange = [&](int column, bool visible) { changes << std::pair{column, visible}; };
+    const auto popup = [&] {
+        menu->Popup(QPoint(5, 5));
+        menu->hide();
+        return menu->actions();
+    };
+    popup().at(2)->trigger();
+    EXPECT_TRUE(shown.view.Header()->isSectionHidden(2));
+    QList<QAction*> items = popup();
+    EXPECT_FALSE(items.at(2)->isChecked());
+    EXPECT_TRUE(items.at(1)->isEnabled());
+    items.at(1)->trigger();
+    items = popup();
+    EXPECT_FALSE(items.at(0)->isEnabled()) << "the only column shown stays";
+    EXPECT_EQ(changes, (QList<std::pair<int, bool>>{{2, false}, {1, false}}));
+    items.at(4)->trigger();
+    EXPECT_TRUE(QFile::exists(path));
+    popup().at(1)->trigger();
+    EXPECT_FALSE(shown.view.Header()->isSectionHidden(1));
+    EXPECT_EQ(changes.last(), (std::pair{1, true}));
 }
 
 TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)

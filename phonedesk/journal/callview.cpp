@@ -38,6 +38,7 @@ const QString kUsedGridKey = QStringLiteral("TTapiClient2.UsedGrid");
 const QString kSuggestPrefix = QStringLiteral("{92475460-1E76-48E6-A2BA-A47D5F3F4142}");
 constexpr int kSearchHistoryKind = 4;
 constexpr int kSuggestListWidth = 200;
+constexpr int kCountWidth = 150;
 
 // The row picture: a grey handset on a light disc.
 QImage CallPicture()
@@ -126,8 +127,16 @@ void TCallView::BuildTopPanel()
 
     m_count = new THtmlLabel(m_top);
     m_count->setObjectName(QStringLiteral("HC"));
-    m_count->setGeometry(274, 8, 150, 22);
+    m_count->setGeometry(274, 8, kCountWidth, 22);
     m_count->installEventFilter(this);
+    m_top->installEventFilter(this);
+}
+
+void TCallView::PlaceCount()
+{
+    // At the panel's right edge, never over the search field.
+    const int left = std::max(m_search->geometry().right() + 1 + 6, m_top->width() - kCountWidth - 8);
+    m_count->setGeometry(left, 8, kCountWidth, 22);
 }
 
 void TCallView::OpenCallList(bool grid)
@@ -208,7 +217,7 @@ void TCallView::SwitchView()
 void TCallView::ShowCallCount(qint64 count)
 {
     m_countText = CallCountText(count);
-    m_count->SetHTMLText(QStringLiteral("<b>") + m_countText);
+    m_count->SetHTMLText(QStringLiteral("<P align=\"right\"><b>") + m_countText);
 }
 
 QString TCallView::CountText() const
@@ -406,6 +415,8 @@ void TCallView::ShowServiceInfo()
 
 bool TCallView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_top && event->type() == QEvent::Resize)
+        PlaceCount();
     if (watched == m_count && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         ShowServiceInfo();

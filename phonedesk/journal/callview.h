@@ -86,6 +86,8 @@ protected:
 
 private:
     void BuildTopPanel();
+    // The count label at the right end of the top panel.
+    void PlaceCount();
     void BuildTree(bool grid);
     void DateIndexChanged();
     void RunQuery();

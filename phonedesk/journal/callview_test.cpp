@@ -12,8 +12,10 @@
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
 #include "uikit/ownermenus/banner.h"
+#include "uikit/widgets/htmllabel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTest>
@@ -197,6 +199,29 @@ TEST(CallView, TheGridShowsNameNumberAndDateColumns)
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), u"Datum-Zeit");
     EXPECT_EQ(model->index(0, 1).data().toString(), u"<b>030100 <br></b><FONT color=\"#0080FF\">Telefon");
     EXPECT_EQ(model->index(0, 2).data().toString(), u"Heute 09.12.26<b><br>12:00");
+    // The first two columns have their own widths, the last takes the rest; the layout is
+    // saved on every change, so the header offers no menu.
+    const QHeaderView* header = journal.view->Tree()->Header();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->sectionSize(0), 200);
+    EXPECT_EQ(header->sectionSize(1), 110);
+    EXPECT_TRUE(header->stretchLastSection());
+    EXPECT_FALSE(journal.view->Tree()->HeaderMenu);
+}
+
+TEST(CallView, TheCountSitsAtTheRightOfItsPanel)
+{
+    Journal journal(3);
+    journal.view->show();
+    const auto* count = journal.view->findChild<THtmlLabel*>(QStringLiteral("HC"));
+    const auto* panel = journal.view->findChild<QWidget*>(QStringLiteral("Panel2"));
+    ASSERT_TRUE(count && panel);
+    for (int width : {500, 700}) {
+        journal.view->resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(count->geometry().right(), panel->width() - 8 - 1) << width;
+        EXPECT_TRUE(count->HTMLText().startsWith(u"<P align=\"right\">")) << "the text ends at the right";
+    }
 }
 
 TEST(CallView, DraggedCallsAreTheRecordsTheNumberFieldReads)

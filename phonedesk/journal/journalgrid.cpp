@@ -56,8 +56,8 @@ void RegisterCellFormats()
 QList<TColumnTemplate> GridColumns()
 {
     return {
-        {QStringLiteral("Name"), 170, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
-        {QStringLiteral("Von"), 140, false,
+        {QStringLiteral("Name"), 200, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
+        {QStringLiteral("Von"), 110, false,
          QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
         {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
     };
@@ -79,6 +79,7 @@ void SetUpJournalGrid(TDataSetRowsView& view)
 {
     RegisterCellFormats();
     view.AutoSaveLayout = true;
+    view.HeaderMenu = false;
     view.SetMinHeightText(QStringLiteral("w<br>g"));
     for (const TColumnTemplate& column : GridColumns())
         view.AddColumn(column);

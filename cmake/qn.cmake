@@ -69,6 +69,7 @@ function(qn_program name)
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   qn_apply_options(${name})
+  set_property(GLOBAL APPEND PROPERTY QN_PROGRAMS ${name})
 endfunction()
 
 # qn_tests(<name> [GUI] [TIMEOUT <seconds>] LIBS <targets...>): all *_test.cpp of the folder in one GoogleTest

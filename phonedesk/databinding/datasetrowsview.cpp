@@ -14,6 +14,7 @@
 #include "uikit/widgets/stripscrollbar.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHelpEvent>
 #include <QHeaderView>
@@ -138,13 +139,6 @@ QHeaderView& TDataSetRowsView::EnsureHeader()
     m_header->viewport()->installEventFilter(this);
     connect(m_header, &QHeaderView::sectionMoved, this, &TDataSetRowsView::HeaderChanged);
     m_headerMenu = new THeaderPopupMenu(*this);
-    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!HeaderMenu)
-            return;
-        m_headerMenu->SetPopupComponent(m_header);
-        m_headerMenu->Popup(m_header->mapToGlobal(at));
-    });
     return *m_header;
 }
 
@@ -243,6 +237,11 @@ bool TDataSetRowsView::eventFilter(QObject* watched, QEvent* event)
             m_trackingColumn = true;
         else if (event->type() == QEvent::MouseButtonRelease)
             m_trackingColumn = false;
+        else if (event->type() == QEvent::ContextMenu && HeaderMenu) {
+            m_headerMenu->SetPopupComponent(m_header);
+            m_headerMenu->Popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }

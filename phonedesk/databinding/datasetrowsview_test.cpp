@@ -242,12 +242,17 @@ TEST(DataSetRowsView, HeaderMenuShowsAndHidesColumnsAndKeepsTheLayout)
         shown.AddGrid();
         QHeaderView* header = shown.view.Header();
         QWidget* popped = nullptr;
+        QPoint poppedAt;
         QTimer::singleShot(0, [&] {
             popped = QApplication::activePopupWidget();
-            if (popped)
+            if (popped) {
+                poppedAt = popped->pos();
                 popped->close();
+            }
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+        // At the screen point the window system gives, whatever the header's mapping says.
+        const QPoint screenPoint(150, 100);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), screenPoint);
         QApplication::sendEvent(header->viewport(), &event);
         QTest::qWait(20);
         THeaderPopupMenu* menu = shown.view.HeaderPopupMenu();
@@ -257,6 +262,7 @@ TEST(DataSetRowsView, HeaderMenuShowsAndHidesColumnsAndKeepsTheLayout)
             continue;
         }
         EXPECT_EQ(popped, menu);
+        EXPECT_EQ(poppedAt, screenPoint);
         QStringList captions;
         for (QAction* item : menu->actions())
             captions << (item->isSeparator() || item->text() == u"-" ? QString() : item->text());

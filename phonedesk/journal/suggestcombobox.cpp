@@ -4,6 +4,7 @@
 #include "uikit/minihtml/minihtmlrenderer.h"
 #include "uikit/ownermenus/menuitem.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -123,9 +124,9 @@ TSuggestComboBox::TSuggestComboBox(QWidget* parent) : QLineEdit(parent), m_menu(
         Registry().fields.append(this);
     }
     connect(this, &QLineEdit::textEdited, this, &TSuggestComboBox::TextEdited);
-    // The field's menu is its own, so the application's edit menu leaves its right click alone.
+    // The field's menu is its own (event() shows it), so the application's edit menu leaves
+    // its right click alone.
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, &TSuggestComboBox::ShowContextMenu);
 }
 
 TSuggestComboBox::~TSuggestComboBox()
@@ -440,12 +441,18 @@ void TSuggestComboBox::paintEvent(QPaintEvent* event)
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
-void TSuggestComboBox::ShowContextMenu(const QPoint& at)
+bool TSuggestComboBox::event(QEvent* event)
 {
-    if (IsListOpen())
-        return;
-    m_menu->SetPopupComponent(this);
-    m_menu->Popup(mapToGlobal(at));
+    // At the event's own screen point: the field's mapping to the screen may lag behind a
+    // window manager that moved the window.
+    if (event->type() != QEvent::ContextMenu)
+        return QLineEdit::event(event);
+    event->accept();
+    if (!IsListOpen()) {
+        m_menu->SetPopupComponent(this);
+        m_menu->Popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    }
+    return true;
 }
 
 void TSuggestComboBox::wheelEvent(QWheelEvent* event)

@@ -79,6 +79,7 @@ Q_SIGNALS:
     void ListRectChanged(const QRect& rect);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -87,7 +88,6 @@ protected:
 
 private:
     void TextEdited();
-    void ShowContextMenu(const QPoint& at);
     void FillList();
     void SizeList();
     void TakeRow(int row);

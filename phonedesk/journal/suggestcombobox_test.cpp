@@ -207,15 +207,22 @@ TEST_F(SuggestComboBox, RightClickShowsTheFieldsOwnMenu)
     TContextMenus menus;
     auto field = Field({ u"Müller"_qs });
     QWidget* shown = nullptr;
+    QPoint shownAt;
     QTimer::singleShot(0, [&] {
         shown = QApplication::activePopupWidget();
-        if (shown)
+        if (shown) {
+            shownAt = shown->pos();
             shown->close();
+        }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+    // The screen point of the click as the window system tells it, which the field's own
+    // mapping may not know yet (a window manager moved the window).
+    const QPoint screenPoint(120, 90);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), screenPoint);
     QApplication::sendEvent(field.get(), &event);
     QTest::qWait(20);
     ASSERT_EQ(shown, field->PopupMenu());
+    EXPECT_EQ(shownAt, screenPoint);
     const QList<QAction*> items = field->PopupMenu()->actions();
     ASSERT_EQ(items.size(), TTextoxPopupMenu::FixedItemCount + 2);
     EXPECT_TRUE(items.at(items.size() - 2)->isSeparator());

@@ -1,7 +1,7 @@
 // The controls of the telephony window and their layout.
 #include "phonedesk/tapiclient2.h"
 
-#include "phonedesk/imagelistscale.h"
+#include "uikit/forms/imagelistscale.h"
 #include "uikit/colors.h"
 #include "uikit/widgets/htmllabel.h"
 #include "uikit/windows/borderresize.h"

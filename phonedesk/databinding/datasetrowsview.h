@@ -56,6 +56,7 @@ public:
 
     void SetRowTemplate(const QString& templ);
     void SetImages(const TImageList* images);
+    const TImageList* Images() const { return m_images; }
     // The text a grid row is at least as high as ("w<br>g").
     void SetMinHeightText(const QString& text);
     void SetFontSize(int pointSize);

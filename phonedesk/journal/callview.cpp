@@ -16,6 +16,7 @@
 #include "phonedesk/journal/suggestcombobox.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/dragimage/dragrecord.h"
+#include "uikit/forms/imagelistscale.h"
 #include "uikit/imagelist.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -162,6 +163,8 @@ void TCallView::BuildTree(bool grid)
     m_tree = new TDataSetRowsView(*m_query, this);
     m_tree->setObjectName(QStringLiteral("VirtualStringTree1"));
     layout()->addWidget(m_tree);
+    // The row pictures at the scale of the form and the screen, as the other pictures.
+    ScaleImageListForForm(*m_images, this);
     m_tree->SetImages(m_images.get());
     m_tree->SetRowTemplate(JournalRowTemplate(TJournalViewMenu::kLargestFont - 1));
     m_tree->DragFields = ClipRecordDragFields();

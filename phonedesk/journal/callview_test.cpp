@@ -11,12 +11,16 @@
 #include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "uikit/forms/formhook.h"
+#include "uikit/imagelist.h"
+#include "uikit/look/lookclass.h"
 #include "uikit/ownermenus/banner.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -28,7 +32,8 @@ namespace {
 
 // The journal over a stand-in of datagate's SQL service, on a Wednesday evening.
 struct Journal {
-    explicit Journal(int calls, bool grid = false) : connection(JournalFields())
+    explicit Journal(int calls, bool grid = false, const std::function<void(TCallView&)>& beforeOpen = {})
+        : connection(JournalFields())
     {
         for (int i = 0; i < calls; ++i) {
             connection.service.AddRow({QStringLiteral("030%1").arg(100 + i), 2, QStringLiteral("Anrufer %1, Berlin").arg(i),
@@ -47,6 +52,8 @@ struct Journal {
         };
         view = std::make_unique<TCallView>(options);
         view->resize(500, 400);
+        if (beforeOpen)
+            beforeOpen(*view);
         view->OpenCallList(grid);
     }
     QString lastFilter() const
@@ -207,6 +214,25 @@ TEST(CallView, TheGridShowsNameNumberAndDateColumns)
     EXPECT_EQ(header->sectionSize(1), 110);
     EXPECT_TRUE(header->stretchLastSection());
     EXPECT_FALSE(journal.view->Tree()->HeaderMenu);
+}
+
+// The row pictures (32 pixels) grow with the form: a form scaled by 120 % shows them at 38.
+TEST(CallView, RowPicturesFollowTheFormsScale)
+{
+    std::unique_ptr<TFormHook> hook;
+    Journal journal(1, false, [&](TCallView& view) {
+        hook = std::make_unique<TFormHook>(QStringLiteral("phonedesk"), [](const QWidget*) { return 96.0; });
+        QFile file(hook->ScaleFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(LookClassName(&view).toLower().toUtf8() + "=1\r\n");
+        file.close();
+        hook->HookForm(&view);
+        ASSERT_EQ(FormScalePercent(&view), 120);
+    });
+    const TImageList* images = journal.view->Tree()->Images();
+    ASSERT_TRUE(images);
+    EXPECT_EQ(images->width(), 38);
+    EXPECT_EQ(images->image(0).size(), QSize(38, 38));
 }
 
 TEST(CallView, TheCountSitsAtTheRightOfItsPanel)

@@ -1,4 +1,4 @@
-#include "phonedesk/imagelistscale.h"
+#include "uikit/forms/imagelistscale.h"
 
 #include "uikit/forms/formhook.h"
 #include "uikit/imagelist.h"

@@ -95,6 +95,7 @@ TServer::~TServer()
 
 bool TServer::Start()
 {
+    OpenJobQueue();
     if (!TCustomServer::Start()) {
         qCWarning(lcServer) << "hub pipe not served";
         return false;

@@ -176,6 +176,47 @@ TEST_F(Server, ASecondQuitStillEndsTheRunningJobBeforeTheServerGoes)
     QCoreApplication::exec();
 }
 
+// A caller-name rebuild asked for while the server ends (a late Command 5): the queue is
+// gone by then, and a job of a new one would use the server's parts after they were freed.
+TEST_F(Server, ARebuildAskedForDuringTheShutdownIsDropped)
+{
+    class TReadsTheServer final : public TQueuedJob {
+    public:
+        TReadsTheServer(TServer* server, std::atomic<bool>& ran, std::atomic<bool>& freed)
+            : m_server(server), m_ran(ran), m_freed(freed) {}
+        ~TReadsTheServer() override { m_freed = true; }
+        void Execute() override
+        {
+            m_ran = true;
+            m_cronMask = m_server->Setup().CronMask; // freed memory, had the server gone
+        }
+        void PostResult() override {}
+
+    private:
+        TServer* m_server;
+        std::atomic<bool>& m_ran;
+        std::atomic<bool>& m_freed;
+        QString m_cronMask;
+    };
+    std::atomic<bool> ran = false;
+    std::atomic<bool> freed = false;
+    options.stopPumpMs = 50; // the shutdown's pumps run the late command
+    {
+        TSimulatedLineProvider provider({u"TAPI"_qs});
+        TServer server(provider, options);
+        server.SetRefreshCallerIndex([&] { Enqueue(std::make_unique<TReadsTheServer>(&server, ran, freed)); });
+        ASSERT_TRUE(server.Start());
+        IMessageData request(u"7"_qs);
+        request.Data().WriteInteger(value::Command, command::RebuildCallerNames);
+        IMessageData response;
+        server.HandleCommand(command::RebuildCallerNames, request, 1, response);
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(QueueCount(), 0);
+    EXPECT_TRUE(WaitForQueueEmpty(5000));
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)
 {
     TSimulatedLineProvider provider({u"TAPI"_qs});

@@ -124,12 +124,27 @@ namespace {
 
 std::mutex processQueueMutex;
 std::unique_ptr<TQueueThread> processQueue;
+// Set once the queue was freed: the parts its jobs use go next.
+bool processQueueStopped = false;
 
 } // namespace
 
-void Enqueue(std::unique_ptr<TQueuedJob> job, bool clearFirst)
+void OpenJobQueue()
 {
     std::lock_guard lock(processQueueMutex);
+    processQueueStopped = false;
+}
+
+void Enqueue(std::unique_ptr<TQueuedJob> job, bool clearFirst)
+{
+    std::unique_lock lock(processQueueMutex);
+    if (processQueueStopped) {
+        lock.unlock();
+        // A late command or cron alert of the shutdown: a new queue's job would use the
+        // data connection that is freed next.
+        qCWarning(lcJobs) << "job queue stopped: a job that came after its end is dropped";
+        return;
+    }
     if (!processQueue) {
         // Its jobs use the program's parts: freeing it waits for the running job to end.
         processQueue = std::make_unique<TQueueThread>(TQueueThread::kPollMs, -1);
@@ -159,6 +174,7 @@ void FreeJobQueue()
     {
         std::lock_guard lock(processQueueMutex);
         queue.swap(processQueue);
+        processQueueStopped = true;
     }
 }
 

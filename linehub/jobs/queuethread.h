@@ -56,14 +56,17 @@ private:
     std::thread m_thread;
 };
 
-// The process-wide queue of linehub, created by the first Enqueue.
+// The process-wide queue of linehub, created by the first Enqueue. Once it was freed, a job
+// enqueued is dropped with a log line, until the queue is opened again.
 void Enqueue(std::unique_ptr<TQueuedJob> job, bool clearFirst = false);
+// Takes jobs again after FreeJobQueue (a server that starts).
+void OpenJobQueue();
 int QueueCount();
 // Returns at once when no queue was ever created.
 bool WaitForQueueEmpty(int timeoutMs = -1);
 // Frees the process-wide queue: waiting jobs are dropped, a running job is told to stop and
 // waited for until it has ended, and no result is posted any more. Whatever the jobs use may
-// be freed after this.
+// be freed after this. Jobs enqueued later are dropped.
 void FreeJobQueue();
 
 } // namespace qn

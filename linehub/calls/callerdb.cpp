@@ -131,9 +131,11 @@ QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
         lastOld = 0;
     }
     QString error;
+    int unread = 0;
     for (const QString& folder : mandantFolders) {
+        QString readError;
         try {
-            error = AddMandant(folder);
+            error = AddMandant(folder, readError);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
@@ -141,7 +143,14 @@ QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
             error = folder + QStringLiteral(": ") + error;
             break;
         }
+        if (!readError.isEmpty()) {
+            ++unread;
+            qCWarning(lcCallerDB).noquote() << "mandant" << folder << "skipped:" << readError;
+        }
     }
+    m_noMandantRead = error.isEmpty() && unread > 0 && unread == mandantFolders.size();
+    if (m_noMandantRead)
+        error = QStringLiteral("no mandant could be read");
     // The old rows go in one step once the new ones are complete, else the new ones go. A
     // rebuild that the end of the program reached before this step counts as stopped.
     if (error.isEmpty() && Stopping())
@@ -153,7 +162,7 @@ QString TCallerDB::RebuildOnce(const QStringList& mandantFolders)
     return error;
 }
 
-QString TCallerDB::AddMandant(const QString& folder)
+QString TCallerDB::AddMandant(const QString& folder, QString& readError)
 {
     const qint32 mandant = MandantHash(folder);
     if (mandant == 0)
@@ -170,10 +179,21 @@ QString TCallerDB::AddMandant(const QString& folder)
     };
     qint32 afterId = std::numeric_limits<qint32>::min();
     int pageRows = kPageRows;
+    qint64 read = 0;
     for (;;) {
         if (Stopping())
             return QStringLiteral("stopped");
-        const std::vector<TAddressRow> page = ReadPage(folder, afterId, pageRows);
+        std::vector<TAddressRow> page;
+        try {
+            page = ReadPage(folder, afterId, pageRows);
+        } catch (const std::exception& e) {
+            // The rows read before stay: they are the mandant's own.
+            readError = QString::fromUtf8(e.what());
+            if (read > 0)
+                readError = QStringLiteral("after %1 addresses: ").arg(read) + readError;
+            break;
+        }
+        read += static_cast<qint64>(page.size());
         for (const TAddressRow& address : page) {
             batch.push_back({address.id, mandant, DisplayName(address), IndexWords(address.ix)});
             if (batch.size() == kBatchRows && !send())
@@ -192,8 +212,9 @@ std::vector<TAddressRow> TCallerDB::ReadPage(const QString& folder, qint32 after
     for (;;) {
         try {
             return m_store->ReadAddresses(folder, afterId, pageRows);
-        } catch (const std::exception&) {
-            // Long addresses can make a page too large for one reply.
+        } catch (const EPageTooLarge&) {
+            // Long addresses can make a page too large for one reply. Any other failure
+            // would fail again with fewer rows.
             if (pageRows == 1 || Stopping())
                 throw;
             pageRows /= 2;
@@ -207,7 +228,7 @@ void TCallerDB::RebuildIndex(const QStringList& mandantFolders)
         const QString error = RebuildOnce(mandantFolders);
         if (error.isEmpty())
             return;
-        if (m_attempts == kAttempts || Stopping()) {
+        if (m_attempts == kAttempts || Stopping() || m_noMandantRead) {
             qCWarning(lcCallerDB) << "caller names not rebuilt, the previous ones stay:" << error;
             return;
         }

@@ -23,7 +23,7 @@ public:
     static constexpr int kRetryDelayMs = 2000;
     static constexpr int kBatchRows = 500;
     // Addresses are read in pages, so that no reply comes near the container limit; a page
-    // that cannot be read is tried again in halves.
+    // too large for one reply is tried again in halves.
     static constexpr int kPageRows = 2000;
     // New rows take ids after the old ones; past this id the table starts afresh (it is then
     // empty until the rebuild ends), long before ids leave the 32-bit range.
@@ -54,7 +54,8 @@ public:
 
     // Up to kAttempts, waiting between them while an attempt leaves an error text. The new
     // rows are added beside the old ones, which go only once every mandant was read; a
-    // failed rebuild leaves the old rows alone.
+    // failed rebuild leaves the old rows alone. A mandant that cannot be read is skipped with
+    // a log line; when none of them could be read, the old rows stay and no attempt follows.
     void RebuildIndex(const QStringList& mandantFolders);
     void Execute() override;
 
@@ -63,12 +64,15 @@ public:
 
 private:
     QString RebuildOnce(const QStringList& mandantFolders);
-    QString AddMandant(const QString& folder);
+    // Adds the mandant's rows; the error text of the caller-name table. A read of its
+    // addresses that fails ends the mandant: its reason goes to readError.
+    QString AddMandant(const QString& folder, QString& readError);
     std::vector<TAddressRow> ReadPage(const QString& folder, qint32 afterId, int& pageRows);
 
     std::shared_ptr<ICallerNameStore> m_store;
     std::function<void()> m_retryDelay;
     int m_attempts = 0;
+    bool m_noMandantRead = false; // the last attempt could read none of its mandants
 };
 
 // Queues a rebuild for the chosen mandants and notes when it was asked for ("LastUpdate":

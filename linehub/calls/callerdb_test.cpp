@@ -44,7 +44,7 @@ public:
         if (!addresses.count(folder))
             throw std::runtime_error("no address table");
         if (count > pageLimit)
-            throw std::runtime_error("Container zu groß");
+            throw EPageTooLarge(QStringLiteral("Container zu groß"));
         if (readsBeforeFailure == 0)
             throw std::runtime_error("Lesefehler");
         if (readsBeforeFailure > 0)
@@ -230,11 +230,12 @@ TEST_F(CallerDBTest, OldNamesStayUntilTheNewOnesAreCompleteAndAfterAFailedRebuil
 
     struct {
         const char* what;
-        int failLastRowId, failAppends, readsBeforeFailure;
+        int failLastRowId, failAppends, readsBeforeFailure, attempts;
     } failures[] = {
-        {"no last id", TCallerDB::kAttempts, 0, -1},
-        {"a batch not stored", 0, TCallerDB::kAttempts, -1},
-        {"the second page not read", 0, 0, 1},
+        {"no last id", TCallerDB::kAttempts, 0, -1, TCallerDB::kAttempts},
+        {"a batch not stored", 0, TCallerDB::kAttempts, -1, TCallerDB::kAttempts},
+        // The only mandant could not be read: nothing to try again with.
+        {"the second page not read", 0, 0, 1, 1},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.what);
@@ -243,7 +244,7 @@ TEST_F(CallerDBTest, OldNamesStayUntilTheNewOnesAreCompleteAndAfterAFailedRebuil
         store->readsBeforeFailure = f.readsBeforeFailure;
         auto job = Job();
         job->RebuildIndex({folder});
-        EXPECT_EQ(job->AttemptsMade(), TCallerDB::kAttempts);
+        EXPECT_EQ(job->AttemptsMade(), f.attempts);
         ASSERT_EQ(store->rows.size(), 1u);
         EXPECT_EQ(store->rows.front().first, oldId);
         EXPECT_EQ(store->rows.front().second.name, u"Alt"_qs);
@@ -259,6 +260,93 @@ TEST_F(CallerDBTest, OldNamesStayUntilTheNewOnesAreCompleteAndAfterAFailedRebuil
     EXPECT_GT(store->rows.front().first, oldId);
     EXPECT_EQ(TCallerDB::Lookup(*store, u"12345"_qs)->name, u"Neu"_qs);
     EXPECT_EQ(store->recreates, 0);
+}
+
+// A mandant that cannot be read (no address table, a folder datagate refuses, a read that
+// fails half way) is skipped with one log line; the others still name their callers. When no
+// mandant could be read, the old names stay.
+TEST_F(CallerDBTest, AMandantThatCannotBeReadIsSkipped)
+{
+    const QString good = Mandant(u"good"_qs, "Praxis", {{5, u"Roth"_qs, u"Eva"_qs, {}, u"0897654321"_qs, {}, {}, {}}});
+    const QString noTable = Mandant(u"notable"_qs, "Kanzlei", {});
+    store->addresses.erase(noTable);
+    std::vector<TAddressRow> many;
+    for (int i = 1; i <= 3 * TCallerDB::kPageRows; ++i)
+        many.push_back({i, u"N"_qs + QString::number(i), {}, {}, QString::number(10000000 + i), {}, {}, {}});
+    const QString halfWay = Mandant(u"halfway"_qs, "Büro", many);
+
+    const struct {
+        const char* what;
+        QStringList folders;
+        int readsBeforeFailure;
+        size_t rows;
+        QString logged;
+    } cases[] = {
+        {"no address table first", {noTable, good}, -1, 1, noTable + u" skipped: no address table"_qs},
+        {"no address table last", {good, noTable}, -1, 1, noTable + u" skipped: no address table"_qs},
+        // Its first page is kept: those names are right.
+        {"a read that fails half way", {good, halfWay}, 2, size_t(TCallerDB::kPageRows) + 1,
+         halfWay + u" skipped: after 2000 addresses: Lesefehler"_qs},
+        {"none readable", {noTable}, -1, 1, noTable + u" skipped: no address table"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->readsBeforeFailure = -1;
+        Job()->RebuildIndex({good});
+        ASSERT_EQ(store->rows.size(), 1u);
+        const qint64 oldId = store->rows.front().first;
+
+        store->readsBeforeFailure = c.readsBeforeFailure;
+        waits = 0;
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(u" skipped: "_qs))
+                    logged.append(text.section(u"mandant "_qs, 1));
+            });
+        auto job = Job();
+        job->RebuildIndex(c.folders);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(job->AttemptsMade(), 1);
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(logged, QStringList {c.logged});
+        EXPECT_EQ(store->rows.size(), c.rows);
+        // Named from the new rows, or from the old row when no mandant could be read.
+        const bool noneRead = c.folders == QStringList {noTable};
+        EXPECT_EQ(store->rows.front().first == oldId, noneRead);
+        const std::optional<TCallerHit> eva = TCallerDB::Lookup(*store, u"0897654321"_qs);
+        ASSERT_TRUE(eva);
+        EXPECT_EQ(eva->name, u"Eva Roth"_qs);
+    }
+}
+
+// Only a page too large for one reply is read again in halves; any other failure ends the
+// mandant's read at once.
+TEST_F(CallerDBTest, OnlyAPageTooLargeForOneReplyIsHalved)
+{
+    std::vector<TAddressRow> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows.push_back({i, u"N"_qs, {}, {}, QString::number(10000000 + i), {}, {}, {}});
+    const QString folder = Mandant(u"m1"_qs, "K", rows);
+    const qint32 start = std::numeric_limits<qint32>::min();
+    const struct {
+        const char* what;
+        int pageLimit, readsBeforeFailure;
+        std::vector<std::pair<qint32, int>> pages;
+    } cases[] = {
+        {"too large", 600, -1, {{start, 2000}, {start, 1000}, {start, 500}}},
+        {"a read error", TCallerDB::kPageRows, 0, {{start, 2000}}},
+        {"too large, then a read error", 1000, 0, {{start, 2000}, {start, 1000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->pageLimit = c.pageLimit;
+        store->readsBeforeFailure = c.readsBeforeFailure;
+        store->pages.clear();
+        Job()->RebuildIndex({folder});
+        EXPECT_EQ(store->pages, c.pages);
+    }
 }
 
 // The end of the program stops a rebuild at its next batch, also when it comes after the

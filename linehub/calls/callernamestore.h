@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/base/exception.h"
+
 #include <QString>
 
 #include <optional>
@@ -34,6 +36,12 @@ struct TCallerHit {
     qint32 mandant = 0;
 };
 
+// A page of addresses whose reply would be too large: fewer rows at a time can be read.
+class EPageTooLarge : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Where the caller-name table and the address tables are kept: linehub's data connector.
 // Failures come back as error texts; LastRowId, ReadAddresses and Lookup raise.
 class ICallerNameStore {
@@ -45,7 +53,8 @@ public:
     // Drops the caller-name table and opens it again empty; the error text, empty on success.
     virtual QString RecreateTable() = 0;
     // One page of the "Adressen" table in the mandant's folder: the rows whose ID follows
-    // afterId, in ID order, at most count of them.
+    // afterId, in ID order, at most count of them. Raises EPageTooLarge when the page is too
+    // large for one reply.
     virtual std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder, qint32 afterId, int count) = 0;
     // Stores one batch of rows (their ids follow every id in the table); the error text.
     virtual QString AppendRows(const std::vector<TCallerNameRow>& rows) = 0;

@@ -71,12 +71,18 @@ void ReadAnswer(const IMessageData& reply, TQueryResult& result)
 {
     result.Answer = std::make_unique<TServiceStreamStorage>();
     result.Info = {};
+    QString unreadable;
     try {
         result.Answer->LoadFromBuffer(reply.Data().ReadStream(value::Response));
     } catch (const std::exception& e) {
-        TLastError::Instance().Add(QString::fromUtf8(e.what()));
+        unreadable = QString::fromUtf8(e.what());
+        TLastError::Instance().Add(unreadable);
     }
     ReadInfoData(&reply.Data(), result.Info);
+    // An answer that could not be read fails with the reason (one too large, say), unless
+    // datagate's own error says more.
+    if (result.Info.Error.isEmpty())
+        result.Info.Error = unreadable;
 }
 
 void ExecuteAsync(TLoader& loader, bool noAnswer, bool keepAlive)

@@ -286,6 +286,8 @@ QString TSeekMWQuery::BuildQueryRequest(TLoader& loader)
     TServiceStream& item = loader.AddRequest();
     if (RequestKbLimit > 0)
         item.Values().SetValue(QStringLiteral("MaxRequestKbSize"), QString::number(RequestKbLimit));
+    if (ReadOnlySource)
+        item.Values().SetValue(QStringLiteral("ReadOnlySource"), QStringLiteral("1"));
     item.SetServiceName(QueryText::SqlService());
     TInternalMessage& message = item.Message();
     message.ServiceName = QueryText::SqlService();

@@ -62,6 +62,9 @@ public:
     QString IdFieldName() const { return m_idFieldName; }
     const QList<TRemoteIndex>& RemoteIndexes() const { return m_indexes; }
     qint32 RequestKbLimit = 0; // sent as "MaxRequestKbSize" when above 0
+    // A table of another program that is only read (an office mandant's addresses): datagate
+    // makes and writes nothing in its folder, and a missing table fails. Sent as "ReadOnlySource".
+    bool ReadOnlySource = false;
     quint8 LoaderMode = 0;
 
     // The status record of the last synchronous reply, the last error and the row count after

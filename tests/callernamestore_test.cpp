@@ -1,4 +1,7 @@
 // The caller-name table through a real datagate started by a real connection of this test.
+#include "datagate/engine/adsconnection.h"
+#include "datagate/engine/adsfield.h"
+#include "datagate/engine/adstable.h"
 #include "linehub/calls/callerdb.h"
 #include "linehub/calls/datacallernamestore.h"
 #include "tests/support/tempenv.h"
@@ -6,9 +9,14 @@
 #include "dataclient/io.h"
 #include "ipc/sessionid.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qn;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -19,6 +27,39 @@ struct CallerNameStoreOnDatagate : ::testing::Test {
         ASSERT_TRUE(InitConnection(io, false, true, {}, defaults) && io.IsConnected());
     }
     void TearDown() override { io.SendStopConnector(); }
+
+    // An office mandant inside datagate's root, with an address table when fill is given.
+    QString Mandant(const QString& name, const std::function<void(TAdsConnection&)>& fill = {}) const
+    {
+        const QString folder = env.path(u"documents/QN-ServerRoot/default/Mandant/"_qs + name + u'/');
+        QDir().mkpath(folder);
+        QFile uid(folder + u"SYS.UID"_qs);
+        EXPECT_TRUE(uid.open(QIODevice::WriteOnly));
+        uid.write(name.toUtf8());
+        uid.close();
+        if (fill) {
+            TAdsConnection connection;
+            connection.SetConnectPath(folder);
+            connection.Connect();
+            fill(connection);
+        }
+        return folder;
+    }
+
+    static void CreateAddresses(TAdsConnection& connection)
+    {
+        TAdsTable addresses(&connection);
+        addresses.SetTableName(u"Adressen"_qs);
+        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
+                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
+                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
+                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
+        addresses.CreateTable();
+    }
+
+    static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    static constexpr qint32 kFirst = std::numeric_limits<qint32>::min();
 
     test::TempEnv env;
     TIO io {TIOOptions {SessionId::NewId(), 10000, 0, 5000, QStringLiteral("datagate"), [] {}}};
@@ -51,6 +92,51 @@ TEST_F(CallerNameStoreOnDatagate, LookupsBeforeAndAfterTheRebuild)
             EXPECT_EQ(hit->mandant, 7);
         }
     }
+}
+
+// The office program's folders are only read: a folder without addresses fails its read and
+// is left as it was, whether it holds no database or one without the table.
+TEST_F(CallerNameStoreOnDatagate, AMandantWithoutAddressesFailsAndGetsNoFiles)
+{
+    const struct {
+        const char* what;
+        QString folder;
+    } cases[] = {
+        {"no database", Mandant(u"Leer"_qs)},
+        {"no address table", Mandant(u"Andere"_qs, [](TAdsConnection& c) { c.Execute(u"CREATE TABLE Kunden(ID INTEGER)"_s); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = Files(c.folder);
+        try {
+            store.ReadAddresses(c.folder, kFirst, TCallerDB::kPageRows);
+            ADD_FAILURE() << "read without a table";
+        } catch (const EPageTooLarge& e) {
+            ADD_FAILURE() << "taken for a page too large: " << e.what();
+        } catch (const std::exception& e) {
+            EXPECT_NE(QString::fromUtf8(e.what()), QString());
+        }
+        EXPECT_EQ(Files(c.folder), before) << Files(c.folder).join(u' ').toStdString();
+    }
+}
+
+// Only a page whose reply would be too large says so; fewer rows of it are read.
+TEST_F(CallerNameStoreOnDatagate, APageTooLargeForOneReplySaysSo)
+{
+    const QString folder = Mandant(u"Gross"_qs, [](TAdsConnection& connection) {
+        CreateAddresses(connection);
+        // Three addresses of 2 MB each: two of them are more than one reply may carry.
+        connection.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
+                           "INSERT INTO Adressen (NName, IX) SELECT 'Kunde' || i, "
+                           "'0731' || i || ' ' || replace(hex(zeroblob(1000000)), '00', 'xx') FROM n"_s);
+    });
+    const QStringList before = Files(folder);
+    EXPECT_THROW(store.ReadAddresses(folder, kFirst, 3), EPageTooLarge);
+    const std::vector<TAddressRow> one = store.ReadAddresses(folder, kFirst, 1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one.front().nName, u"Kunde1"_qs);
+    EXPECT_TRUE(one.front().ix.startsWith(u"07311 xx"_qs));
+    EXPECT_EQ(Files(folder), before) << Files(folder).join(u' ').toStdString();
 }
 
 } // namespace

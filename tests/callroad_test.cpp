@@ -101,6 +101,7 @@ struct CallRoad : ::testing::Test {
     TDirectory directory;
     std::unique_ptr<test::TNetworkNamespaces> namespaces; // linehub and the router apart, when set
     QStringList extraEnvironment;
+    QString respectedMandants; // the mandants chosen before linehub starts, one a line
     QString output; // what linehub told on its standard output
     bool captureErrors = false; // linehub's standard error goes to output as well
 
@@ -179,6 +180,7 @@ struct CallRoad : ::testing::Test {
         setup.FritzPort = router.Port();
         setup.ExtraSet = rules;
         setup.LookupHost = lookupHost;
+        setup.RespectedMandants = respectedMandants;
         ASSERT_TRUE(setup.Save());
 
         linehub = std::make_unique<QProcess>();
@@ -591,6 +593,44 @@ TEST_F(CallRoad, CallerTableFromTheOfficeAddressesNamesLineCallsWithTheAreaCode)
     EXPECT_EQ(row->value(u"ANAME"_qs).toString(), u"Eva Roth\r\n\r\n Ulm"_qs);
     EXPECT_EQ(row->value(u"ADRESSID"_qs).toString(), u"1"_qs);
     EXPECT_NE(row->value(u"MANDANT"_qs).toInt(), 0);
+}
+
+// The office program's first mandant has no address table yet (a folder holding its
+// "SYS.UID" only): it is skipped with one line, left as it was, and the second mandant's
+// addresses name their callers.
+TEST_F(CallRoad, AMandantWithoutAddressesIsSkippedAndLeftAsItWas)
+{
+    const QString empty = env.path(u"documents/QN-ServerRoot/default/Mandant/M0/"_qs);
+    ASSERT_TRUE(QDir().mkpath(empty));
+    QFile uid(empty + u"SYS.UID"_qs);
+    ASSERT_TRUE(uid.open(QIODevice::WriteOnly));
+    uid.write("Neu\r\n");
+    uid.close();
+    const auto entries = [&] {
+        return QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    };
+    const QStringList before = entries();
+    const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
+    CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 3); });
+    respectedMandants = empty + u"\r\n"_qs + mandant;
+    captureErrors = true;
+    StartLinehub({}, QString(), 1500, false);
+
+    IMessageData request = client->NewMessage();
+    request.Data().WriteInteger(value::Command, hub::command::RebuildCallerNames);
+    IMessageData reply;
+    client->SendCommand(request, reply, 0, hub::command::RebuildCallerNames);
+    (void)QTest::qWaitFor([&] {
+        return CallerNameRows().first == 3 || output.contains(u"caller names not rebuilt"_qs);
+    }, 60000);
+    EXPECT_EQ(CallerNameRows().first, 3) << output.toStdString();
+    EXPECT_TRUE(WaitForOutput(u"mandant "_qs + empty + u" skipped: "_qs)) << output.toStdString();
+    EXPECT_EQ(output.count(u" skipped: "_qs), 1) << output.toStdString();
+    const QString device = OpenSimulatedLine();
+    ASSERT_FALSE(device.isEmpty());
+    EXPECT_EQ(NameOfLineCall(device, u"07311000002"_qs), u"Kunde2\r\n\r\n Ulm"_qs);
+    // Nothing was made in the office program's folder: no database, log or lock file.
+    EXPECT_EQ(entries(), before) << entries().join(u' ').toStdString();
 }
 
 TEST_F(CallRoad, RouterThatVanishesWithoutClosingIsNoticedAndTakenUpAgain)

@@ -4,9 +4,23 @@
 
 namespace qn {
 
+namespace {
+
+QString WrongSizeText()
+{
+    return QStringLiteral("Daten beschädigt: Falsche Größe=");
+}
+
+} // namespace
+
 EBadStream EBadStream::WrongSize(qint64 size)
 {
-    return EBadStream(QStringLiteral("Daten beschädigt: Falsche Größe=") + FormatFloat(QStringLiteral("#,"), size));
+    return EBadStream(WrongSizeText() + FormatFloat(QStringLiteral("#,"), size));
+}
+
+bool EBadStream::IsWrongSize(const QString& text)
+{
+    return text.startsWith(WrongSizeText());
 }
 
 EBadStream EBadStream::TooMany(qint64 count)

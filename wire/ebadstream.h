@@ -22,6 +22,8 @@ public:
     using Exception::Exception;
     // "Daten beschädigt: Falsche Größe=5.242.881": the error of an oversized container or part.
     static EBadStream WrongSize(qint64 size);
+    // Whether an error text is WrongSize's (a reply too large to be read, say).
+    static bool IsWrongSize(const QString& text);
     // "Daten beschädigt: Zu viele Einträge=1.025": more items, lines or values than allowed.
     static EBadStream TooMany(qint64 count);
 };

@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 
 #include <atomic>
 
@@ -35,6 +37,17 @@ qint64 OwnerPid(const QString& owner)
 void StopMemoryCounts()
 {
     [[maybe_unused]] static const int result = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
+// How a database of another program is opened for reading. While a writer has it open, its
+// log and shared-memory files are there and are read along. Without them the database file
+// holds everything, and it is read as it stands: a plain read-only open would make both files.
+QByteArray ReadOnlyUri(const QString& file)
+{
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?mode=ro";
+    if (!QFileInfo::exists(file + u"-wal"_s) || !QFileInfo::exists(file + u"-shm"_s))
+        uri += "&immutable=1";
+    return uri;
 }
 
 } // namespace
@@ -63,6 +76,14 @@ void TAdsConnection::SetConnectPath(const QString& folder)
     m_path = folder;
 }
 
+void TAdsConnection::SetReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    Disconnect();
+    m_readOnly = readOnly;
+}
+
 void TAdsConnection::SetBusyTimeout(int milliseconds)
 {
     m_busyTimeoutMs = milliseconds;
@@ -78,12 +99,16 @@ void TAdsConnection::Connect()
     folder.replace(u'\\', u'/');
     if (folder.isEmpty() || !QDir(folder).exists())
         throw EADSDatabaseError(u"Datenordner nicht gefunden: "_s + m_path, SQLITE_CANTOPEN);
-    const QByteArray file = QDir(folder).filePath(DatabaseFileName()).toUtf8();
+    const QString file = QDir(folder).filePath(DatabaseFileName());
+    if (m_readOnly && !QFileInfo::exists(file))
+        throw EADSDatabaseError(u"Keine Datenbank im Datenordner: "_s + m_path, SQLITE_CANTOPEN);
     StopMemoryCounts();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = m_readOnly
+        ? sqlite3_open_v2(ReadOnlyUri(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                          nullptr)
+        : sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -109,16 +134,20 @@ void TAdsConnection::Prepare()
     // No statement may write SQLite's schema or the full-text index's own tables directly.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
     m_clientAuthorizer.Install(m_db);
-    m_walMode = QueryValue(u"PRAGMA journal_mode=WAL"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0;
-    if (m_walMode)
-        TLogCheckpointer::Attach(m_db);
-    Execute(u"PRAGMA synchronous=NORMAL"_s);
+    m_walMode = false;
+    if (!m_readOnly) {
+        m_walMode = QueryValue(u"PRAGMA journal_mode=WAL"_s).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0;
+        if (m_walMode)
+            TLogCheckpointer::Attach(m_db);
+        Execute(u"PRAGMA synchronous=NORMAL"_s);
+    }
     // A row that INSERT OR REPLACE (or UPDATE OR REPLACE) puts out of the way is deleted with
     // its delete triggers, so that the full-text index and kept counts lose it too.
     Execute(u"PRAGMA recursive_triggers=ON"_s);
     TFtsTokenizer::Register(m_db);
     m_catalogCache.Attach(m_db);
-    TAdsCatalog::EnsureSchema(*this);
+    if (!m_readOnly)
+        TAdsCatalog::EnsureSchema(*this);
 }
 
 void TAdsConnection::Disconnect()

@@ -29,6 +29,11 @@ public:
     // The folder; protocol paths may end in a separator. Changing it disconnects.
     void SetConnectPath(const QString& folder);
     QString ConnectPath() const { return m_path; }
+    // For a folder of another program that is only read: nothing is made or written there
+    // (no database, log or lock file), and a folder without a database fails to connect.
+    // Changing it disconnects.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return m_readOnly; }
     void SetBusyTimeout(int milliseconds);
 
     void Connect();
@@ -73,6 +78,7 @@ private:
     void ReleaseLocks();
 
     QString m_path;
+    bool m_readOnly = false;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     sqlite3* m_db = nullptr;
     bool m_walMode = false;

@@ -13,14 +13,15 @@ TADSCustomService::~TADSCustomService()
     m_table.Close();
 }
 
-void TADSCustomService::ConnectTo(const QString& folder)
+void TADSCustomService::ConnectTo(const QString& folder, bool readOnly)
 {
-    if (m_connection.IsConnected() && m_connection.ConnectPath() == folder)
+    if (m_connection.IsConnected() && m_connection.ConnectPath() == folder && m_connection.ReadOnly() == readOnly)
         return;
     m_query.Close();
     m_table.Close();
     m_connection.Disconnect();
     m_connection.SetConnectPath(folder);
+    m_connection.SetReadOnly(readOnly);
     m_connection.Connect();
 }
 

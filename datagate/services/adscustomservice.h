@@ -35,8 +35,8 @@ public:
     QString Description;
 
 protected:
-    // Points the connection at the folder unless it is connected there already.
-    void ConnectTo(const QString& folder);
+    // Points the connection at the folder unless it is connected there already, in that mode.
+    void ConnectTo(const QString& folder, bool readOnly = false);
 
     const TServiceEnvironment& m_environment;
     TAdsConnection m_connection;

@@ -89,7 +89,9 @@ void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStre
         m_pageQuerys.Dispatch(item, folder, result);
         return;
     }
-    ConnectTo(folder);
+    // A source of another program that the client only reads ("ReadOnlySource"): the
+    // office program's mandant folders.
+    ConnectTo(folder, values.Values(u"ReadOnlySource"_s) == u"1"_s);
     if (functionName == u"SAVEMESSAGE"_s) {
         SaveMessage(item, result);
     } else if (functionName == u"DELETEMESSAGE"_s) {

@@ -4,6 +4,7 @@
 #include "linehub/calls/callerdb.h"
 #include "dataclient/customresolverquery.h"
 #include "dataset/field.h"
+#include "wire/ebadstream.h"
 #include "dataclient/permissions.h"
 
 namespace qn {
@@ -102,9 +103,15 @@ QString TDataCallerNameStore::RecreateTable()
 std::vector<TAddressRow> TDataCallerNameStore::ReadAddresses(const QString& mandantFolder, qint32 afterId, int count)
 {
     TSeekMWQuery source(m_io);
+    source.ReadOnlySource = true; // the office program's folder
     source.SetDefinitions(AddressDefinitions(), {}, QStringLiteral("Adressen"), mandantFolder);
     source.Open();
-    Run(source, TCallerDB::AddressSql(afterId, count), TSeekMWQuery::kDefaultTimeoutMs);
+    source.SetSQL(TCallerDB::AddressSql(afterId, count));
+    source.ExecuteSQL(TSeekMWQuery::kDefaultTimeoutMs);
+    if (EBadStream::IsWrongSize(source.LastError()))
+        throw EPageTooLarge(source.LastError());
+    if (!source.LastError().isEmpty())
+        throw Exception(source.LastError());
     std::vector<TAddressRow> rows;
     for (source.First(); !source.Eof(); source.Next()) {
         rows.push_back({source.FieldByName(QStringLiteral("ID")).Value().toInt(), Text(source, QStringLiteral("NName")),

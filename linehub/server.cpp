@@ -2,6 +2,7 @@
 
 #include "foundation/timers/accronjob.h"
 #include "foundation/files/stringlist.h"
+#include "foundation/text/textutils.h"
 #include "wire/installedmandants.h"
 #include "linehub/jobs/queuethread.h"
 #include "platform/system/messagepump.h"
@@ -44,6 +45,13 @@ bool IsQueuedCommand(qint32 number)
     default:
         return false;
     }
+}
+
+// A message box's text as one log line.
+QString PlainMessage(const QString& html)
+{
+    return StripHtml(QString(html).replace(QStringLiteral("<br>"), QStringLiteral(" | "), Qt::CaseInsensitive))
+        .simplified();
 }
 
 } // namespace
@@ -125,6 +133,8 @@ bool TServer::Start()
     // All of linehub's data requests run in direct file mode.
     if (m_options.openDataConnection) {
         m_io = std::make_unique<TIO>(m_options.dataConnection);
+        // No window to show the connection's boxes in: their text goes to the log.
+        m_io->SetFailureHandler([this](const QString& html) { Notice(PlainMessage(html)); });
         if (!InitConnection(*m_io, false, true, m_options.programFolder, {}))
             qCWarning(lcServer) << "no datagate connection:" << m_io->LastOpenError();
     }

@@ -1,5 +1,6 @@
 #include "linehub/server.h"
 
+#include "foundation/ini/usermode.h"
 #include "foundation/timers/accronjob.h"
 #include "linehub/lines/eventmessage.h"
 #include "linehub/jobs/queuedexjob.h"
@@ -8,8 +9,11 @@
 #include "platform/system/postedmessage.h"
 #include "platform/lines/simulatedlineprovider.h"
 #include "tests/support/officeinstall.h"
+#include "tests/support/statusreply.h"
 #include "tests/support/tempenv.h"
+#include "ipc/datagateprotocol.h"
 #include "ipc/hubprotocol.h"
+#include "ipc/sessionid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -215,6 +219,40 @@ TEST_F(Server, ARebuildAskedForDuringTheShutdownIsDropped)
     EXPECT_EQ(QueueCount(), 0);
     EXPECT_TRUE(WaitForQueueEmpty(5000));
     EXPECT_FALSE(ran);
+}
+
+// linehub has no window for the data connection's boxes: their texts go to its log.
+TEST_F(Server, TheDataConnectionsBoxesGoToTheLog)
+{
+    QStringList notices;
+    options.notice = [&](const QString& line) { notices.append(line); };
+    options.openDataConnection = true;
+    options.dataConnection = TIOOptions {SessionId::NewId(), 200, 0, 200, u"no-such-program"_qs, [] {}};
+    TSimulatedLineProvider provider({u"TAPI"_qs});
+    TServer server(provider, options);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(server.DataConnection());
+    const struct {
+        const char* what;
+        qint32 command;
+        std::function<void(TInfoData&)> fill;
+        QString logged;
+    } cases[] = {
+        {"refused", datagate::command::AuthError, [](TInfoData& info) { info.AuthException = true; },
+         u"Keine Berechtigung! | Sie sind mit dem Server verbunden, Ihre Anforderung wurde aber zurückgewiesen."_qs},
+        {"given up", datagate::command::ConnectionLost, [](TInfoData& info) { info.TCPIPRECONNNUMBER = 199; },
+         u"Keine Verbindung zum Server: | Host: localhost Port: %1 | Fehlerinformationen: | Programm wird beendet. | "
+         "Die Verbindung konnte nicht wiederhergestellt werden."_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        test::StatusReply(*server.DataConnection(), c.command, c.fill);
+        const QString port = server.DataConnection()->Port();
+        EXPECT_EQ(notices, QStringList {QString(c.logged).replace(u"%1"_qs, port).simplified()})
+            << notices.join(u"\n"_qs).toStdString();
+    }
+    SetUserModeFolder({}); // the connection made the client root the settings folder
 }
 
 TEST_F(Server, SettingsWithoutAccountsLeaveAccountsAndLinesAlone)

@@ -69,6 +69,15 @@ void StartLinesetup(IShellLauncher& launcher)
 
 } // namespace
 
+std::unique_ptr<TIO> OpenDataConnection(TIOOptions options)
+{
+    auto connection = std::make_unique<TIO>(std::move(options));
+    connection->SetFailureHandler([](const QString& html) { ShowMessageBox(html); });
+    if (!InitConnection(*connection, false, true, {}, {}))
+        qWarning("phonedesk: no datagate connection: %s", qUtf8Printable(connection->LastOpenError()));
+    return connection;
+}
+
 int RunPhonedesk(int argc, char** argv)
 {
     TGuiStartup::PreferX11();
@@ -97,9 +106,7 @@ int RunPhonedesk(int argc, char** argv)
     std::shared_ptr<IShellLauncher> launcher = SystemShellLauncher();
 
     // The call journal reads through the program's own datagate, in direct file mode.
-    auto dataConnection = std::make_unique<TIO>();
-    if (!InitConnection(*dataConnection, false, true, {}, {}))
-        qWarning("phonedesk: no datagate connection: %s", qUtf8Printable(dataConnection->LastOpenError()));
+    std::unique_ptr<TIO> dataConnection = OpenDataConnection();
 
     TTapiClientOptions options;
     options.hub = MakeHubClientLink(std::move(client));

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "dataclient/io.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace qn {
 
@@ -17,6 +21,10 @@ void SendShowToRunningInstance(const QString& number);
 // The number field's text for the arguments of a start (number, name1, name2, name3): the
 // number, a blank and the names without their digits; empty without a number.
 QString NumberFromArgs(const QStringList& arguments);
+
+// phonedesk's own datagate, connected in direct file mode (a failed start is logged). A
+// connection that fails or is refused shows its German box before the program ends.
+std::unique_ptr<TIO> OpenDataConnection(TIOOptions options = {});
 
 // The whole program: single instance, hand-over to a running one, the window, the restart.
 int RunPhonedesk(int argc, char** argv);

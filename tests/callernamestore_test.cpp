@@ -1,9 +1,8 @@
 // The caller-name table through a real datagate started by a real connection of this test.
 #include "datagate/engine/adsconnection.h"
-#include "datagate/engine/adsfield.h"
-#include "datagate/engine/adstable.h"
 #include "linehub/calls/callerdb.h"
 #include "linehub/calls/datacallernamestore.h"
+#include "tests/support/officeaddresses.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/initconnection.h"
 #include "dataclient/io.h"
@@ -44,17 +43,6 @@ struct CallerNameStoreOnDatagate : ::testing::Test {
             fill(connection);
         }
         return folder;
-    }
-
-    static void CreateAddresses(TAdsConnection& connection)
-    {
-        TAdsTable addresses(&connection);
-        addresses.SetTableName(u"Adressen"_qs);
-        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
-                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
-                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
-                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
-        addresses.CreateTable();
     }
 
     static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -124,7 +112,7 @@ TEST_F(CallerNameStoreOnDatagate, AMandantWithoutAddressesFailsAndGetsNoFiles)
 TEST_F(CallerNameStoreOnDatagate, APageTooLargeForOneReplySaysSo)
 {
     const QString folder = Mandant(u"Gross"_qs, [](TAdsConnection& connection) {
-        CreateAddresses(connection);
+        test::CreateAddressTable(connection);
         // Three addresses of 2 MB each: two of them are more than one reply may carry.
         connection.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3) "
                            "INSERT INTO Adressen (NName, IX) SELECT 'Kunde' || i, "

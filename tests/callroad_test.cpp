@@ -11,6 +11,7 @@
 #include "linehub/testing/notificationrow.h"
 #include "platform/lines/simulatedlinecontrol.h"
 #include "tests/support/netnamespaces.h"
+#include "tests/support/officeaddresses.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
@@ -336,13 +337,7 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
         TAdsConnection connection;
         connection.SetConnectPath(folder);
         connection.Connect();
-        TAdsTable addresses(&connection);
-        addresses.SetTableName(u"Adressen"_qs);
-        addresses.FieldDefs() = {{u"ID"_qs, TAdsFieldType::AutoInc, 0},    {u"Abt"_qs, TAdsFieldType::String, 100},
-                                 {u"VName"_qs, TAdsFieldType::String, 50}, {u"NName"_qs, TAdsFieldType::String, 50},
-                                 {u"adr_42_"_qs, TAdsFieldType::String, 20}, {u"Ort"_qs, TAdsFieldType::String, 50},
-                                 {u"strasse"_qs, TAdsFieldType::String, 50}, {u"IX"_qs, TAdsFieldType::Blob, 0}};
-        addresses.CreateTable();
+        test::CreateAddressTable(connection);
         fill(connection);
     }
 

@@ -53,7 +53,8 @@ QByteArray Stream(const QList<Row>& rows, QList<TFieldDef> fields = kFields)
 const QString kTemplate = QStringLiteral("<b>[NAME]</b> [callfrom] [TIME] [DATE] an [CALLTO]");
 
 TStreamStorage Notification(const QList<Row>& rows, qint32 source = 9000, bool signal = true,
-                            const QString& sound = {}, const QString& templ = kTemplate)
+                            const QString& sound = {}, const QString& templ = kTemplate,
+                            const QList<TFieldDef>& fields = kFields)
 {
     TStreamStorage message;
     message.WriteInteger(hub::value::Dest, 8000);
@@ -63,8 +64,8 @@ TStreamStorage Notification(const QList<Row>& rows, qint32 source = 9000, bool s
     message.WriteString(hub::value::HTMLNotifier, templ);
     message.WriteString(hub::value::AccountName, QStringLiteral("030-555"));
     message.WriteString(hub::value::CallFrom, QStringLiteral("0301234567"));
-    message.WriteStream(hub::value::Struct, WriteFieldStructure(kFields));
-    message.WriteStream(hub::value::DataSet, Stream(rows));
+    message.WriteStream(hub::value::Struct, WriteFieldStructure(fields));
+    message.WriteStream(hub::value::DataSet, Stream(rows, fields));
     return message;
 }
 
@@ -178,6 +179,30 @@ TEST_F(Processing, FillsTheTemplateEscapedAndInOnePass)
     undated.subject = u"   "_qs;
     processor.HandleHubMessage(Notification({undated}));
     EXPECT_EQ(view.texts[0], u"<b>Müller</b> 0301234567   an 030-555"_qs);
+}
+
+// A peer may declare DATE as a float or a large integer: a value that is no date shows as
+// DATE 0 does.
+TEST_F(Processing, ADateOutOfRangeShowsNoTimeAndNoDate)
+{
+    const struct {
+        TFieldType type;
+        double date;
+    } cases[] = {{ftFloat, 1e13}, {ftFloat, 1e20}, {ftFloat, -1e20}, {ftLargeint, 1e13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        QList<TFieldDef> fields = kFields;
+        fields.last().type = c.type;
+        Row row {u"far"_qs};
+        row.date = c.date;
+        view.texts.clear();
+        view.items.clear();
+        processor.HandleHubMessage(Notification({row}, 9000, true, {}, kTemplate, fields));
+        ASSERT_EQ(view.texts.size(), 1);
+        EXPECT_EQ(view.texts[0], u"<b>Müller</b> 0301234567   an 030-555"_qs);
+        EXPECT_TRUE(view.items[0].Values[3].isEmpty()); // TIME
+        EXPECT_TRUE(view.items[0].Values[4].isEmpty()); // DATE
+    }
 }
 
 TEST_F(Processing, SameUidUpdatesInPlaceKeepingTemplateSoundAndSender)

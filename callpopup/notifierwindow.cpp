@@ -13,6 +13,7 @@
 #include "uikit/windows/placeatcursor.h"
 #include "uikit/windows/sizegrip.h"
 #include "uikit/windows/windowdrag.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -66,6 +67,7 @@ TQNNotifier::TQNNotifier(QWidget* parent)
 {
     setObjectName(QStringLiteral("QNNotifier"));
     setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
+    SetMainForm(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(9);
@@ -180,11 +182,14 @@ void TQNNotifier::resizeEvent(QResizeEvent* event)
 void TQNNotifier::ShowNotifier()
 {
     m_autoHide.Restart();
-    if (isVisible()) {
+    if (isVisible() && !isMinimized()) {
         m_list->viewport()->update();
         return;
     }
+    // Shown again normal, never iconic, and on top of the other windows.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    raise();
 }
 
 void TQNNotifier::ClearItems()
@@ -235,8 +240,12 @@ bool TQNNotifier::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         // Only a click takes the focus: the window never steals it from a passing mouse.
         activateWindow();
-        if (list && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            m_pressPoint = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (list && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // A press on a link opens it and drags nothing.
+            const QPoint point = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (m_list->AnchorAt(point).isEmpty())
+                m_pressPoint = point;
+        }
         break;
     case QEvent::MouseButtonRelease:
         m_pressPoint.reset();
@@ -274,6 +283,22 @@ void TQNNotifier::AskHideTime()
         WriteAutoHideSeconds(seconds);
         ShowNotifier();
     });
+}
+
+void TQNNotifier::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A minimise by the window manager hides the window and keeps its lines.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible())
+        QMetaObject::invokeMethod(this, &TQNNotifier::HideMinimised, Qt::QueuedConnection);
+}
+
+void TQNNotifier::HideMinimised()
+{
+    if (!isMinimized())
+        return;
+    hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 void TQNNotifier::closeEvent(QCloseEvent* event)

@@ -25,7 +25,8 @@ class TTAPIPopupMenu;
 // task-bar entry and shown without taking the focus. A black title panel with a hide button
 // sits above the list of lines; the window shows itself top right of the work area when a
 // notification changed the list. The hide button hides it and clears the lines; a close
-// (Alt+F4) only hides it. A set hide time hides it after a fade (see TNotifierAutoHide). The
+// (Alt+F4) and a minimise only hide it: without a task-bar entry a minimised window could not
+// be found again, and the next notification shows it. A set hide time hides it after a fade (see TNotifierAutoHide). The
 // window takes the keyboard focus only when clicked, never when the mouse passes over it.
 class TQNNotifier : public QWidget, public INotifierView {
     Q_OBJECT
@@ -75,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -83,6 +85,7 @@ protected:
 private:
     void UpdateMask();
     void HideAndClear();
+    void HideMinimised();
 
     TMessageListModel m_lines;
     TImageList m_pictures;

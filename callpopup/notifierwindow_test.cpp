@@ -3,15 +3,19 @@
 #include "callpopup/notifiermenu.h"
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
+#include "foundation/shell/shellex.h"
+#include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/ownermenus/banner.h"
 #include "uikit/ownermenus/menuitem.h"
 #include "uikit/screens/monitorlayout.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -55,6 +59,7 @@ struct Notifier : ::testing::Test {
 TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
 {
     EXPECT_EQ(window->windowTitle(), u"Meldungen und Nachrichten"_qs);
+    EXPECT_EQ(MainForm(), window.get()); // placement and dialog parents go by it
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -77,6 +82,24 @@ TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
     window->HideButton().click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->LineCount(), 0);
+}
+
+// The window has no task-bar entry: minimised, it hides, and the next notification shows it
+// again, normal and with every line.
+TEST_F(Notifier, AMinimiseHidesAndTheNextNotificationShowsTheWindowAgain)
+{
+    Notify(u"erste"_qs);
+    ASSERT_TRUE(window->isVisible());
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->LineCount(), 1);
+
+    Notify(u"zweite"_qs);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(window->LineCount(), 2);
 }
 
 TEST_F(Notifier, FadeShowsTheSecondsAndANotificationMidFadeKeepsEveryLine)
@@ -163,6 +186,52 @@ TEST_F(Notifier, PassingMouseNeverTakesTheFocusAClickDoes)
     QApplication::sendEvent(viewport, &press);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), window.get());
+}
+
+// A press on a mail or web link opens it; only a press beside the links drags the sender out.
+TEST_F(Notifier, APressOnALinkStartsNoDrag)
+{
+    auto launcher = std::make_shared<test::RecordingLauncher>();
+    TShellOpener opener(launcher);
+    window->List().SetShellOpener(&opener);
+    int drags = 0;
+    window->SetDragStarter([&](QDrag&) { ++drags; });
+    Notify(u"<A href=\"mailto:eva@example.org\">Eva</A> ruft an, bitte zurückrufen"_qs);
+    QApplication::processEvents();
+    TMessageListView& list = window->List();
+    QWidget* viewport = list.viewport();
+    const QRect line = list.visualRect(list.model()->index(0, 0));
+    std::optional<QPoint> onLink, beside;
+    for (int x = line.left(); x < line.right(); x += 2) {
+        const QPoint point(x, line.center().y());
+        if (!list.AnchorAt(point).isEmpty())
+            onLink = onLink.value_or(point);
+        else if (onLink && !beside && x > onLink->x() + 40)
+            beside = point;
+    }
+    ASSERT_TRUE(onLink && beside);
+
+    const struct {
+        const char* name;
+        QPoint at;
+        int drags;
+        size_t opened;
+    } cases[] = {{"on the link", *onLink, 0, 1}, {"beside it", *beside, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint away = c.at + QPoint(0, QApplication::startDragDistance() + 2);
+        auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseButtonPress, c.at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, c.at + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, away, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, away, Qt::LeftButton, Qt::NoButton);
+        ASSERT_TRUE(opener.WaitIdle(5000));
+        EXPECT_EQ(drags, c.drags);
+        EXPECT_EQ(launcher->Calls().size(), c.opened);
+    }
 }
 
 TEST_F(Notifier, HideStoresTheGeometryAndTheNextShowTakesItsSize)

@@ -1,6 +1,10 @@
 #include "phonedesk/maproute.h"
+#include "phonedesk/mapsetup.h"
 
+#include "tests/support/centredwindow.h"
 #include "tests/support/tempenv.h"
+#include "uikit/app/formsetuphook.h"
+#include "uikit/forms/formsetup.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,18 @@ TEST(MapRoute, SettingsRoundTripAndNoBaseAddressByDefault)
     const TMapSettings loaded = LoadMapSettings();
     EXPECT_EQ(loaded.startAddress, u"Hauptstr. 1 Berlin"_qs);
     EXPECT_EQ(loaded.view, 2);
+}
+
+// The settings dialog opens in the middle of the screen, as every dialog of the program.
+TEST(MapRoute, SettingsDialogOpensCentred)
+{
+    test::TempEnv env;
+    TFormSetupHook setupHook;
+    setupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
+    TMapSetup dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), u"Einstellen"_qs);
+    EXPECT_TRUE(test::CentredIn(dialog, ReadMonitorLayout().front().workArea)) << dialog.x() << "," << dialog.y();
 }
 
 } // namespace

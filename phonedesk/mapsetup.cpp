@@ -2,6 +2,7 @@
 
 #include "phonedesk/maproute.h"
 #include "uikit/app/formsetuphook.h"
+#include "uikit/screens/formplacement.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QComboBox>
@@ -50,6 +51,7 @@ TMapSetup::TMapSetup(QWidget* parent) : QDialog(parent)
     const TMapSettings settings = LoadMapSettings();
     m_start->setText(settings.startAddress);
     m_view->setCurrentIndex(std::clamp(settings.view, 0, 3));
+    SetScreenCentred(this, true);
     CallFormSetupHook(this, 1);
 }
 

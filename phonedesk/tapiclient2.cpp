@@ -16,6 +16,7 @@
 #include "uikit/sound/soundoutput.h"
 #include "uikit/windows/placeatcursor.h"
 #include "uikit/widgets/htmllabel.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -70,6 +71,7 @@ TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     m_clock.start();
     setObjectName(QStringLiteral("TapiClient2"));
     setWindowTitle(QStringLiteral("TAPI Wählen"));
+    SetMainForm(this);
     BuildForm();
     m_history = std::make_unique<THistoryMenu>(THistoryFile(), this);
     m_history->onPick = [this](const QString& text) { SetNumber(text); };

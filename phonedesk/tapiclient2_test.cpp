@@ -16,6 +16,7 @@
 #include "uikit/sound/soundoutput.h"
 #include "uikit/sound/wavedata.h"
 #include "uikit/windows/sizegrip.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -93,6 +94,7 @@ struct TapiWindow : ::testing::Test {
 TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberOnlyHangsUp)
 {
     auto window = Make();
+    EXPECT_EQ(MainForm(), window.get()); // placement and dialog parents go by it
     auto* dial = window->findChild<QPushButton*>(u"DialButtonX"_qs);
     ASSERT_TRUE(dial);
     EXPECT_FALSE(dial->isEnabled());

@@ -13,6 +13,9 @@ namespace qn {
 using TColor = quint32;
 
 inline constexpr TColor clNone = 0x1FFFFFFF;
+// The "default colour" of the look rules: a widget given it takes its palette role back from
+// its parent, a menu its menu colour.
+inline constexpr TColor clDefault = 0x20000000;
 inline constexpr TColor clSystemColorFlag = 0x80000000;
 
 constexpr TColor RGBColor(int red, int green, int blue)

@@ -189,6 +189,8 @@ private:
 
 QString FormatDateTime(const QString& format, TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return {};
     return TDateFormatter(value).run(format);
 }
 

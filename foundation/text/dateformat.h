@@ -12,6 +12,7 @@ namespace qn {
 //   c (short date, then long time unless h, n and s are all 0)   t (short time)   tt (long time)
 //   / (date separator)   : (time separator)   'text' "text" (literal)
 // Letters are case-insensitive; an m right after an h means minutes. Anything else is copied.
+// A value outside the valid range (IsValidDateTime) gives an empty text, as do the three below.
 QString FormatDateTime(const QString& format, TDateTime value);
 
 // "dd.mm.yyyy hh:nn:ss"; the time is left out when it shows as 00:00:00.

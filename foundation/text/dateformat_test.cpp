@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace qn;
@@ -51,6 +53,24 @@ TEST(DateFormat, UnclosedQuoteRunsToTheEnd)
     const TDateTime value = EncodeDate(2026, 3, 5);
     EXPECT_EQ(FormatDateTime(QStringLiteral("yyyy \"dd"), value), QStringLiteral("2026 dd"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("dd'"), value), QStringLiteral("05"));
+}
+
+// Dates from outside (a float or a huge integer in a DATE field) are formatted as nothing.
+TEST(DateFormat, InvalidValuesGiveEmptyTexts)
+{
+    const double values[] = {1e13, 1e20, -1e20, 2958466, -693594, std::nan(""), HUGE_VAL};
+    for (const double value : values) {
+        for (const char* format : {"hh:nn", "d.mmm", "dddd dd.mmmm yyyy", "c", "ampm"})
+            EXPECT_EQ(FormatDateTime(QLatin1String(format), value), QString()) << value << " " << format;
+        EXPECT_EQ(DateTimeToStr(value), QString()) << value;
+        EXPECT_EQ(DateToStr(value), QString()) << value;
+        EXPECT_EQ(TimeToStr(value), QString()) << value;
+        const TDateParts date = DecodeDate(value);
+        const TTimeParts time = DecodeTime(value);
+        EXPECT_EQ(date.year + date.month + date.day, 0) << value;
+        EXPECT_EQ(time.hour + time.minute + time.second + time.msec, 0) << value;
+        EXPECT_EQ(DayOfWeek(value), 0) << value;
+    }
 }
 
 } // namespace

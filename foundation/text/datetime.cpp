@@ -17,6 +17,7 @@ constexpr qint64 kMsecsPerDay = 86400000;
 struct TStamp { qint64 days; qint64 msecs; };
 
 // Splits a value into whole days and milliseconds of the day, carrying a rounded midnight.
+// Only valid values are split: a huge double has no integer of its own.
 TStamp toStamp(TDateTime value)
 {
     double whole = 0;
@@ -94,18 +95,24 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 TDateParts DecodeDate(TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return {};
     const QDate date = QDate::fromJulianDay(toStamp(value).days + kJulianDayOfZero);
     return {date.year(), date.month(), date.day()};
 }
 
 TTimeParts DecodeTime(TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return {};
     const qint64 ms = toStamp(value).msecs;
     return {int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000)};
 }
 
 int DayOfWeek(TDateTime value)
 {
+    if (!IsValidDateTime(value))
+        return 0;
     // Day 0 was a Saturday.
     const qint64 days = toStamp(value).days;
     return int(((days - 1) % 7 + 7) % 7) + 1;

@@ -29,10 +29,10 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 
 // Date and time of day of a value; the time is rounded to the millisecond (a value that
-// rounds up to midnight belongs to the next day).
+// rounds up to midnight belongs to the next day). An invalid value gives all parts 0.
 TDateParts DecodeDate(TDateTime value);
 TTimeParts DecodeTime(TDateTime value);
-// 1 = Sunday ... 7 = Saturday.
+// 1 = Sunday ... 7 = Saturday; 0 for an invalid value.
 int DayOfWeek(TDateTime value);
 
 // Whole days and time of day, as Int and Frac do for dates.

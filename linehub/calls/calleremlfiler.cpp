@@ -22,7 +22,7 @@ TFilePath TCallerEMLFiler::PlaceOfOwn(const TXData& own, const IClock& clock)
     TSmartEmailheader header;
     // Read back, such a uid is only upper-cased, and a time after the first day keeps its day.
     if (!own.uid.isEmpty() && std::all_of(own.uid.begin(), own.uid.end(), IsAsciiAlphanumeric)
-        && own.fileCreation >= 1 && DecodeDate(own.fileCreation).year <= 9999) {
+        && own.fileCreation >= 1 && IsValidDateTime(own.fileCreation)) {
         header.own.uid = own.uid.toUpper();
         header.own.fileCreation = own.fileCreation;
     } else {

@@ -22,6 +22,8 @@ QString FormatGroupCell(const QString& text)
 
 QString FormatDateTimeCell(TDateTime value, TDateTime now)
 {
+    if (!IsValidDateTime(value))
+        return {};
     const TDateTime day = DateOf(value);
     const TDateTime today = DateOf(now);
     QString format = QStringLiteral("ddd dd.mm.yy");

@@ -35,6 +35,8 @@ TEST(JournalCells, DatesNameTodayAndYesterdayAndMarkTheCurrentHour)
         { EncodeDateTime(2026, 12, 15, 23, 59, 59, 0), "Gestern 15.12.26<b><br>23:59" },
         { EncodeDateTime(2026, 12, 15, 14, 10, 0, 0), "Gestern 15.12.26<b><br>14:10" },
         { EncodeDateTime(2026, 12, 14, 9, 0, 0, 0), "Mo 14.12.26<b><br>09:00" },
+        { 1e13, "" }, // a DATE from outside that is no date shows nothing
+        { 1e20, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatDateTimeCell(c.value, now), QLatin1String(c.cell)) << c.cell;

@@ -16,6 +16,7 @@
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/widgets/htmllabel.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -44,6 +45,7 @@ TSetupFrm::TSetupFrm(TSetupFormOptions options, QWidget* parent)
 {
     setObjectName(QStringLiteral("SetupFrm"));
     setWindowTitle(QStringLiteral("Einstellen"));
+    SetMainForm(this);
     m_accounts.SetFilePath(m_options.accountsFile);
     m_accounts.SetMediaFolder(m_options.mediaFolder);
     m_accounts.SetDefaultTemplates(TServer::NotifierTemplate(), TServer::NotifierSmallTemplate());

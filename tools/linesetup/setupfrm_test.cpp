@@ -6,6 +6,7 @@
 #include "tools/linesetup/mandantlist.h"
 #include "tools/linesetup/testing/recordinghub.h"
 #include "ipc/hubprotocol.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -77,6 +78,7 @@ struct SetupForm : ::testing::Test {
 
 TEST_F(SetupForm, ShowingAsksForTheSettingsAndOnlyTheMatchingReplyFills)
 {
+    EXPECT_EQ(MainForm(), form.get()); // placement and dialog parents go by it
     ASSERT_EQ(hub->sent.size(), 1u);
     EXPECT_EQ(hub->sent[0].command, command::RequestSettings);
     EXPECT_NE(RequestId(), 0);

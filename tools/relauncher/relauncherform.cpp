@@ -3,6 +3,7 @@
 #include "foundation/text/minihtmlescape.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/screens/formplacement.h"
 #include "uikit/widgets/flatbutton.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -28,6 +29,7 @@ TForm1::TForm1(TRelaunchAction action, TRelaunchOptions options, QWidget* parent
     , m_sequence(std::move(options))
 {
     setWindowTitle(QStringLiteral("TAPI"));
+    SetMainForm(this);
     QFont formFont(QStringLiteral("Tahoma"));
     formFont.setPointSize(9);
     setFont(formFont);

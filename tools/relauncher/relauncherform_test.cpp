@@ -4,6 +4,7 @@
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/widgets/flatbutton.h"
 #include "uikit/widgets/htmllabel.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -60,6 +61,7 @@ TEST_F(RelauncherForm, ShowsTheHelpTextAndBothButtons)
     TForm1 form(TRelaunchAction::Wait, Options());
     form.show();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("TAPI"));
+    EXPECT_EQ(MainForm(), &form); // placement and dialog parents go by it
     EXPECT_EQ(form.StopButton().text(), QStringLiteral("TAPI Stop"));
     EXPECT_EQ(form.StartButton().text(), QStringLiteral("TAPI Start"));
     EXPECT_EQ(form.Label().HTMLText(), TForm1::kHelpText);

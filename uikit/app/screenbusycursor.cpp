@@ -34,14 +34,22 @@ TScreenBusyCursor::~TScreenBusyCursor()
 
 void TScreenBusyCursor::Install()
 {
-    QPointer<TScreenBusyCursor> self(this);
-    SetBusyCursorHandler([self](bool busy) {
-        if (self == nullptr)
+    // Another thread never touches this object, which the GUI thread may be freeing at that
+    // moment: its call goes to the application, and the GUI thread looks for the object then.
+    SetBusyCursorHandler([self = QPointer<TScreenBusyCursor>(this), gui = thread()](bool busy) {
+        if (QThread::currentThread() == gui) {
+            if (self)
+                self->Show(busy);
             return;
-        if (QThread::currentThread() == self->thread())
-            self->Show(busy);
-        else
-            QMetaObject::invokeMethod(self, [self, busy] { self->Show(busy); }, Qt::QueuedConnection);
+        }
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application, [self, busy] {
+                    if (self)
+                        self->Show(busy);
+                },
+                Qt::QueuedConnection);
+        }
     });
     m_installed = true;
 }

@@ -47,8 +47,11 @@ void TFormBlendHandler::Cover(QWidget* form)
     overlay->setObjectName(QStringLiteral("FormBlend"));
     overlay->setAttribute(Qt::WA_DeleteOnClose);
     overlay->setAttribute(Qt::WA_ShowWithoutActivating);
-    overlay->setGeometry(form->geometry());
-    new TBlendWait(overlay, form, true, kGreyAmount);
+    // The whole form is covered, its frame too; the picture of its inside lies in the frame.
+    const QRect bounds = form->frameGeometry();
+    overlay->setGeometry(bounds);
+    auto* blend = new TBlendWait(overlay, form, true, kGreyAmount);
+    blend->SetPictureOffset(form->geometry().topLeft() - bounds.topLeft());
     overlay->show();
     m_overlays.emplace_back(overlay);
 }

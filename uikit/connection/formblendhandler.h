@@ -12,7 +12,8 @@ namespace qn {
 bool IsCoverableForm(const QWidget* widget);
 
 // The overlays over the program's forms while the connection is lost: each covered form gets
-// a frameless stay-on-top window of its bounds showing the form's picture greyed.
+// a frameless stay-on-top window of its bounds (frame included) showing the form's picture
+// greyed.
 class TFormBlendHandler {
 public:
     TFormBlendHandler() = default;

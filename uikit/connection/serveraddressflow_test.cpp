@@ -97,11 +97,14 @@ TEST(FormBlendHandler, CoversFramedVisibleFormsWithTheirGreyedPicture)
     const std::vector<QWidget*> overlays = blends.Overlays();
     ASSERT_EQ(overlays.size(), 1u);
     QWidget* overlay = overlays[0];
-    EXPECT_EQ(overlay->geometry(), form.geometry());
+    // The form's bounds, its frame included.
+    ASSERT_NE(form.frameGeometry(), form.geometry()) << "the form has a frame";
+    EXPECT_EQ(overlay->frameGeometry(), form.frameGeometry());
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    // Grey with 60 of 255 of the red kept.
-    EXPECT_EQ(overlay->grab().toImage().pixel(20, 20), qRgb(118, 58, 58));
+    // Grey with 60 of 255 of the red kept, where the form's inside is.
+    const QPoint inside = form.geometry().topLeft() - form.frameGeometry().topLeft();
+    EXPECT_EQ(overlay->grab().toImage().pixel(inside + QPoint(20, 20)), qRgb(118, 58, 58));
     EXPECT_FALSE(IsCoverableForm(overlay)); // a second cover leaves overlays alone
     blends.RemoveAll();
     EXPECT_TRUE(blends.Overlays().empty());

@@ -15,7 +15,7 @@ bool IsEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A button given Enter acts as if clicked.
+// A button of the answers given Enter acts as if clicked; "Hilfe" leaves Enter to the box.
 TBoxKeyAction EnterOnButton(TBoxControl focus)
 {
     switch (focus) {
@@ -24,7 +24,7 @@ TBoxKeyAction EnterOnButton(TBoxControl focus)
     case TBoxControl::Accept: return TBoxKeyAction::CloseYes;
     case TBoxControl::No:
     case TBoxControl::Cancel: return TBoxKeyAction::CloseNo;
-    case TBoxControl::Help: return TBoxKeyAction::UnfoldHelp;
+    case TBoxControl::Help:
     case TBoxControl::Other:
     case TBoxControl::Combo: break;
     }

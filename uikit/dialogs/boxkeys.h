@@ -27,7 +27,6 @@ enum class TBoxKeyAction : quint8 {
     CloseYes, // the box closes with 1
     CloseNo,  // the box closes with 2
     FocusYes, FocusNo, FocusAccept, FocusCancel,
-    UnfoldHelp,
 };
 
 // What a key pressed in a box does. The box sees every key before its controls do.

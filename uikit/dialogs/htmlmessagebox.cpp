@@ -75,6 +75,8 @@ THtmlMessageBox::THtmlMessageBox(const TBoxScreen& screen, QWidget* parent)
         child->installEventFilter(this);
     resize(boxWidth, 187);
     CallFormSetupHook(this, 1);
+    // A scale file line scaled the box and its parts: the texts take its scaled width.
+    m_width = width();
 }
 
 void THtmlMessageBox::SetupMessage(const QString& text, const QString& helpText, const QString& caption)
@@ -145,18 +147,18 @@ void THtmlMessageBox::LayoutBox()
                                                   : m_messagePanel;
     const int gap = 2;
     const int fixed = gap + panel->height();
-    const int textHeight = m_message->heightForWidth(boxWidth);
-    const int helpHeight = m_helpPanel->isVisible() ? m_help->heightForWidth(boxWidth) + 5 : 0;
+    const int textHeight = m_message->heightForWidth(m_width);
+    const int helpHeight = m_helpPanel->isVisible() ? m_help->heightForWidth(m_width) + 5 : 0;
     // A box taller than its screen allows loses the bottom of its text, never its buttons.
     const int room = qMax(0, m_screen.MaxBoxHeight() - fixed);
     const int shownText = qMin(textHeight, qMax(0, room - helpHeight));
     const int shownHelp = qMin(helpHeight, room - shownText);
 
-    m_message->setGeometry(0, 0, boxWidth, shownText);
-    m_helpPanel->setGeometry(0, shownText, boxWidth, shownHelp);
-    m_help->setGeometry(0, 0, boxWidth, qMax(0, shownHelp - 5));
+    m_message->setGeometry(0, 0, m_width, shownText);
+    m_helpPanel->setGeometry(0, shownText, m_width, shownHelp);
+    m_help->setGeometry(0, 0, m_width, qMax(0, shownHelp - 5));
     panel->move(0, shownText + shownHelp + gap);
-    setFixedSize(boxWidth, shownText + shownHelp + fixed);
+    setFixedSize(m_width, shownText + shownHelp + fixed);
 }
 
 void THtmlMessageBox::Place()
@@ -239,7 +241,6 @@ bool THtmlMessageBox::HandleKey(const QWidget* receiver, QKeyEvent* event)
     case TBoxKeyAction::FocusNo: m_no->setFocus(); break;
     case TBoxKeyAction::FocusAccept: m_accept->setFocus(); break;
     case TBoxKeyAction::FocusCancel: m_cancel->setFocus(); break;
-    case TBoxKeyAction::UnfoldHelp: UnfoldHelp(); break;
     }
     return true;
 }

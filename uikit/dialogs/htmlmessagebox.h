@@ -76,6 +76,7 @@ private:
     void TakeForeground();
 
     TBoxScreen m_screen;
+    int m_width = 0; // as designed, or as the form set-up scaled it
     TBoxMode m_mode = TBoxMode::Message;
     QString m_helpText;
     bool m_anchorClicked = false;

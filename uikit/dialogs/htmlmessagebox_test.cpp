@@ -4,10 +4,14 @@
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 #include "uikit/app/formsetuphook.h"
+#include "uikit/forms/formhook.h"
+#include "uikit/forms/formsetup.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,7 +29,7 @@ T* part(const THtmlMessageBox& box, const char* name)
     return found;
 }
 
-enum class BoxKind { Message, Question, Input, InputNoCancel, ListOnly, ListOnlyMissing };
+enum class BoxKind { Message, Question, Input, InputNoCancel, ListOnly, ListOnlyMissing, MessageHelp, QuestionHelp };
 
 void setUp(THtmlMessageBox& box, BoxKind kind)
 {
@@ -38,6 +42,8 @@ void setUp(THtmlMessageBox& box, BoxKind kind)
         box.SetupInput({QStringLiteral(" Meier "), QStringLiteral("Name:"), {}, true, false, {}, {}});
         break;
     case BoxKind::ListOnly: box.SetupInput({QStringLiteral("Bonn"), QStringLiteral("Ort:"), {}, false, true, items, {}}); break;
+    case BoxKind::MessageHelp: box.SetupMessage(QStringLiteral("Gespeichert."), QStringLiteral("Mehr"), {}); break;
+    case BoxKind::QuestionHelp: box.SetupQuestion(QStringLiteral("Beenden?"), QStringLiteral("Mehr"), {}); break;
     case BoxKind::ListOnlyMissing:
         box.SetupInput({QStringLiteral("Berlin"), QStringLiteral("Ort:"), {}, false, true, items, {}});
         break;
@@ -76,6 +82,9 @@ TEST(HtmlMessageBox, KeysCloseMoveOrPassAsTheBoxSays)
         {"Enter in a list-only box gives the index", BoxKind::ListOnly, "", Qt::Key_Return, {}, kBoxYes, "1"},
         {"Esc in a list-only box gives -1", BoxKind::ListOnly, "", Qt::Key_Escape, {}, kBoxClose, "-1"},
         {"a default not in the list selects nothing", BoxKind::ListOnlyMissing, "", Qt::Key_Return, {}, kBoxYes, "-1"},
+        // Enter on "Hilfe" goes to the box's own rules, as any key there does.
+        {"Enter on Hilfe closes a message box", BoxKind::MessageHelp, "FBhelpS", Qt::Key_Return, {}, kBoxClose, nullptr},
+        {"Enter on Hilfe answers a question", BoxKind::QuestionHelp, "FBhelpQ", Qt::Key_Return, {}, kBoxYes, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +221,58 @@ TEST(HtmlMessageBox, WideScreensGetLargerFontsAndWiderButtons)
     wide.SetupMessage(QStringLiteral("Text"), {}, {});
     small.SetupMessage(QStringLiteral("Text"), {}, {});
     EXPECT_GT(wide.MessageLabel()->height(), small.MessageLabel()->height());
+}
+
+// A scale file line "TFVZ_BOX=<level>" scales the whole box: every button lies inside it,
+// with its caption (and glyph) whole.
+TEST(HtmlMessageBox, ScaledBoxesKeepEveryButtonWhole)
+{
+    test::TempEnv env;
+    TFormSetupHook setupHook;
+    setupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
+    const struct {
+        const char* line;
+        int percent;
+    } levels[] = {{"TFVZ_BOX=1\r\n", 120}, {"TFVZ_BOX=2\r\n", 140}};
+    for (const auto& level : levels) {
+        TFormHook formHook(QStringLiteral("phonedesk"), [](const QWidget*) { return 96.0; });
+        QFile file(formHook.ScaleFileName()); // read at the first form
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(level.line);
+        file.close();
+        for (const TBoxScreen& screen : {wideScreen, smallScreen}) {
+            for (const TBoxMode mode : {TBoxMode::Message, TBoxMode::Question, TBoxMode::Input}) {
+                SCOPED_TRACE(testing::Message() << level.percent << "% screen " << screen.geometry.width() << " mode "
+                                                << int(mode));
+                THtmlMessageBox box(screen);
+                box.SetForegroundTaker([](QWidget*) {});
+                EXPECT_EQ(FormScalePercent(&box), level.percent);
+                const QString text = QStringLiteral("Die Einstellungen wurden <b>gespeichert</b>.");
+                const QString help = QStringLiteral("Mehr dazu");
+                switch (mode) {
+                case TBoxMode::Message: box.SetupMessage(text, help, {}); break;
+                case TBoxMode::Question: box.SetupQuestion(text, help, {}); break;
+                case TBoxMode::Input: box.SetupInput({QStringLiteral("Müller"), text, help, false, false, {}, {}}); break;
+                }
+                box.show();
+                EXPECT_EQ(box.width(), 406 * level.percent / 100);
+                int shown = 0;
+                for (QPushButton* button : box.findChildren<QPushButton*>()) {
+                    if (!button->isVisible())
+                        continue;
+                    ++shown;
+                    const QRect inBox(button->mapTo(&box, QPoint(0, 0)), button->size());
+                    EXPECT_TRUE(box.rect().contains(inBox)) << qPrintable(button->text()) << " at " << inBox.x() << ","
+                                                            << inBox.y() << " " << inBox.width() << "x" << inBox.height();
+                    const int margins = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+                    const int glyph = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+                    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + glyph + margins, button->width())
+                        << qPrintable(button->text());
+                }
+                EXPECT_GE(shown, 2);
+            }
+        }
+    }
 }
 
 TEST(HtmlMessageBox, TextTallerThanTheScreenAllowsIsCutAboveTheButtons)

@@ -17,9 +17,25 @@ bool IsFramedForm(const QWidget* widget)
     return (type == Qt::Window || type == Qt::Dialog) && !(widget->windowFlags() & Qt::FramelessWindowHint);
 }
 
+// True when the window is the target or stands above it through transient parents.
+bool LeadsTo(const QWindow* window, const QWindow* target)
+{
+    constexpr int kMaxDepth = 64; // a chain never runs this long; it guards a cycle made elsewhere
+    for (int depth = 0; window && depth < kMaxDepth; ++depth, window = window->transientParent()) {
+        if (window == target)
+            return true;
+    }
+    return false;
+}
+
 bool IsCandidate(const QWidget* widget, const QWidget* form)
 {
-    return widget != form && IsFramedForm(widget) && widget->isVisible() && !widget->isMinimized();
+    if (widget == form || !IsFramedForm(widget) || !widget->isVisible() || widget->isMinimized())
+        return false;
+    // A window that already stands on the form would make the two each other's parent, and
+    // Qt's next modal window would search that circle forever.
+    const QWindow* own = form->windowHandle();
+    return !own || !LeadsTo(widget->windowHandle(), own);
 }
 
 } // namespace

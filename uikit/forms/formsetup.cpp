@@ -4,6 +4,7 @@
 #include "uikit/look/lookapply.h"
 #include "uikit/screens/formplacement.h"
 
+#include <QEvent>
 #include <QWidget>
 
 namespace qn {
@@ -26,6 +27,33 @@ void FitToMonitor(QWidget* form, const TMonitorLayout& layout)
         form->resize(size);
 }
 
+// Fits a form that opens centred when it first shows: only then has its layout given it its
+// size, and a move from its constructor keeps the window system from centring it.
+class TFitOnFirstShow : public QObject {
+public:
+    TFitOnFirstShow(QWidget* form, TMonitorLayout layout)
+        : QObject(form)
+        , m_layout(std::move(layout))
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Show comes before the window is mapped: the window opens where it belongs.
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            FitToMonitor(static_cast<QWidget*>(watched), m_layout);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TMonitorLayout m_layout;
+};
+
 } // namespace
 
 void ApplyFormSetup(QWidget* form, int code, const TMonitorLayout& layout)
@@ -36,8 +64,12 @@ void ApplyFormSetup(QWidget* form, int code, const TMonitorLayout& layout)
         if (TFormHook* hook = TFormHook::Instance())
             hook->HookForm(form);
     }
-    if (code != 0 && form->isWindow() && HasBorder(form))
-        FitToMonitor(form, layout);
+    if (code != 0 && form->isWindow() && HasBorder(form)) {
+        if (IsScreenCentred(form) && !form->isVisible())
+            new TFitOnFirstShow(form, layout);
+        else
+            FitToMonitor(form, layout);
+    }
     SetProperties(form);
 }
 

@@ -3,12 +3,15 @@
 #include "uikit/forms/dialogparent.h"
 #include "uikit/forms/formhook.h"
 #include "uikit/screens/formplacement.h"
+#include "tests/support/centredwindow.h"
 #include "tests/support/tempenv.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -65,6 +68,38 @@ TEST(FormSetup, BorderedFormsAreScaledFittedToTheirMonitorAndGetTheLookLast)
     EXPECT_FALSE(hook.IsHooked(&frameless));
 }
 
+// A form that opens centred is centred with the size its layout gives it when it shows,
+// on the monitor of the active form.
+TEST(FormSetup, CentredFormsOpenCentredOnTheChosenMonitor)
+{
+    test::TempEnv env;
+    QWidget active;
+    active.setGeometry(1400, 100, 300, 200); // on the second monitor
+    const struct {
+        const char* name;
+        bool activeForm;
+        QRect area;
+    } cases[] = {{"no active form", false, kLayout[0].workArea}, {"active form", true, kLayout[1].workArea}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.activeForm) {
+            active.show();
+            active.activateWindow();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), &active);
+        }
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("Wählen Sie hier den Namen oder die IP-Adresse Ihres Servers."), &dialog));
+        SetScreenCentred(&dialog, true);
+        ApplyFormSetup(&dialog, 1, kLayout);
+        dialog.show();
+        EXPECT_EQ(dialog.size(), dialog.sizeHint()) << "sized by its layout";
+        EXPECT_TRUE(test::CentredIn(dialog, c.area)) << dialog.x() << "," << dialog.y();
+        EXPECT_FALSE(IsScreenCentred(&dialog));
+    }
+}
+
 TEST(DialogParent, ParentlessDialogOpenedOverAModalGetsItAsTransientParent)
 {
     TDialogParentFilter filter;
@@ -88,6 +123,47 @@ TEST(DialogParent, ParentlessDialogOpenedOverAModalGetsItAsTransientParent)
     QWidget popup(nullptr, Qt::Popup);
     popup.show();
     EXPECT_EQ(popup.windowHandle()->transientParent(), nullptr);
+    SetMainForm(nullptr);
+    qApp->removeEventFilter(&filter);
+}
+
+// No transient parent chain of the application's windows runs in a circle.
+bool ChainsEnd()
+{
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        const QWindow* window = widget->windowHandle();
+        int steps = 0;
+        for (; window && steps < 16; ++steps)
+            window = window->transientParent();
+        if (window)
+            return false;
+    }
+    return true;
+}
+
+TEST(DialogParent, NeverMakesTwoWindowsEachOthersParent)
+{
+    TDialogParentFilter filter;
+    qApp->installEventFilter(&filter);
+    QWidget first;
+    first.show();
+    QWidget mainForm(nullptr, Qt::FramelessWindowHint); // as callpopup's: never a parent itself
+    SetMainForm(&mainForm);
+    mainForm.show();
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    ASSERT_NE(modal.windowHandle(), nullptr);
+    EXPECT_EQ(modal.windowHandle()->transientParent(), first.windowHandle());
+    first.hide();
+    first.show(); // the modal window stands on it: it must not become its parent
+    EXPECT_EQ(first.windowHandle()->transientParent(), nullptr);
+    ASSERT_TRUE(ChainsEnd()); // else the next modal window hangs the GUI thread
+    QDialog another;
+    another.setModal(true);
+    another.show();
+    EXPECT_EQ(another.windowHandle()->transientParent(), modal.windowHandle());
+    EXPECT_TRUE(ChainsEnd());
     SetMainForm(nullptr);
     qApp->removeEventFilter(&filter);
 }

@@ -45,7 +45,7 @@ void TBlendWait::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawImage(0, 0, m_picture);
+    painter.drawImage(m_offset, m_picture);
 }
 
 } // namespace qn

@@ -14,6 +14,9 @@ public:
     TBlendWait(QWidget* owner, QWidget* source, bool greyscale, int amount);
 
     const QImage& Picture() const { return m_picture; }
+    // Where the picture's top-left corner lies in the cover (0, 0 unless set): a cover over a
+    // window's frame draws the window's inside inside the frame.
+    void SetPictureOffset(const QPoint& offset) { m_offset = offset; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -21,6 +24,7 @@ protected:
 
 private:
     QImage m_picture;
+    QPoint m_offset;
 };
 
 // The window's picture as it is on screen (only its inside with clientOnly); an empty image

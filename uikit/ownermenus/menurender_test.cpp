@@ -280,5 +280,15 @@ TEST(MenuRender, ColourShowsOnlyWithTheBackgroundOption)
     EXPECT_EQ(t.Hovered(nullptr).pixel(r.right() - 2, r.center().y()), Rgb(clYellow));
 }
 
+// clDefault, as a look file may set it, is the menu colour, not black.
+TEST(MenuRender, DefaultColourPaintsTheMenuColour)
+{
+    TTwoItems t;
+    t.menu.SetOptions(TOxm::oxmBackground);
+    t.menu.SetColor(clDefault);
+    const QRect r = t.menu.actionGeometry(t.second);
+    EXPECT_EQ(t.Hovered(nullptr).pixel(r.right() - 2, r.center().y()), Rgb(clMenu));
+}
+
 } // namespace
 } // namespace qn

@@ -61,7 +61,8 @@ ToxMenuBack* TOwnerDrawnMenu::EffectiveBackground() const
 
 TColor TOwnerDrawnMenu::EffectiveColor() const
 {
-    return m_opener ? m_opener->SubMenuColor() : m_data->Color();
+    const TColor color = m_opener ? m_opener->SubMenuColor() : m_data->Color();
+    return color == clDefault ? clMenu : color;
 }
 
 bool TOwnerDrawnMenu::BannerShown() const

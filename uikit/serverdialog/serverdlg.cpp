@@ -4,6 +4,7 @@
 #include "foundation/ini/usermode.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/screens/formplacement.h"
 #include "uikit/serverdialog/serverentrydelegate.h"
 #include "uikit/serverdialog/serverlist.h"
 #include "uikit/widgets/htmllabel.h"
@@ -132,6 +133,8 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     m_box->addItems(ServerChoices(stored, m_current));
     SelectCurrent();
     UpdateOk();
+    // Centred on the screen unless the caller places it.
+    SetScreenCentred(this, true);
     CallFormSetupHook(this, 1);
 }
 
@@ -254,8 +257,10 @@ void TServerDlg::reject()
 int AskServerAddress(QString& address, quint16 port, const QRect& below, bool restartWording)
 {
     TServerDlg dialog(address, port, restartWording);
-    if (!below.isEmpty())
+    if (!below.isEmpty()) {
+        SetScreenCentred(&dialog, false);
         dialog.move(below.right() - dialog.width() + 1, below.bottom() + 1 + 2);
+    }
     const int result = dialog.exec();
     if (result == TServerDlg::Confirmed)
         address = dialog.Address();

@@ -1,7 +1,10 @@
 #include "uikit/serverdialog/serverdlg.h"
 
 #include "foundation/ini/usermode.h"
+#include "tests/support/centredwindow.h"
 #include "tests/support/tempenv.h"
+#include "uikit/app/formsetuphook.h"
+#include "uikit/forms/formsetup.h"
 #include "uikit/serverdialog/serverentrydelegate.h"
 #include "uikit/serverdialog/serverlist.h"
 
@@ -113,4 +116,15 @@ TEST(ServerDlg, DiscoveredServerIsListedOnTopAndMarkedRed)
 
     // The port is text, never markup.
     EXPECT_TRUE(ServerEntryMarkup(u"a"_qs, u"<i>1"_qs).contains(u"&lt;i&gt;1"));
+}
+
+// Opened by itself the dialog is centred on the screen.
+TEST(ServerDlg, OpensCentred)
+{
+    test::TempEnv env;
+    TFormSetupHook setupHook;
+    setupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
+    TServerDlg dialog(u"localhost"_qs, 0, false);
+    dialog.show();
+    EXPECT_TRUE(test::CentredIn(dialog, ReadMonitorLayout().front().workArea)) << dialog.x() << "," << dialog.y();
 }

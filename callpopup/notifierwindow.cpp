@@ -186,8 +186,10 @@ void TQNNotifier::ShowNotifier()
         m_list->viewport()->update();
         return;
     }
-    // Shown again normal, never iconic, and on top of the other windows.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Shown again normal, never iconic, and on top of the other windows. (Under X11 leaving
+    // the minimised state maps the window: only now, when it is to be seen.)
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
 }
@@ -295,10 +297,8 @@ void TQNNotifier::changeEvent(QEvent* event)
 
 void TQNNotifier::HideMinimised()
 {
-    if (!isMinimized())
-        return;
-    hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isMinimized() && isVisible())
+        hide();
 }
 
 void TQNNotifier::closeEvent(QCloseEvent* event)

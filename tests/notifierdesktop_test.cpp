@@ -1,0 +1,145 @@
+// callpopup on a real X server with a window manager: a notifier the user minimised comes
+// back with the next message (it has no task-bar entry through which it could be found).
+#include "callpopup/basisaccounts.h"
+#include "callpopup/messagestructure.h"
+#include "ipc/pipeclientconnect.h"
+#include "platform/processes/processlauncher.h"
+#include "platform/processes/programregistry.h"
+#include "tests/support/messagetable.h"
+#include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
+#include "tests/support/xdesktop.h"
+#include "wire/fieldstructure.h"
+#include "wire/recordrows.h"
+#include "wire/transportheader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qn;
+
+const QString kTitle = QStringLiteral("Meldungen und Nachrichten");
+
+struct NotifierDesktop : ::testing::Test {
+    test::TempEnv env;
+    test::XDesktop desktop;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QString told; // the standard error of linehub and the notifier it started
+
+    void SetUp() override
+    {
+        const QStringList missing = test::XDesktop::MissingTools();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "no X desktop here, missing: " << missing.join(u' ').toStdString();
+        ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (const auto notifier = ProgramRegistry::findFirst(u"TQNNotifier"_qs))
+            ProcessLauncher::end(notifier->pid);
+        for (auto& process : processes) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcess* Start(const QString& name)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
+        values.insert(u"DISPLAY"_qs, desktop.Display());
+        values.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        values.insert(u"QT_LOGGING_RULES"_qs, u"qn.callpopup.lines.debug=true"_qs);
+        process->setProcessEnvironment(values);
+        QProcess* raw = process.get();
+        QObject::connect(raw, &QProcess::readyReadStandardError,
+                         [this, raw] { told += QString::fromLocal8Bit(raw->readAllStandardError()); });
+        process->start(QCoreApplication::applicationDirPath() + u'/' + name, QStringList());
+        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
+        processes.push_back(std::move(process));
+        return raw;
+    }
+
+    static void WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // An e-mail row of the message table, as the mail side posts it to every client.
+    static QByteArray MailRow(const QString& uid, const QString& from)
+    {
+        const QList<TFieldDef> fields = test::MessageTableFields();
+        QVariantList values(fields.size());
+        auto set = [&](const QString& name, const QVariant& value) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                    values[i] = value;
+            }
+        };
+        set(u"MSGUID"_qs, uid);
+        set(u"MSGTYPE"_qs, 1);
+        set(u"MSGACCOUNT"_qs, u"info@firma.de"_qs);
+        set(u"MSGFROM"_qs, from);
+        set(u"MSGSUBJECT"_qs, u"Angebot"_qs);
+        TRecordRows rows(fields);
+        rows.Append(values);
+        return WriteRecordStream(fields, rows);
+    }
+};
+
+TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
+{
+    WriteFile(TBasisAccounts::FileName(), "1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
+    WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
+    Start(u"pipehost"_qs);
+    Start(u"linehub"_qs); // starts its notifier on the desktop
+    ASSERT_TRUE(test::WaitUntil([] { return ProgramRegistry::findFirst(u"TQNNotifier"_qs).has_value(); }, 15000))
+        << told.toStdString();
+
+    TPipeConnectOptions options;
+    options.programPath = u"/nonexistent/pipehost"_qs;
+    options.startWaitMs = 0;
+    TPipeClientConnect mailSide(nullptr, TIdentity {}, options);
+    ASSERT_TRUE(test::WaitUntil([&] { return mailSide.Connect(); }, 10000));
+    auto post = [&](const QString& uid, const QString& from) {
+        QByteArray message;
+        WriteTransportMessage(-1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, MailRow(uid, from));
+        return mailSide.SendToDestinations(message, {8000});
+    };
+
+    // The notifier joins the pipe host a little after it registered: the first row is posted
+    // again (the same line is only updated) until it is shown.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        post(u"mail-1"_qs, u"eva@example.org"_qs);
+        return test::WaitUntil([&] { return told.contains(u"eva@example.org"_qs); }, 500);
+    }, 15000)) << told.toStdString();
+    std::optional<QString> window;
+    ASSERT_TRUE(test::WaitUntil([&] { return (window = desktop.VisibleWindow(kTitle)).has_value(); }, 15000))
+        << told.toStdString();
+
+    // The window manager's minimise: the window goes away, as a hide does.
+    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"windowminimize"_qs, *window}));
+    ASSERT_TRUE(test::WaitUntil([&] { return !desktop.VisibleWindow(kTitle); }, 10000));
+
+    ASSERT_TRUE(post(u"mail-2"_qs, u"max@example.org"_qs));
+    ASSERT_TRUE(test::WaitUntil([&] { return told.contains(u"max@example.org"_qs); }, 15000)) << told.toStdString();
+    EXPECT_TRUE(test::WaitUntil([&] { return desktop.VisibleWindow(kTitle).has_value(); }, 10000))
+        << "the notifier stays minimised";
+    const std::optional<QString> shown = desktop.VisibleWindow(kTitle);
+    ASSERT_TRUE(shown);
+    const std::optional<QString> state = desktop.Run(u"xprop"_qs, {u"-id"_qs, *shown, u"_NET_WM_STATE"_qs});
+    ASSERT_TRUE(state);
+    EXPECT_FALSE(state->contains(u"_NET_WM_STATE_HIDDEN"_qs)) << state->toStdString();
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "tests/support/xdesktop.h"
+
+#include "tests/support/waituntil.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace qn::test {
+
+namespace {
+
+const QStringList kTools = {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+                            QStringLiteral("xprop")};
+
+// The first display from a start of the process's own without a server's lock file.
+int FreeDisplay()
+{
+    const int first = 400 + int(getpid() % 400);
+    for (int display = first; display < first + 200; ++display) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))
+            && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+            return display;
+    }
+    return -1;
+}
+
+} // namespace
+
+XDesktop::~XDesktop()
+{
+    // The window manager first, then the server it runs on.
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        (*it)->terminate();
+        if (!(*it)->waitForFinished(5000)) {
+            (*it)->kill();
+            (*it)->waitForFinished(5000);
+        }
+    }
+}
+
+QStringList XDesktop::MissingTools()
+{
+    QStringList missing;
+    for (const QString& tool : kTools) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing.append(tool);
+    }
+    return missing;
+}
+
+QProcess* XDesktop::Launch(const QString& program, const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Display());
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    QProcess* raw = process.get();
+    m_processes.push_back(std::move(process));
+    return raw->waitForStarted(5000) ? raw : nullptr;
+}
+
+bool XDesktop::Start(int timeoutMs)
+{
+    m_display = FreeDisplay();
+    if (m_display < 0) {
+        m_error = QStringLiteral("no free display");
+        return false;
+    }
+    QProcess* server = Launch(QStringLiteral("Xvfb"), {Display(), QStringLiteral("-screen"), QStringLiteral("0"),
+                                                       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                                       QStringLiteral("tcp")});
+    const bool serverUp = server && WaitUntil([this] { return Run(QStringLiteral("xprop"), {QStringLiteral("-root")}, 2000).has_value(); }, timeoutMs, 50);
+    if (!serverUp) {
+        m_error = QStringLiteral("Xvfb did not start on ") + Display();
+        return false;
+    }
+    QProcess* manager = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    const bool managerUp = manager && WaitUntil([this] {
+        const std::optional<QString> check = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2000);
+        return check && check->contains(QStringLiteral("window id"));
+    }, timeoutMs, 50);
+    if (!managerUp) {
+        m_error = QStringLiteral("openbox did not start on ") + Display();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> XDesktop::Run(const QString& tool, const QStringList& arguments, int timeoutMs) const
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Display());
+    process.setProcessEnvironment(environment);
+    process.start(tool, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+std::optional<QString> XDesktop::VisibleWindow(const QString& title) const
+{
+    const std::optional<QString> found = Run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'});
+    if (!found || found->trimmed().isEmpty())
+        return std::nullopt;
+    return found->trimmed().section(u'\n', 0, 0);
+}
+
+} // namespace qn::test

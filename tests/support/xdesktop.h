@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qn::test {
+
+// A private X server (Xvfb) with a window manager (openbox) for the tests that only a real
+// desktop shows: minimising, mapping, placement by the window manager. The X tools that the
+// test drives (xdotool, xprop) run against it. Everything goes with the object.
+class XDesktop {
+public:
+    XDesktop() = default;
+    ~XDesktop();
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+
+    // The programs a desktop needs; what is missing, for a test that skips without them.
+    static QStringList MissingTools();
+    // Starts the server on a free display and the window manager on it; false (with the
+    // reason in Error()) when either does not come up within the time-out.
+    bool Start(int timeoutMs = 20000);
+    QString Error() const { return m_error; }
+    // ":<number>", for the DISPLAY of the programs under test.
+    QString Display() const { return u':' + QString::number(m_display); }
+
+    // Runs an X tool on the display; its standard output, none when it fails.
+    std::optional<QString> Run(const QString& tool, const QStringList& arguments, int timeoutMs = 10000) const;
+    // The first window of that title that is mapped and viewable; none when there is none.
+    std::optional<QString> VisibleWindow(const QString& title) const;
+
+private:
+    QProcess* Launch(const QString& program, const QStringList& arguments);
+
+    int m_display = -1;
+    QString m_error;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace qn::test

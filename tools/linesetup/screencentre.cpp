@@ -1,18 +1,13 @@
 #include "tools/linesetup/screencentre.h"
 
-#include <QScreen>
-#include <QWidget>
+#include "uikit/screens/formplacement.h"
 
 namespace qn {
 
-void CentreOnScreen(QWidget* window)
+void CentreOnScreen(QWidget* window, const TMonitorLayout& layout)
 {
-    const QScreen* screen = window->screen();
-    if (!screen)
-        return;
-    QRect placed = window->frameGeometry();
-    placed.moveCenter(screen->availableGeometry().center());
-    window->move(placed.topLeft());
+    SetScreenCentred(window, true);
+    KeepFormOnMonitor(window, true, layout);
 }
 
 } // namespace qn

@@ -8,9 +8,7 @@
 #include "uikit/widgets/htmllabel.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,12 +71,10 @@ TForm1::~TForm1() = default;
 
 void TForm1::CenterOnScreen()
 {
+    // In the work area of the monitor the placement rules choose.
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    SetScreenCentred(this, true);
+    KeepFormOnMonitor(this, true);
 }
 
 void TForm1::SetButtonsEnabled(bool enabled)

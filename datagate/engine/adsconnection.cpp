@@ -199,6 +199,11 @@ QVariant TAdsConnection::QueryValue(const QString& sql, const QVariantList& valu
     return value;
 }
 
+qint64 TAdsConnection::DataVersion()
+{
+    return QueryValue(u"PRAGMA data_version"_s).toLongLong();
+}
+
 QVector<QVariantList> TAdsConnection::QueryRows(const QString& sql, const QVariantList& values)
 {
     Handle();

@@ -48,6 +48,9 @@ public:
     int Execute(const QString& sql, const QVariantList& values = {});
     QVariant QueryValue(const QString& sql, const QVariantList& values = {});
     QVector<QVariantList> QueryRows(const QString& sql, const QVariantList& values = {});
+    // Differs from the last answer whenever another connection has committed a change to the
+    // folder's tables since then (SQLite's data version); inside a read, that of its state.
+    qint64 DataVersion();
 
     // Write transaction: takes the write lock at once, so that no reader in it has to
     // be upgraded later (which could fail on a busy database).

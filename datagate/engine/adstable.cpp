@@ -183,6 +183,8 @@ QVector<TAdsOrderTerm> TAdsTable::OrderTerms()
 void TAdsTable::ReadRowIds()
 {
     TAdsConnection& connection = *Connection();
+    // Taken first: a change while the ids are read makes the next check read them again.
+    m_rowsVersion = connection.DataVersion();
     QString where;
     TTranslatedSql condition;
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
@@ -255,6 +257,15 @@ void TAdsTable::PrepareRowCount()
     }
     if (rows > m_blockRows)
         connection.KeptCounts().Make(connection, stored, *field);
+}
+
+bool TAdsTable::FollowChanges()
+{
+    CheckActive();
+    if (Connection()->DataVersion() == m_rowsVersion)
+        return false;
+    Refresh();
+    return true;
 }
 
 void TAdsTable::Reorder()

@@ -54,6 +54,9 @@ public:
     // answer its filter's row count when the view is too large to read whole and they are
     // missing (inside a transaction they cannot be made, and the view counts its rows).
     void PrepareRowCount();
+    // When another connection has changed the folder's tables since the row ids were read:
+    // reads them again, the current row staying current where it is still there, and true.
+    bool FollowChanges();
 
 protected:
     QVector<TAdsFieldDef> DoOpen() override;
@@ -102,6 +105,7 @@ private:
     QHash<qint64, int> m_readAheadIndex; // row id to its row in m_readAheadRows, until used
     TAdsRowStore m_jumpRow; // a row read on its own
     int m_lastLoadedRow = -2;
+    qint64 m_rowsVersion = -1; // the data version the row ids were read at
 };
 
 } // namespace qn

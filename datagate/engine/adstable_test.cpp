@@ -542,6 +542,36 @@ TEST_F(AdsTableTest, LargeViewsReadInBlocksShowWhatWholeViewsShow)
     }
 }
 
+TEST_F(AdsTableTest, ViewsFollowAnotherConnectionsChangesWhenAskedStayingOnTheirRow)
+{
+    CreatePeople();
+    for (const int blockRows : {TAdsViewRows::kBlockRows, 2}) {
+        SCOPED_TRACE(blockRows);
+        TAdsTable table(&connection);
+        table.SetTableName(u"People"_s);
+        table.SetIndexName(u"AGE"_s);
+        table.SetBlockRows(blockRows);
+        table.Open();
+        ASSERT_TRUE(table.Locate(u"NAME"_s, u"Anna"_s));
+        EXPECT_FALSE(table.FollowChanges());
+
+        TAdsConnection other;
+        other.SetConnectPath(dir.path());
+        other.Connect();
+        other.Execute(u"INSERT INTO People (NAME, AGE) VALUES ('Emil', 60)"_s);
+        EXPECT_TRUE(table.FollowChanges());
+        EXPECT_EQ(table.FieldByName(u"NAME"_s).AsString(), u"Anna"_s);
+        EXPECT_EQ(table.RecNo(), 4);
+        EXPECT_EQ(table.RecordCount(), 5);
+        EXPECT_FALSE(table.FollowChanges());
+        EXPECT_EQ(Names(table), (QStringList{u"Emil"_s, u"carl"_s, u"bert"_s, u"Anna"_s, u"Dora"_s}));
+
+        other.Execute(u"DELETE FROM People WHERE NAME = 'Emil'"_s);
+        EXPECT_TRUE(table.FollowChanges());
+        EXPECT_EQ(Names(table), (QStringList{u"carl"_s, u"bert"_s, u"Anna"_s, u"Dora"_s}));
+    }
+}
+
 TEST_F(AdsTableTest, DateRangeFiltersCountMidnightOnce)
 {
     TAdsTable table(&connection);

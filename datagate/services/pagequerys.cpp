@@ -11,6 +11,9 @@
 #include "wire/internalmessage.h"
 #include "wire/servicestream.h"
 
+#include <QRandomGenerator>
+
+#include <atomic>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -64,11 +67,20 @@ protected:
             m_table.SetIndexName(name);
     }
     void BeforeOpen() override { m_table.PrepareRowCount(); }
+    bool RereadWhenChanged() override { return m_table.FollowChanges(); }
 
 private:
     TAdsTable m_table;
     QString m_filter;
 };
+
+// Unique in the process; a datagate started anew does not count on from where one before it
+// was, so a client's stamp of an earlier datagate is not taken for one of now.
+qint64 NextStamp()
+{
+    static std::atomic<qint64> last {qint64(QRandomGenerator::global()->bounded(1 << 30)) << 16};
+    return ++last;
+}
 
 } // namespace
 
@@ -114,11 +126,25 @@ void TCustomPageQuery::Call(TServiceStream& item, const QString& folder, QList<T
             DataSet().Open();
             AfterOpen();
             m_opened = true;
+            // A view reads each page in a read of its own: its pages carry the state's stamp.
+            if (ReadsOnly())
+                Stamp = NextStamp();
+        } else if (RereadWhenChanged()) {
+            // The page is read from the changed table, from the row the cursor stands on.
+            Position = DataSet().RecNo();
+            Total = DataSet().RecordCount();
+            Stamp = NextStamp();
         }
         SetIndex(values.Values(u"IndexName"_s));
         const qint64 gotoId = StrToInt64Def(values.Values(u"PageGotoID"_s), 0);
-        result[kResultStatus] = TTransferHelper(item, DataSet(), m_environment.retry)
-                                    .WritePage(PageSize, gotoId, Position, Total, Key, PageNumber);
+        const QString known = values.Values(u"PageModeStamp"_s);
+        if (Stamp != 0 && gotoId == 0 && known == QString::number(Stamp))
+            result[kResultStatus] = ConfirmUnchanged(item);
+        else
+            result[kResultStatus] = TTransferHelper(item, DataSet(), m_environment.retry)
+                                        .WritePage(PageSize, gotoId, Position, Total, Key, PageNumber);
+        if (Stamp != 0)
+            item.Values().SetValue(u"PageModeStamp"_s, QString::number(Stamp));
         m_environment.Log(u"Result[Arg_Back] :"_s + result[kResultStatus].ToString());
     } catch (const std::exception& error) {
         const QString text = u"TCustomPageQuery.Call:"_s + ItemErrorDetails(m_environment.CleanError(error), item);
@@ -126,6 +152,15 @@ void TCustomPageQuery::Call(TServiceStream& item, const QString& folder, QList<T
         item.Clear();
         m_environment.Log(u"Error,TCustomPageQuery.Call:"_s + text);
     }
+}
+
+QString TCustomPageQuery::ConfirmUnchanged(TServiceStream& item)
+{
+    TStringList& values = item.Values();
+    values.SetValue(u"PageModeUnchanged"_s, u"1"_s);
+    values.SetValue(u"PageModeUID"_s, Key);
+    values.SetValue(u"TotalRowsAffected"_s, QString::number(Total));
+    return QString::number(Total) + u" Datensätze"_s;
 }
 
 TPageQuerys::TPageQuerys(const TServiceEnvironment& environment) : m_environment(environment)

@@ -35,6 +35,9 @@ public:
     int PageSize = 0;
     int Position = 0;
     int Total = 0;
+    // "PageModeStamp": names the state of the table that a view's pages are read from; 0
+    // for a query, whose rows are one state read when it opened.
+    qint64 Stamp = 0;
 
 protected:
     virtual TAdsDataSet& DataSet() = 0;
@@ -44,11 +47,17 @@ protected:
     virtual void AfterOpen() {}
     // True when the source only reads, so that a page may be read in one read transaction.
     virtual bool ReadsOnly() const { return false; }
+    // A view reads its pages from the table as it is then: true when the table changed since
+    // the page before, its rows read again with the current row kept where it still is.
+    virtual bool RereadWhenChanged() { return false; }
     virtual void SetIndex(const QString& name) = 0;
 
     const TServiceEnvironment& m_environment;
 
 private:
+    // Page values of a stamp the client's rows still have: no rows, "PageModeUnchanged".
+    QString ConfirmUnchanged(TServiceStream& item);
+
     TConnectionPool& m_pool;
     std::unique_ptr<TAdsConnection> m_connection; // its own while the cursor lives
     bool m_opened = false;

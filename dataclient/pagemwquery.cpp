@@ -59,8 +59,10 @@ void TPageMWQuery::AddRequestParams(TServiceStream& item)
 {
     m_lastRequestTick = m_clock.TickCount();
     if (m_readAheadPage != 0) {
-        // A read-ahead changes nothing of the query's own state.
+        // A read-ahead, or the confirmation of one, changes nothing of the query's own state.
         WritePageValues(item, m_readAheadPage, 0);
+        if (!m_confirmStamp.isEmpty())
+            item.Values().SetValue(QStringLiteral("PageModeStamp"), m_confirmStamp);
         return;
     }
     const bool pageLoad = PagedProvider().IsPagedLoad();
@@ -103,6 +105,7 @@ void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
     const int page = std::max(m_replyPage, 1);
     if (!pageLoad && page == 1) {
         // A new query: its first page straight in, empty slots for the rest.
+        m_rowsStamp = reply.Values().Values(QStringLiteral("PageModeStamp"));
         const int rowsBefore = provider.GetRecordCount();
         LoadFromStream(data);
         values.CheckRowsReceived(provider.GetRecordCount() - rowsBefore);
@@ -112,6 +115,7 @@ void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
         // Every other page lands at its own place, also the first reply of a goto.
         if (!pageLoad && provider.GetRecordCount() == 0)
             provider.SetRecordCount(m_totalRows);
+        FollowStamp(reply.Values());
         provider.SetPageRange(page, m_pageSize);
         provider.SetPagedLoad(true);
         try {
@@ -130,6 +134,29 @@ void TPageMWQuery::ReadReply(QIODevice* data, const TServiceStream& reply)
         SetRecNo(static_cast<int>(values.GotoIndex() + 1));
     else if (page != 1)
         SetRecNo(provider.RangeFirst() + 1);
+}
+
+void TPageMWQuery::FollowStamp(const TStringList& reply)
+{
+    const QString stamp = reply.Values(QStringLiteral("PageModeStamp"));
+    if (stamp.isEmpty() || stamp == m_rowsStamp)
+        return;
+    const bool rowsStale = !m_rowsStamp.isEmpty();
+    m_rowsStamp = stamp;
+    if (!rowsStale)
+        return;
+    TPagedDataProvider& provider = PagedProvider();
+    provider.ReleaseRows();
+    provider.SetRecordCount(m_totalRows);
+    if (m_resync == nullptr) {
+        m_resync = std::make_unique<QTimer>();
+        m_resync->setSingleShot(true);
+        QObject::connect(m_resync.get(), &QTimer::timeout, [this] {
+            if (Active() && State() == dsBrowse)
+                Resync();
+        });
+    }
+    m_resync->start(0);
 }
 
 void TPageMWQuery::LoadPages(int index)
@@ -214,11 +241,12 @@ std::optional<bool> TPageMWQuery::TakeReadAhead(TLoader& loader, int timeoutMs, 
         return std::nullopt;
     }
     IMessageData reply;
+    const int page = m_readAhead.Page();
     switch (m_readAhead.Take(timeoutMs, reply)) {
     case TPageReadAhead::EOutcome::Answered:
         ReadAnswer(reply, result);
         if (result.Info.Error.isEmpty() && result.Answer->GetCount() > 0)
-            return true;
+            return ConfirmReadAhead(page, timeoutMs, result);
         break; // a failed answer: the page is asked for again
     case TPageReadAhead::EOutcome::NoAnswerInTime:
         result.Answer = std::make_unique<TServiceStreamStorage>();
@@ -228,6 +256,32 @@ std::optional<bool> TPageMWQuery::TakeReadAhead(TLoader& loader, int timeoutMs, 
         break;
     }
     return std::nullopt;
+}
+
+bool TPageMWQuery::ConfirmReadAhead(int page, int timeoutMs, TQueryResult& result)
+{
+    const QString stamp = result.Answer->GetItem(0).Values().Values(QStringLiteral("PageModeStamp"));
+    if (stamp.isEmpty())
+        return true; // the rows of a query, one state read when it opened
+    TMWLoader confirm(*IO(), LoaderMode);
+    m_readAheadPage = page;
+    m_confirmStamp = stamp;
+    try {
+        BuildQueryRequest(confirm);
+    } catch (...) {
+        m_readAheadPage = 0;
+        m_confirmStamp.clear();
+        throw;
+    }
+    m_readAheadPage = 0;
+    m_confirmStamp.clear();
+    TQueryResult& answer = confirm.Result();
+    const bool answered = TCustomResolverQuery::Exchange(confirm, timeoutMs, answer);
+    const bool unchanged = answered && answer.Info.Error.isEmpty() && answer.Answer->GetCount() > 0
+        && answer.Answer->GetItem(0).Values().Values(QStringLiteral("PageModeUnchanged")) == QStringLiteral("1");
+    if (!unchanged)
+        result = std::move(answer);
+    return answered;
 }
 
 void TPageMWQuery::PostPageSetRequest(const QString& uid, const QString& flagName, bool noAnswer)
@@ -335,6 +389,8 @@ void TPageMWQuery::InternalClose()
 {
     TCustomResolverQuery::InternalClose();
     m_readAhead.Drop();
+    m_rowsStamp.clear();
+    m_resync.reset();
     m_requestPage = 0;
     m_pageCount = 0;
 }

@@ -3,6 +3,7 @@
 #include "foundation/timers/clock.h"
 #include "dataclient/customresolverquery.h"
 #include "dataset/pageddataprovider.h"
+#include "foundation/files/stringlist.h"
 #include "dataclient/pagereadahead.h"
 
 #include <memory>
@@ -27,7 +28,14 @@ namespace qn {
 // until the cursor gets there. One is taken only for the very request the cursor would send
 // then (same page set, page, SQL, filter, no goto) and only while fresh and from the same
 // datagate; anything else drops them all unseen. A read-ahead that got no answer is asked
-// again when its page is needed.
+// again when its page is needed. A table view's page read ahead is used only while its table
+// has not changed since: its stamp goes back to datagate, which answers the page anew
+// otherwise.
+//
+// A table view's pages are read from the table as it is when each is asked for; each reply
+// stamps that state ("PageModeStamp"). A page of another state than the rows held makes them
+// stale: they are dropped, to be loaded again when reached, and the row count follows the
+// reply's total.
 class TPageMWQuery : public TCustomResolverQuery {
 public:
     static constexpr qint64 kKeepAliveMs = 300000;
@@ -67,6 +75,8 @@ public:
     void KeepPageSetAlive();
     // The timer's check: a keep-alive when kKeepAliveMs have passed since the last request.
     void CheckKeepAlive();
+    // Waits up to waitMs until every page asked for ahead is answered; false when one is not.
+    bool WaitForReadAhead(int waitMs) { return m_readAhead.WaitForAnswers(waitMs); }
 
     void SetTableViewFilter(const QString& filter) override;
     void SetDefinitions(const QList<TMWQueryDef>& defs, const QString& options, const QString& tableName,
@@ -95,6 +105,12 @@ private:
     // The answer read ahead when it is the one for this request (true) or timed out (false);
     // nothing when the request must go out now.
     std::optional<bool> TakeReadAhead(TLoader& loader, int timeoutMs, TQueryResult& result);
+    // The answer read ahead for page when datagate confirms that its table is unchanged, else
+    // datagate's new answer in its place; false when none came.
+    bool ConfirmReadAhead(int page, int timeoutMs, TQueryResult& result);
+    // A reply of another state of the table than the rows held: they are dropped and the
+    // row count follows; the data set shows it once the load is over.
+    void FollowStamp(const TStringList& reply);
     void PostPageSetRequest(const QString& uid, const QString& flagName, bool noAnswer);
     void StopKeepAlive();
 
@@ -113,6 +129,9 @@ private:
     TPageReadAhead m_readAhead;
     int m_readAheadPage = 0; // while a read-ahead is built: its page
     int m_readAheadFrom = 0; // while the cursor's page loads after the one before: its number
+    QString m_confirmStamp; // while a read-ahead's confirmation is built: its stamp
+    QString m_rowsStamp; // of the table's state the rows held were read at (empty: one state)
+    std::unique_ptr<QTimer> m_resync; // shows dropped rows once the page load is over
 };
 
 } // namespace qn

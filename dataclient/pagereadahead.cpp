@@ -92,6 +92,17 @@ TPageReadAhead::EOutcome TPageReadAhead::Take(int waitMs, IMessageData& reply)
     return EOutcome::Answered;
 }
 
+bool TPageReadAhead::WaitForAnswers(int waitMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    for (const TSent& sent : m_sent) {
+        std::unique_lock guard(sent.state->lock);
+        if (!sent.state->finished.wait_until(guard, deadline, [&] { return sent.state->done; }))
+            return false;
+    }
+    return true;
+}
+
 bool TPageReadAhead::Drop(std::optional<IMessageData> then)
 {
     m_sent.clear();

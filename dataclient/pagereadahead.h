@@ -32,6 +32,7 @@ public:
     // True when one of the requests not taken asks for page.
     bool Asks(int page) const;
     // Of the oldest request not taken:
+    int Page() const { return m_sent.front().page; }
     qint64 SentTick() const { return m_sent.front().sentTick; }
     qint64 DatagatePid() const { return m_sent.front().datagatePid; }
     // True when request asks for what the oldest one sent ahead asked for (its id aside).
@@ -42,6 +43,9 @@ public:
     // stay. Answered puts its answer into reply; Failed: it got no answer (no datagate, a
     // broken connection).
     EOutcome Take(int waitMs, IMessageData& reply);
+    // Waits up to waitMs until every request not taken has its answer (or failed); false when
+    // one is still on its way.
+    bool WaitForAnswers(int waitMs) const;
     // Forgets every request sent ahead; their answers are dropped when they come. then: a
     // message to send once all requests sent ahead are through (also those taken without
     // an answer in time), so that it reaches datagate after them. False when none was on

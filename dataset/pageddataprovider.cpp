@@ -63,6 +63,17 @@ void TPagedDataProvider::FreeSlot(int i)
     ReleaseAt(i);
 }
 
+void TPagedDataProvider::ReleaseRows()
+{
+    for (int i = 0; i < GetRecordCount(); ++i) {
+        if (!HasRecordAt(i))
+            continue;
+        const auto* paged = dynamic_cast<const TPagedRecordData*>(GetRecordAt(i).get());
+        if (paged == nullptr || !paged->Pinned)
+            ReleaseAt(i);
+    }
+}
+
 void TPagedDataProvider::SetRecordCount(int count)
 {
     if (count < 0 || count > kMaxRecordCount)

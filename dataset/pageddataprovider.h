@@ -42,6 +42,8 @@ public:
     void ReleaseDistantRecords(int index);
     // Frees the row at i unless it is pinned or shown by the data set.
     void FreeSlot(int i);
+    // Frees every row but pinned ones: rows of a state that has passed, loaded anew when reached.
+    void ReleaseRows();
 
     // Adds empty slots or drops the rows past count.
     void SetRecordCount(int count) override;

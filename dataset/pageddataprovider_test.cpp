@@ -106,6 +106,12 @@ TEST(PagedDataProvider, RowsLeavingTheListAreDetachedAndTheOthersKept)
         { "removed from a row on", [](TPagedTable& t) { t.Paged().RemoveRowsFrom(500000); }, { 3, 4 } },
         { "cleared", [](TPagedTable& t) { t.Paged().Clear(); }, { 0, 1, 2, 3, 4 } },
         { "freed", [](TPagedTable& t) { t.Paged().FreeSlot(1024); }, { 2 } },
+        { "stale but the pinned one",
+          [](TPagedTable& t) {
+              std::static_pointer_cast<TPagedRecordData>(t.Paged().GetRecordAt(1024))->Pinned = true;
+              t.Paged().ReleaseRows();
+          },
+          { 0, 1, 3, 4 } },
         { "replaced", [](TPagedTable& t) { t.Paged().SetRecordAt(2999999, t.Paged().CreateRecordData(rmPaged)); }, { 4 } },
         { "deleted", [](TPagedTable& t) { t.SetRecNo(1024); t.Delete(); }, { 1 } },
         { "the table closed", [](TPagedTable& t) { t.Close(); }, { 0, 1, 2, 3, 4 } },

@@ -13,6 +13,10 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 using namespace qn;
 using namespace qn::test;
 
@@ -230,4 +234,157 @@ TEST(QueryProcesses, TableViewPagesTheFilteredTableInIndexOrder)
     query.Execute();
     EXPECT_EQ(query.RecNo(), 501);
     EXPECT_EQ(id(query), 700);
+}
+
+// The journal's table view while another connection files, imports, deletes and changes
+// calls between its pages: no row twice, none missing, none empty, none stale.
+namespace {
+
+constexpr int kJournalPage = 500;
+
+// The journal open as phonedesk opens it (a table view of the calls, the newest first) on a
+// table of rows, and a connection of another program on its folder (linehub filing a call).
+struct OpenJournal {
+    explicit OpenJournal(int rows) : folder(CreateJournal(kInbox, rows)), query(&connection.io)
+    {
+        other.SetConnectPath(folder);
+        other.Connect();
+        if (!connection.connected)
+            return;
+        defineJournal(query);
+        query.SetPageSize(kJournalPage);
+        query.PageTableView = true;
+        query.PageTableViewIndexName = QStringLiteral("DATE");
+        query.SetTableViewFilter(QStringLiteral("MSGTYPE=2"));
+        query.Open();
+        query.SetSQL(QStringLiteral("SELECT * FROM msgsys_g001"));
+        query.Execute();
+    }
+    bool opened() const { return connection.connected && query.LastError().isEmpty(); }
+    void insertCall(TDateTime date)
+    {
+        other.Execute(u"INSERT INTO msgsys_g001 (__UID__, DATE, MSGSUBJECT, MSGFROM, MSGTYPE, ANAME) "
+                      u"VALUES (?, ?, 'Anruf', '0309999999', 2, 'Neu')"_s,
+                      {QStringLiteral("f").repeated(32), date});
+    }
+    // The ids of rows 1 to last (all rows when 0), read through the data set's cursor.
+    QList<int> idsUpTo(int last = 0)
+    {
+        QList<int> ids;
+        for (int row = 1; row <= (last == 0 ? query.RecordCount() : last); ++row) {
+            query.SetRecNo(row);
+            ids.append(id(query));
+        }
+        return ids;
+    }
+
+    TempEnv env;
+    QString folder;
+    Connection connection;
+    TPageMWQuery query;
+    TAdsConnection other;
+};
+
+QList<int> repeated(QList<int> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    QList<int> twice;
+    for (qsizetype i = 1; i < ids.size(); ++i) {
+        if (ids.at(i) == ids.at(i - 1))
+            twice.append(ids.at(i));
+    }
+    return twice;
+}
+
+// Ids from first down to last, skipping one.
+QList<int> idsDown(int first, int last, int skipped = 0)
+{
+    QList<int> ids;
+    for (int i = first; i >= last; --i) {
+        if (i != skipped)
+            ids.append(i);
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST(QueryProcesses, JournalViewPagesShowTheTableAsItIsWhenAnotherConnectionAddsACall)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        bool newest; // dated after all others (a call filed now), else before all (one imported)
+        QList<int> visits;
+        int readUpTo; // 0: every row
+    };
+    const QList<Case> cases {
+        {"filed", 10000, true, {4001, 3001, 2001, 1001, 501}, 4500},
+        {"imported", 3000, false, {3000, 2001, 2501, 1001, 1501, 501, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenJournal journal(c.rows);
+        ASSERT_TRUE(journal.opened()) << journal.query.LastError().toStdString();
+        ASSERT_EQ(journal.query.RecordCount(), c.rows);
+
+        journal.insertCall(c.newest ? EncodeDate(2027, 1, 1) : EncodeDate(2025, 1, 1));
+        const int newId = c.rows + 1;
+        for (int row : c.visits)
+            journal.query.SetRecNo(row);
+        QList<int> ids = journal.idsUpTo(c.readUpTo);
+        EXPECT_EQ(journal.query.LastError(), QString()) << journal.query.LastError().toStdString();
+        EXPECT_EQ(repeated(ids), QList<int>());
+        EXPECT_EQ(journal.query.RecordCount(), c.rows + 1); // the count follows the table
+        if (c.readUpTo == 0) {
+            std::sort(ids.begin(), ids.end(), std::greater<int>());
+            EXPECT_EQ(ids, idsDown(newId, 1));
+        } else {
+            ASSERT_EQ(ids.size(), c.readUpTo);
+            EXPECT_EQ(ids.first(), newId); // the newest first
+            EXPECT_EQ(ids.last(), c.rows - c.readUpTo + 2);
+        }
+    }
+}
+
+TEST(QueryProcesses, JournalViewShowsNoEmptyRowWhereAnotherConnectionDeletedOne)
+{
+    constexpr int kRows = 3000;
+    OpenJournal journal(kRows);
+    ASSERT_TRUE(journal.opened()) << journal.query.LastError().toStdString();
+
+    // The row at position 700 (the newest first) goes.
+    constexpr int kGone = kRows - 699;
+    journal.other.Execute(u"DELETE FROM msgsys_g001 WHERE ID = ?"_s, {kGone});
+    const QList<int> ids = journal.idsUpTo();
+    EXPECT_EQ(journal.query.LastError(), QString()) << journal.query.LastError().toStdString();
+    EXPECT_EQ(journal.query.RecordCount(), kRows - 1);
+    EXPECT_FALSE(ids.contains(0)); // no empty row
+    EXPECT_EQ(ids, idsDown(kRows, 1, kGone));
+}
+
+TEST(QueryProcesses, JournalViewPageReadAheadIsNotShownAfterAnotherConnectionChangedItsRows)
+{
+    constexpr int kRows = 3000;
+    OpenJournal journal(kRows);
+    ASSERT_TRUE(journal.opened()) << journal.query.LastError().toStdString();
+    TPageMWQuery& query = journal.query;
+
+    // Moving on from page 1 to page 2 asks for pages 3 and 4 ahead; they are answered.
+    query.SetRecNo(kJournalPage + 1);
+    ASSERT_TRUE(query.WaitForReadAhead(kWaitMs));
+
+    // The first row of page 3 changes meanwhile.
+    constexpr int kChanged = kRows - 2 * kJournalPage;
+    journal.other.Execute(u"UPDATE msgsys_g001 SET ANAME = 'Geändert' WHERE ID = ?"_s, {kChanged});
+    query.SetRecNo(2 * kJournalPage + 1);
+    EXPECT_EQ(query.LastError(), QString()) << query.LastError().toStdString();
+    EXPECT_EQ(id(query), kChanged);
+    const QString name = query.FieldByName(QStringLiteral("ANAME")).AsString();
+    EXPECT_EQ(name, u"Geändert") << name.toStdString();
+
+    // Page 4, read ahead before the change too, comes as it is now, in its place.
+    query.SetRecNo(3 * kJournalPage + 1);
+    EXPECT_EQ(id(query), kRows - 3 * kJournalPage);
+    EXPECT_EQ(journal.idsUpTo(), idsDown(kRows, 1));
 }

@@ -170,7 +170,9 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
         m_ready = true; // a debug datagate already runs for this id
         return true;
     }
-    m_datagatePid = QFileInfo(m_programPath).isAbsolute() ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
+    // A missing file is no start: nothing to say for each try while it stays missing.
+    const bool startable = QFileInfo(m_programPath).isAbsolute() && QFileInfo::exists(m_programPath);
+    m_datagatePid = startable ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
     m_datagate = ProcessLauncher::identify(m_datagatePid);
     // A start that failed or a datagate that ended before its hello fails at once.
     const QDeadlineTimer deadline(m_options.readyTimeoutMs);
@@ -178,11 +180,15 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
         PumpMessagesFor(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
     QCoreApplication::sendPostedEvents(m_utilWindow.get());
     if (!m_ready) {
-        qCWarning(lcIO) << "datagate did not start:" << m_programPath;
+        WarnOnce(QStringLiteral("datagate did not start: ") + m_programPath
+                 + (startable ? QString() : QStringLiteral(" (missing)")));
         // One that runs without its hello would hold this session's pipes against the next.
         if (m_datagatePid != 0 && ProcessLauncher::isRunning(m_datagatePid))
             ProcessLauncher::end(m_datagatePid);
         m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
+        // Kept trying: the keep-alive starts the next one.
+        if (m_options.keepTrying && m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
+            m_keepAlive.start();
         return false;
     }
     if (m_options.keepAliveMs > 0)
@@ -294,6 +300,8 @@ void TIO::HandleControlReply(const TStreamStorage& store)
         if (m_remote && connected)
             connected = CheckStatusService();
         if (connected) {
+            if (std::exchange(m_outageWarned, false))
+                qCInfo(lcIO) << "datagate connected again:" << m_programPath;
             TLastError::Instance().Clear();
             m_connHost = connValue(info.ConnData, QStringLiteral("HOST"));
             if (m_connHost.isEmpty())
@@ -401,6 +409,10 @@ void TIO::ConnectionFailed(const QString& text)
         NotifyProgress(1);
         return;
     }
+    if (m_options.keepTrying) {
+        DropDatagate(text);
+        return;
+    }
     ShowConnectError(QStringLiteral("Programm wird beendet."), text);
     QuitProgram();
 }
@@ -422,6 +434,23 @@ bool TIO::DatagateRuns() const
     return m_datagate.pid != 0 && ProcessLauncher::identify(m_datagate.pid).startTime == m_datagate.startTime;
 }
 
+void TIO::WarnOnce(const QString& text)
+{
+    if (!std::exchange(m_outageWarned, true))
+        qCWarning(lcIO).noquote() << text << "- tried again every" << m_options.keepAliveMs << "ms";
+}
+
+void TIO::DropDatagate(const QString& reason)
+{
+    WarnOnce(QStringLiteral("datagate connection failed: ") + reason);
+    // A hung datagate would hold this session's pipes against the next one.
+    if (DatagateRuns() && ProcessLauncher::terminate(m_datagate))
+        ProcessLauncher::waitForExit(m_datagate.pid, m_options.controlTimeoutMs);
+    m_ready = false;
+    if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
+        m_keepAlive.start();
+}
+
 bool TIO::CheckStatusService()
 {
     TLoader loader(*this);
@@ -435,7 +464,7 @@ void TIO::KeepAlive()
 {
     if (QCoreApplication::closingDown())
         return;
-    if (m_state == csInterrupted && !m_ready) {
+    if (!m_ready && (m_state == csInterrupted || m_options.keepTrying)) {
         Reconnect();
         return;
     }
@@ -452,6 +481,7 @@ void TIO::HandleAsyncResult(const IValueList& result)
         // Only the keep-alive cares: its datagate is gone. One that still runs was only slow to
         // answer and stays the session's (a second one would not start beside it).
         if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected() && !DatagateRuns()) {
+            WarnOnce(QStringLiteral("datagate gone: ") + m_programPath);
             m_ready = false;
             SetState(csInterrupted);
             NotifyProgress(1);

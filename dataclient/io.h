@@ -36,6 +36,10 @@ struct TIOOptions {
     std::function<qint64(const QString& program, const QStringList& arguments)> startProcess = {};
     // The program's single-instance lock: a restart starts the new instance only once it is free.
     QString instanceLock = {};
+    // A program without a window (linehub) keeps running without its datagate: a datagate that
+    // cannot start, does not answer its connect or whose connection fails is ended and started
+    // again at the keep-alive's pace, instead of ending the program.
+    bool keepTrying = false;
 };
 
 // The command line after the program path: a quoted path, or one up to the first blank, and
@@ -144,6 +148,11 @@ private:
     QString FindProgram(const QString& folder, const QStringList& extraFolders) const;
     // The datagate this connection started still runs (a later process with its pid does not count).
     bool DatagateRuns() const;
+    // Keeping trying: ends the datagate this connection started and leaves the next start to the
+    // keep-alive. Said once until a datagate runs again.
+    void DropDatagate(const QString& reason);
+    // One warning per outage, not one per try.
+    void WarnOnce(const QString& text);
 
     TIOOptions m_options;
     QString m_sessionId;
@@ -168,6 +177,7 @@ private:
     qint64 m_datagatePid = 0;
     TStartedProcess m_datagate; // told apart from a later process given the same pid
     bool m_reconnecting = false;
+    bool m_outageWarned = false;
 
     TStatusCallback m_statusCallback;
     TConnectionLost m_connectionLost;

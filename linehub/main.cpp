@@ -40,6 +40,8 @@ TServerOptions Options()
     options.mediaFolder = GetTempFolder();
     options.openDataConnection = true;
     options.dataConnection.instanceLock = hub::kServerMutex;
+    // Without a window there is nobody to tell: linehub runs on and starts its datagate again.
+    options.dataConnection.keepTrying = true;
     // Tests that need no notifier switch it off.
     options.startNotifier = qEnvironmentVariable("QN_START_NOTIFIER") != u"0";
     // Tests of a datagate that goes away let linehub notice it sooner.
@@ -120,8 +122,9 @@ int main(int argc, char** argv)
                                    CallOptions());
         if (!server.Start())
             return 1;
+        callRoad->TakeUpLeftCalls(); // calls a crash or an end left without their rows
         exitCode = QCoreApplication::exec();
-        callRoad->StoreKeptRows(); // the last chance while datagate is still there
+        callRoad->StoreKeptRows(); // while datagate is still there; what is left waits on disk
     }
     FreeJobQueue();
     lineControl.reset();

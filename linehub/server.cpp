@@ -136,7 +136,7 @@ bool TServer::Start()
         // No window to show the connection's boxes in: their text goes to the log.
         m_io->SetFailureHandler([this](const QString& html) { Notice(PlainMessage(html)); });
         if (!InitConnection(*m_io, false, true, m_options.programFolder, {}))
-            qCWarning(lcServer) << "no datagate connection:" << m_io->LastOpenError();
+            qCWarning(lcServer) << "no datagate connection yet:" << m_io->LastOpenError();
     }
 
     m_accounts.SetDefaultTemplates(NotifierTemplate(), NotifierSmallTemplate());

@@ -37,8 +37,7 @@
 #include <functional>
 
 #include <csignal>
-
-#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +103,7 @@ struct CallRoad : ::testing::Test {
     QStringList extraEnvironment;
     QString respectedMandants; // the mandants chosen before linehub starts, one a line
     QString output; // what linehub told on its standard output
+    QString programFolder = QCoreApplication::applicationDirPath(); // linehub is started from there
     bool captureErrors = false; // linehub's standard error goes to output as well
 
     void TearDown() override
@@ -198,7 +198,7 @@ struct CallRoad : ::testing::Test {
         linehub->setProcessChannelMode(captureErrors ? QProcess::MergedChannels : QProcess::ForwardedErrorChannel);
         QObject::connect(linehub.get(), &QProcess::readyReadStandardOutput,
                          [this] { output += QString::fromLocal8Bit(linehub->readAllStandardOutput()); });
-        const QString program = QCoreApplication::applicationDirPath() + u"/linehub"_qs;
+        const QString program = programFolder + u"/linehub"_qs;
         if (namespaces)
             linehub->start(namespaces->Launcher(), namespaces->LauncherArguments(program));
         else
@@ -215,6 +215,55 @@ struct CallRoad : ::testing::Test {
         if (fromRouter) {
             ASSERT_TRUE(router.WaitForClient(10000));
         }
+    }
+
+    // linehub in a program folder of the test's own, whose datagate the test puts in place.
+    void OwnProgramFolder()
+    {
+        programFolder = env.path(u"bin"_qs);
+        ASSERT_TRUE(QDir().mkpath(programFolder));
+        const QString built = QCoreApplication::applicationDirPath() + u"/linehub"_qs;
+        const QString own = programFolder + u"/linehub"_qs;
+        // Linked where the build lies on the same file system: a copy takes far longer.
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(own).constData()) != 0) {
+            ASSERT_TRUE(QFile::copy(built, own));
+        }
+    }
+
+    enum class Datagate { None, Real, HangsAfterHello, DiesAfterHello };
+
+    // The datagate of the own program folder; every start of a broken one is counted.
+    void PutDatagate(Datagate kind)
+    {
+        const QString path = programFolder + u"/datagate"_qs;
+        QFile::remove(path);
+        const QString bin = QCoreApplication::applicationDirPath();
+        if (kind == Datagate::Real) {
+            ASSERT_TRUE(QFile::link(bin + u"/datagate"_qs, path));
+        } else if (kind != Datagate::None) {
+            QFile script(path);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho start >> '" + QFile::encodeName(BrokenStartsLog()) + "'\nexec '"
+                         + QFile::encodeName(bin) + "/qn_testapp' datagate "
+                         + (kind == Datagate::HangsAfterHello ? "hang" : "die") + " \"$@\"\n");
+            script.close();
+            ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+    }
+    QString BrokenStartsLog() const { return env.path(u"broken-datagate-starts"_qs); }
+    int BrokenStarts() const
+    {
+        QFile log(BrokenStartsLog());
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+    }
+
+    // The callers of the stored rows, in the order they were stored.
+    QStringList StoredCallers() const
+    {
+        QStringList callers;
+        for (const QVariantMap& row : StoredRows())
+            callers.append(row.value(u"MSGFROM"_qs).toString());
+        return callers;
     }
 
     static bool IsNotification(const TStreamStorage& data) { return data.ReadInteger(value::Dest) == 8000; }
@@ -246,8 +295,11 @@ struct CallRoad : ::testing::Test {
     QList<QVariantMap> StoredRows() const
     {
         QList<QVariantMap> rows;
+        const QString folder = env.path(u"documents/QN-ServerRoot/default/All/email/inbox/"_qs);
+        if (!QFile::exists(folder + TAdsConnection::DatabaseFileName()))
+            return rows; // no datagate has stored anything yet
         TAdsConnection connection;
-        connection.SetConnectPath(env.path(u"documents/QN-ServerRoot/default/All/email/inbox/"_qs));
+        connection.SetConnectPath(folder);
         try {
             connection.Connect();
             TAdsQuery query(&connection);
@@ -260,7 +312,8 @@ struct CallRoad : ::testing::Test {
                 rows.append(row);
             }
         } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
+            if (!QString::fromUtf8(e.what()).contains(u"no such table"_qs)) // none stored yet
+                ADD_FAILURE() << e.what();
         }
         return rows;
     }
@@ -760,5 +813,61 @@ TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
     else
         EXPECT_EQ(CallerNameRows(), std::make_pair(old.first, old.second + kAddresses)) << output.toStdString();
 }
+
+TEST_F(CallRoad, DatagateMissingAtStartIsStartedOnceItIsThereAndEveryCallGetsItsRow)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::None);
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    QTest::qWait(1500); // several tries without a datagate
+    EXPECT_EQ(output.count(u"datagate did not start"_qs), 1) << output.toStdString();
+
+    PutDatagate(Datagate::Real);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 60000)) << output.toStdString();
+    ASSERT_TRUE(Ring("0302222"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 2; }, 60000)) << output.toStdString();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs}));
+}
+
+struct CallRoadBrokenDatagate : CallRoad, ::testing::WithParamInterface<CallRoad::Datagate> {};
+
+TEST_P(CallRoadBrokenDatagate, AnsweringOnlyItsHelloItIsEndedAndLinehubRunsOnWithEveryRow)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::Real);
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+
+    const qint64 first = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(first, 0);
+    PutDatagate(GetParam());
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    ASSERT_TRUE(Ring("0302222"));
+    // Broken ones are started again and again; linehub stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return BrokenStarts() >= 3; }, 60000)) << output.toStdString();
+    ASSERT_TRUE(Ring("0303333"));
+    EXPECT_EQ(linehub->state(), QProcess::Running) << output.toStdString();
+    EXPECT_EQ(output.count(u"tried again every"_qs), 1) << output.toStdString(); // one line, not one per try
+
+    PutDatagate(Datagate::Real);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 3; }, 60000)) << output.toStdString();
+    ASSERT_TRUE(Ring("0304444"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 4; }, 60000)) << output.toStdString();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs, u"0303333"_qs, u"0304444"_qs}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CallRoadBrokenDatagate,
+                         ::testing::Values(CallRoad::Datagate::HangsAfterHello, CallRoad::Datagate::DiesAfterHello),
+                         [](const auto& info) {
+                             return info.param == CallRoad::Datagate::HangsAfterHello ? "Hangs" : "Dies";
+                         });
 
 } // namespace

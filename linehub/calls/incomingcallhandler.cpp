@@ -22,8 +22,10 @@
 #include "dataset/virtualdataset.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -61,10 +63,14 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_options(std::move(options))
     , m_currentAccount(std::move(currentAccount))
     , m_callerRules(std::move(callerRules))
+    , m_pending(QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")))
     , m_noteFiles(std::make_unique<TFileStock>())
 {
     m_keptRetry.setInterval(qMax(1, m_options.keptRetryMs));
-    QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StoreKeptRows(); });
+    m_keptRetry.setSingleShot(true);
+    QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StartStorePass(); });
+    // One store at a time keeps the rows in the order of their calls.
+    m_storeThread.setMaxThreadCount(1);
     // The write and the upload of a note, and those of a call taken up during a name's wait.
     m_filingPool.setMaxThreadCount(4);
     m_filingPool.setExpiryTimeout(-1); // a call wakes a waiting thread instead of starting one
@@ -74,9 +80,10 @@ TIncomingCallHandler::TStartedNote::~TStartedNote() = default;
 
 TIncomingCallHandler::~TIncomingCallHandler()
 {
-    for (const TKeptCall& call : m_kept)
-        qCWarning(lcCall).noquote() << "call row never stored: caller" << call.caller << "note"
-                                    << call.remoteRoot + call.fileName;
+    m_storeThread.waitForDone(); // what it stored is stored; the rest waits on disk
+    for (const std::shared_ptr<TKeptCall>& call : m_kept)
+        qCWarning(lcCall).noquote() << "call row not stored yet, kept for the next start: caller" << call->pending.caller
+                                    << "note" << call->remoteRoot + call->pending.fileName;
 }
 
 struct TIncomingCallHandler::TRingingCall {
@@ -238,10 +245,16 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
             return m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
         };
     }
+    const TFilePath place = TCallerEMLFiler::PlaceOfStamp(stamp, clock);
+    // The call waits on disk from its note on: a crash before its row loses nothing.
+    if (Stores()) {
+        note->pendingKey = TPendingCalls::NewKey();
+        if (const QString error = m_pending.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, false, {}, 0, {}});
+            !error.isEmpty())
+            qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
+    }
     // The note's file is opened while the note is composed.
-    note->filing = std::make_unique<TCallNoteFiling>(m_filingPool, NoteFolder(),
-                                                     TCallerEMLFiler::PlaceOfStamp(stamp, clock), upload,
-                                                     m_noteFiles.get());
+    note->filing = std::make_shared<TCallNoteFiling>(m_filingPool, NoteFolder(), place, upload, m_noteFiles.get());
     note->composed =
         ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
     note->filing->HandOver(note->composed.eml);
@@ -256,6 +269,20 @@ void TIncomingCallHandler::ReadyRow(TStartedNote& note)
     note.header = note.filer->ReadNote(note.composed);
 }
 
+void TIncomingCallHandler::CompleteRow(TVirtualDataset& row, qint32 mandant, const QString& adressId,
+                                       const QString& callerName)
+{
+    row.Edit();
+    row.FieldByName(QStringLiteral("ADRESSID")).SetValue(adressId);
+    row.FieldByName(QStringLiteral("MANDANT")).SetValue(mandant);
+    row.FieldByName(QStringLiteral("ANAME")).SetValue(callerName);
+    row.FieldByName(QStringLiteral("attachments")).SetValue(QString());
+    // The note's uid: a row sent again (its answer lost, or after a crash) is the one stored.
+    if (TField* uid = row.FindField(QStringLiteral("__UID__")))
+        uid->SetValue(row.FieldByName(QStringLiteral("MSGUID")).AsString().left(32));
+    row.Post();
+}
+
 void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide,
                                       const QString& number, qint32 mandant, const QString& adressId,
                                       const QString& callerName)
@@ -266,72 +293,195 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
         path = note.filing->AddRow(*note.filer, note.header);
     } catch (const std::exception& e) {
         qCWarning(lcCall) << "call note not filed:" << e.what();
+        if (!note.pendingKey.isEmpty())
+            m_pending.Remove(note.pendingKey); // no note, nothing to store
         return;
     }
-    row.Edit();
-    row.FieldByName(QStringLiteral("ADRESSID")).SetValue(adressId);
-    row.FieldByName(QStringLiteral("MANDANT")).SetValue(mandant);
-    row.FieldByName(QStringLiteral("ANAME")).SetValue(callerName);
-    row.FieldByName(QStringLiteral("attachments")).SetValue(QString());
-    row.Post();
+    CompleteRow(row, mandant, adressId, callerName);
+    const QByteArray unstored = RowStream(row);
 
-    // File and row are stored before anyone hears of the call, so that a client refreshing
-    // its journal finds it. Neither failure loses the call: a row not taken now is kept. With no
-    // row kept before it, the thread that ends the upload stores the row and announces the call.
-    TKeptCall call {note.table, TCustomEMLFiler::FolderOf(note.filer->RootFolder(), path), path.FileName,
-                    NoteFilesRoot() + path.FILEDATAPATH, number};
-    const bool inTurn = !note.storable || (m_kept.empty() && !m_storing);
-    bool stored = true;
-    note.filing->AfterUpload([&](const std::optional<QString>& uploadError) {
-        call.firstUpload = uploadError;
-        if (call.firstUpload && call.firstUpload->isEmpty()) {
-            call.uploaded = true;
-            call.firstUpload.reset();
-        }
-        if (!inTurn)
-            return;
-        stored = StoreCall(call);
-        Broadcast(row, account, calledSide, number);
-    });
-    if (!inTurn) {
+    if (Stores()) {
+        // The name is the call's now: a row made again from the note gets it too.
+        auto call = KeptCallOf({note.pendingKey, path.FILEDATAPATH, path.FileName, number, true, callerName, mandant,
+                                adressId});
+        if (const QString error = m_pending.Write(call->pending); !error.isEmpty())
+            qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
+        call->filing = note.filing;
+        call->table = note.table;
+        const std::shared_future<void> firstTry = call->firstTry;
         m_kept.push_back(std::move(call));
-        StoreKeptRows();
-        Broadcast(row, account, calledSide, number);
-    } else if (!stored && note.storable) {
-        m_kept.push_back(std::move(call));
-        ArrangeRetry();
+        StartStorePass();
+        // File and row are stored before anyone hears of the call, so that a client refreshing
+        // its journal finds it; but a connector that hangs holds the notification back only a moment.
+        const bool tried = firstTry.wait_for(std::chrono::milliseconds(qMax(0, m_options.notifyWaitMs)))
+            == std::future_status::ready;
+        const QByteArray told = tried ? RowStream(row) : unstored;
+        Broadcast(told, row.FieldDefs(), account, calledSide, number);
+        SendToPipeHost(told);
+        return;
     }
-    SendToPipeHost(row);
+    (void)note.filing->UploadOutcome();
+    Broadcast(unstored, row.FieldDefs(), account, calledSide, number);
+    SendToPipeHost(unstored);
+}
+
+std::shared_ptr<TIncomingCallHandler::TKeptCall> TIncomingCallHandler::KeptCallOf(const TPendingCall& pending) const
+{
+    auto call = std::make_shared<TKeptCall>();
+    call->pending = pending;
+    call->localFolder = TCustomEMLFiler::FolderOf(NoteFolder(), {pending.fileDataPath, pending.fileName});
+    call->remoteRoot = NoteFilesRoot() + pending.fileDataPath;
+    return call;
+}
+
+void TIncomingCallHandler::TakeUpLeftCalls()
+{
+    if (!Stores())
+        return;
+    const QList<TPendingCall> left = m_pending.Load();
+    if (left.isEmpty())
+        return;
+    qCInfo(lcCall) << left.size() << "call(s) of an earlier run wait for their rows";
+    for (const TPendingCall& pending : left)
+        m_kept.push_back(KeptCallOf(pending));
+    StartStorePass();
+}
+
+std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TKeptCall& call)
+{
+    QFile file(call.localFolder + call.pending.fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray eml = file.readAll();
+    bool storable = false;
+    std::shared_ptr<TVirtualDataset> table = OpenMessageTable(storable);
+    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
+    TCallerEMLFiler filer(NoteFolder(), *table, clock);
+    filer.AddRow(filer.ReadNote(eml), {call.pending.fileDataPath, call.pending.fileName}, {}, {});
+    if (!call.pending.named) {
+        // Ended before its name: the table's, when it has one by now, else the number alone.
+        if (const std::optional<TCallerHit> hit = LookupLocal(call.pending.caller)) {
+            call.pending.name = hit->name;
+            call.pending.mandant = hit->mandant;
+            call.pending.adressId = QString::number(hit->adressId);
+        }
+        call.pending.named = true;
+    }
+    CompleteRow(*table, call.pending.mandant, call.pending.adressId, call.pending.name);
+    return table;
+}
+
+TIncomingCallHandler::TKeptCalls TIncomingCallHandler::ReadyPass()
+{
+    TKeptCalls calls;
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        TKeptCall& call = **it;
+        if (!call.table) {
+            try {
+                call.table = RowOfNote(call);
+            } catch (const std::exception& e) {
+                qCWarning(lcCall) << "row not made from its note:" << e.what();
+            }
+            if (!call.table && !QFile::exists(call.localFolder + call.pending.fileName)) {
+                // The note never reached its file: there is no call to store.
+                qCWarning(lcCall).noquote() << "waiting call without its note dropped: caller" << call.pending.caller
+                                            << "note" << call.localFolder + call.pending.fileName;
+                m_pending.Remove(call.pending.key);
+                it = m_kept.erase(it);
+                continue;
+            }
+        }
+        if (!call.uploaded && !call.filing && !call.upload && m_ports.prepareUpload) {
+            try {
+                call.upload = m_ports.prepareUpload(call.localFolder, call.pending.fileName, call.remoteRoot);
+            } catch (const std::exception& e) {
+                qCWarning(lcCall) << "call note upload not readied:" << e.what();
+            }
+        }
+        calls.push_back(*it);
+        ++it;
+    }
+    return calls;
+}
+
+void TIncomingCallHandler::StartStorePass()
+{
+    if (m_passRunning) {
+        m_passAgain = true;
+        return;
+    }
+    const TKeptCalls calls = ReadyPass();
+    if (calls.empty())
+        return ArrangeRetry();
+    m_passRunning = true;
+    m_storeThread.start([this, calls] {
+        const int stored = StorePass(calls);
+        QMetaObject::invokeMethod(&m_passEnd, [this, calls, stored] { PassEnded(calls, stored); }, Qt::QueuedConnection);
+    });
+}
+
+int TIncomingCallHandler::StorePass(const TKeptCalls& calls)
+{
+    int stored = 0;
+    for (const std::shared_ptr<TKeptCall>& call : calls) {
+        const bool done = StoreCall(*call);
+        if (!std::exchange(call->triedOnce, true))
+            call->tried.set_value();
+        if (!done)
+            break;
+        ++stored;
+    }
+    return stored;
+}
+
+void TIncomingCallHandler::PassEnded(const TKeptCalls& calls, int stored)
+{
+    m_passRunning = false;
+    for (int i = 0; i < stored; ++i) {
+        const TKeptCall& call = *calls[size_t(i)];
+        if (call.reported)
+            qCInfo(lcCall).noquote() << "kept call row stored: caller" << call.pending.caller;
+        m_pending.Remove(call.pending.key);
+        m_kept.erase(std::find(m_kept.begin(), m_kept.end(), calls[size_t(i)]));
+    }
+    if (size_t(stored) < calls.size()) {
+        // Made again from its note for the next try: the connector may have given up on this one.
+        calls[size_t(stored)]->table.reset();
+        calls[size_t(stored)]->upload = {};
+    }
+    if (std::exchange(m_passAgain, false) && size_t(stored) == calls.size())
+        StartStorePass();
+    else
+        ArrangeRetry();
 }
 
 bool TIncomingCallHandler::StoreKeptRows()
 {
-    if (m_storing)
-        return m_kept.empty(); // the store running below takes the new row in its turn
-    m_storing = true;
-    while (!m_kept.empty() && StoreCall(m_kept.front())) {
-        if (m_kept.front().reported)
-            qCInfo(lcCall).noquote() << "kept call row stored: caller" << m_kept.front().caller;
-        m_kept.pop_front();
-    }
-    m_storing = false;
-    ArrangeRetry();
+    m_storeThread.waitForDone();
+    QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall); // the end of the pass that ran
+    if (m_passRunning)
+        return m_kept.empty(); // called from within a pass
+    const TKeptCalls calls = ReadyPass();
+    m_passRunning = true;
+    PassEnded(calls, StorePass(calls));
     return m_kept.empty();
 }
 
 void TIncomingCallHandler::ArrangeRetry()
 {
-    // A failed upload of a call's filing counts as its try in this pass only; the next pass tries again.
-    for (TKeptCall& call : m_kept)
-        call.firstUpload.reset();
     if (m_kept.empty())
         m_keptRetry.stop();
-    else if (!m_keptRetry.isActive())
+    else if (!m_keptRetry.isActive() && !m_passRunning)
         m_keptRetry.start();
 }
 
 bool TIncomingCallHandler::StoreCall(TKeptCall& call)
 {
+    const auto keep = [&call](const char* what, const QString& error) {
+        if (!std::exchange(call.reported, true))
+            qCWarning(lcCall).noquote() << what << "kept for the next try: caller" << call.pending.caller << "-" << error;
+        return false;
+    };
     const auto attempt = [](const auto& step) {
         try {
             return step();
@@ -339,23 +489,27 @@ bool TIncomingCallHandler::StoreCall(TKeptCall& call)
             return QString::fromUtf8(e.what());
         }
     };
-    if (!call.uploaded && m_ports.prepareUpload) {
-        const QString error = call.firstUpload
-            ? *std::exchange(call.firstUpload, std::nullopt)
-            : attempt([&] { return m_ports.prepareUpload(call.localFolder, call.fileName, call.remoteRoot)(); });
-        call.uploaded = error.isEmpty();
-        if (!call.uploaded && !call.reported)
-            qCWarning(lcCall) << "call note not uploaded:" << error;
-    }
-    if (m_ports.storeRow) {
-        const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
-        if (!error.isEmpty()) {
-            if (!call.reported)
-                qCWarning(lcCall) << "call row not stored, kept for the next try:" << error;
-            call.reported = true;
-            return false;
+    // The note reaches the server first: a stored row always finds it there.
+    if (!call.uploaded) {
+        QString error;
+        if (call.filing) {
+            error = attempt([&] { return call.filing->UploadOutcome().value_or(QString()); });
+            call.filing.reset();
+        } else if (call.upload) {
+            error = attempt(call.upload);
+            call.upload = {};
+        } else if (m_ports.prepareUpload) {
+            error = QStringLiteral("Übertragung nicht vorbereitet");
         }
+        call.uploaded = error.isEmpty();
+        if (!call.uploaded)
+            return keep("call note not uploaded, its row", error);
     }
+    if (!call.table)
+        return keep("call row not made from its note,", QStringLiteral("Nachrichtentabelle nicht geöffnet"));
+    const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
+    if (!error.isEmpty())
+        return keep("call row not stored,", error);
     return true;
 }
 
@@ -379,16 +533,16 @@ std::shared_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable(bool& st
     return table;
 }
 
-void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide,
-                                     const QString& number)
+void TIncomingCallHandler::Broadcast(const QByteArray& row, const QList<TFieldDef>& fields, const TACC& account,
+                                     const QString& calledSide, const QString& number)
 {
     TEventMessage message;
     message.Add(value::NoName, number.isEmpty())
         .Add(value::CallTo, calledSide)
         .Add(value::CallFrom, number)
         .Add(value::MessageTyp, QStringLiteral("mt_Voice"))
-        .Add(value::DataSet, RowStream(row))
-        .Add(value::Struct, WriteFieldStructure(row.FieldDefs()))
+        .Add(value::DataSet, row)
+        .Add(value::Struct, WriteFieldStructure(fields))
         .Add(value::Source, hub::kSourceLineServer)
         .Add(value::Signal, account.Signal())
         .Add(value::VoiceNotifier, account.SoundFile())
@@ -398,12 +552,12 @@ void TIncomingCallHandler::Broadcast(TVirtualDataset& row, const TACC& account, 
     m_clients.Broadcast(message);
 }
 
-void TIncomingCallHandler::SendToPipeHost(TVirtualDataset& row)
+void TIncomingCallHandler::SendToPipeHost(const QByteArray& row)
 {
     if (!m_ports.sendToPipeHost)
         return;
     QByteArray message;
-    WriteTransportMessage(-1, pipehost::kLineServerId, 0, 0, TTransportHeader::kKindRecordStream, message, RowStream(row));
+    WriteTransportMessage(-1, pipehost::kLineServerId, 0, 0, TTransportHeader::kKindRecordStream, message, row);
     if (!m_ports.sendToPipeHost(message, {pipehost::kNotifierId}))
         qCInfo(lcCall) << "pipe host not reached";
 }

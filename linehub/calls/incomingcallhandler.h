@@ -5,6 +5,7 @@
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/callroadports.h"
 #include "linehub/calls/emlheader.h"
+#include "linehub/calls/pendingcalls.h"
 #include "wire/fieldtype.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -37,16 +39,19 @@ struct TIncomingCallOptions {
     QString computer;            // the note's computer and user
     QString user;
     int keptRetryMs = 2000;      // how often rows not yet stored are tried again
+    int notifyWaitMs = 1000;     // how long the notification waits for the row's store
 };
 
 // The road of one incoming call, from either line: caller rules, the names from the local
 // table and the online directory, the filed note and its row, the notification to every
 // client and the row to the pipe host. Runs on the server's thread.
 //
-// A row the data connector cannot take now (datagate gone, restarting) is kept with its
-// call, the note being on disk already, and stored once the connector answers again: kept
-// rows go out in the order of their calls, each once, and a new call's row waits behind
-// them.
+// Every filed call waits on disk (beside the notes) from its ring until its note is uploaded
+// and its row stored, so that neither a connector that is away nor a crash loses it: a row the
+// data connector cannot take now is made again from its note and stored once the connector
+// answers again, after a restart too. Waiting rows go out in the order of their calls, each
+// once (a row sent again is matched by its note's uid), on a thread of their own, and a new
+// call's row waits behind them. The notification waits for the store only a moment.
 class TIncomingCallHandler {
 public:
     using TAccountSource = std::function<std::optional<TACC>()>;
@@ -83,8 +88,10 @@ public:
 
     int PendingNames() const { return int(m_pendingNames.size()); }
 
-    // Stores the kept rows in order, up to the first that fails; true when none is left.
-    // At shutdown, while the data connector is still there, it is the last try.
+    // Takes up the calls an earlier run left waiting and starts storing them.
+    void TakeUpLeftCalls();
+    // Stores the kept rows in order on this thread, up to the first that fails; true when none
+    // is left. At shutdown, while the data connector is still there, it is the last try.
     bool StoreKeptRows();
     int KeptRows() const { return int(m_kept.size()); }
 
@@ -97,7 +104,8 @@ private:
         bool storable = false; // the table is the connector's, not one in memory standing in for it
         std::unique_ptr<TCallerEMLFiler> filer;
         TSmartEmailheader header; // read from the note for its row
-        std::unique_ptr<TCallNoteFiling> filing;
+        std::shared_ptr<TCallNoteFiling> filing;
+        QString pendingKey; // its call waits on disk under it
         ~TStartedNote();
     };
     // Composes the note and starts its file work; none without an account. Serves no events.
@@ -116,24 +124,40 @@ private:
     std::optional<TCallerHit> LookupLocal(const QString& number);
     // storable: the table is the connector's, not one in memory standing in for it.
     std::shared_ptr<TVirtualDataset> OpenMessageTable(bool& storable);
-    void Broadcast(TVirtualDataset& row, const TACC& account, const QString& calledSide, const QString& number);
-    void SendToPipeHost(TVirtualDataset& row);
+    // The row's own values, and the note's uid by which the connector knows a row sent again.
+    static void CompleteRow(TVirtualDataset& row, qint32 mandant, const QString& adressId, const QString& callerName);
+    void Broadcast(const QByteArray& row, const QList<TFieldDef>& fields, const TACC& account,
+                   const QString& calledSide, const QString& number);
+    void SendToPipeHost(const QByteArray& row);
 
-    // One filed call whose row (and note upload) the data connector has not taken yet.
+    // One filed call whose note upload or row the data connector has not taken yet.
     struct TKeptCall {
-        std::shared_ptr<TVirtualDataset> table;
+        TPendingCall pending;
         QString localFolder; // of the filed note
-        QString fileName;
         QString remoteRoot;
-        QString caller;
+        std::shared_ptr<TCallNoteFiling> filing; // the upload made while filing, until its outcome is taken
+        std::function<QString()> upload;         // readied for the next try
         bool uploaded = false;
+        std::shared_ptr<TVirtualDataset> table;  // the row ready to go; made again from the note after a failure
         bool reported = false;
-        std::optional<QString> firstUpload = std::nullopt; // why the upload made while filing failed
+        std::promise<void> tried; // set after its first try
+        std::shared_future<void> firstTry = tried.get_future().share();
+        bool triedOnce = false;
     };
-    // May run on the thread that ended the note's upload while this one waits for it.
+    using TKeptCalls = std::vector<std::shared_ptr<TKeptCall>>;
+    std::shared_ptr<TKeptCall> KeptCallOf(const TPendingCall& pending) const;
+    // On this thread before a pass: each call's row made from its note and its upload readied.
+    TKeptCalls ReadyPass();
+    std::shared_ptr<TVirtualDataset> RowOfNote(TKeptCall& call);
+    // Runs on the store thread (or at shutdown on this one): the calls in order up to the first
+    // that fails; how many were stored.
+    int StorePass(const TKeptCalls& calls);
     bool StoreCall(TKeptCall& call);
+    void StartStorePass();
+    void PassEnded(const TKeptCalls& calls, int stored);
     // Rows still kept are tried again later, their uploads too.
     void ArrangeRetry();
+    bool Stores() const { return bool(m_ports.storeRow); }
 
     IClientBroadcaster& m_clients;
     TCallRoadPorts m_ports;
@@ -142,8 +166,12 @@ private:
     TRulesSource m_callerRules;
     QHash<QString, QString> m_pendingNames; // only keys of calls that still wait
     QHash<QString, QEventLoop*> m_waiters;
-    std::deque<TKeptCall> m_kept; // a call added during a store leaves the one being stored in place
-    bool m_storing = false; // a store may serve events, and a call arriving then must wait
+    TPendingCalls m_pending;
+    std::deque<std::shared_ptr<TKeptCall>> m_kept; // this thread's; a pass works on its own copy
+    bool m_passRunning = false;
+    bool m_passAgain = false; // a call came while a pass ran
+    QObject m_passEnd;        // a pass's end comes back to this thread through it
+    QThreadPool m_storeThread;
     QTimer m_keptRetry;
     std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first

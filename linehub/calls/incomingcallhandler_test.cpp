@@ -80,7 +80,8 @@ protected:
     TIncomingCallHandler& Handler()
     {
         if (!handler) {
-            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20};
+            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20,
+                                          notifyWaitMs};
             handler = std::make_unique<TIncomingCallHandler>(
                 clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
         }
@@ -140,6 +141,7 @@ protected:
     QString onlineName;
     qint32 lastUid = 0;
     int nameWaitMs = 100;
+    int notifyWaitMs = 1000;
     QString uploadError;
     QString storeError;
     QByteArray uploaded;
@@ -236,7 +238,6 @@ TEST_F(IncomingCallTest, OnlineNameIsWaitedForWithinTheBound)
 TEST_F(IncomingCallTest, FileAndRowGoBeforeTheNotificationAndFailuresLoseNothing)
 {
     tableFails = true;
-    uploadError = u"Verbindung nicht geöffnet"_qs;
     storeError = u"Schreibfehler"_qs;
     ports.sendToPipeHost = [this](const QByteArray& message, const QList<qint32>& destinations) {
         steps.append(u"pipe"_qs);
@@ -246,7 +247,6 @@ TEST_F(IncomingCallTest, FileAndRowGoBeforeTheNotificationAndFailuresLoseNothing
         return false;
     };
     Call(u"0301"_qs);
-
     ASSERT_EQ(steps.size(), 3);
     EXPECT_EQ(steps.at(0), u"upload ALL:\\email\\inbox\\files\\2026\\07\\08\\"_qs + NotifiedRow().value(u"FileName"_qs).toString());
     EXPECT_EQ(steps.at(1), u"store"_qs);
@@ -256,6 +256,7 @@ TEST_F(IncomingCallTest, FileAndRowGoBeforeTheNotificationAndFailuresLoseNothing
     QFile filed(FiledNotes().front());
     ASSERT_TRUE(filed.open(QIODevice::ReadOnly));
     EXPECT_EQ(filed.readAll(), uploaded);
+    EXPECT_EQ(Handler().KeptRows(), 1); // the row that failed waits
 
     TTransportHeader header;
     ASSERT_TRUE(ReadTransportHeader(pipeMessage, header));
@@ -472,6 +473,8 @@ struct KeptRowsTest : IncomingCallTest {
             return table;
         };
         ports.storeRow = [this](TVirtualDataset& row) {
+            if (holdStore)
+                holdStore();
             if (!storeError.isEmpty())
                 return storeError;
             stored.append(row.FieldByName(u"MSGFROM"_qs).AsString());
@@ -495,6 +498,7 @@ struct KeptRowsTest : IncomingCallTest {
     QStringList stored;
     QStringList uploads;
     std::function<void()> onStore;
+    std::function<void()> holdStore; // runs on the store's thread
 };
 
 TEST_F(KeptRowsTest, RowsOfCallsWhileTheConnectorIsGoneAreStoredInOrderOnce)
@@ -509,8 +513,13 @@ TEST_F(KeptRowsTest, RowsOfCallsWhileTheConnectorIsGoneAreStoredInOrderOnce)
     // Back: the next call's row waits behind the kept ones; a call that arrives while a
     // row is being stored goes after it.
     ConnectorGone(false);
-    onStore = [this] { Call(u"0304"_qs); };
+    test::TGate gate;
+    holdStore = [&gate] { gate.Pass(); };
     Call(u"0303"_qs);
+    ASSERT_TRUE(gate.WaitForWaiting(1));
+    Call(u"0304"_qs);
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
     EXPECT_EQ(stored, (QStringList {u"0301"_qs, u"0302"_qs, u"0303"_qs, u"0304"_qs}));
     EXPECT_EQ(uploads.size(), 4);
     EXPECT_EQ(uploads.removeDuplicates(), 0);
@@ -542,6 +551,33 @@ TEST_F(KeptRowsTest, KeptRowsAreTriedAgainWithoutANewCallAndNeverDroppedSilently
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged.front().contains(u"0302"_qs)) << logged.front().toStdString();
     EXPECT_TRUE(logged.front().contains(u".EML"_qs)) << logged.front().toStdString();
+}
+
+TEST_F(KeptRowsTest, ConnectorThatHangsHoldsTheNotificationBackOnlyAMoment)
+{
+    notifyWaitMs = 50;
+    test::TGate gate;
+    holdStore = [&gate] { gate.Pass(); };
+    Call(u"0301"_qs);
+    // Told while its store still hangs; the row follows when it can.
+    EXPECT_EQ(clients.messages.size(), 1u);
+    EXPECT_TRUE(stored.isEmpty());
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(stored, QStringList {u"0301"_qs});
+}
+
+TEST_F(KeptRowsTest, NoteThatDidNotReachTheServerKeepsItsRowBackUntilItDoes)
+{
+    uploadError = u"Verzeichnis kann nicht erstellt werden"_qs;
+    Call(u"0301"_qs);
+    QTest::qWait(60); // tries while the upload fails store nothing
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_EQ(Handler().KeptRows(), 1);
+    uploadError.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(uploads.size(), 1);
+    EXPECT_EQ(stored, QStringList {u"0301"_qs});
 }
 
 } // namespace

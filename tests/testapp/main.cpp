@@ -10,7 +10,12 @@
 //                                  "BUSY <pid>" to the log; the first run has its data connection
 //                                  restart the program and ends a second later, holding the lock
 //                                  until then
+//   qn_testapp datagate hang|die <start token> <session>
+//                                  a datagate that says its hello and then answers nothing:
+//                                  it hangs (ending itself after a minute) or ends at once
 #include "dataclient/io.h"
+#include "ipc/datagateprotocol.h"
+#include "ipc/ipcclient.h"
 #include "linehub/customserver.h"
 #include "platform/processes/instancelock.h"
 #include "platform/system/messagepump.h"
@@ -152,6 +157,17 @@ int runRestart(const QString& lockName, const QString& logPath)
     return 0;
 }
 
+int runBrokenDatagate(const QString& behaviour, const QString& session)
+{
+    qn::IMessageData hello(QStringLiteral("1"));
+    hello.Data().WriteInteger(qn::datagate::value::Command, qn::datagate::command::Hello);
+    qn::TIPCClient client(qn::datagate::PipeName(session, qn::datagate::EPipeKind::Client));
+    client.ExecuteRequest(hello, 5000);
+    if (behaviour == QStringLiteral("hang"))
+        QThread::sleep(60);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -164,6 +180,8 @@ int main(int argc, char** argv)
         return runMarker(app, args[2]);
     if (args.value(1) == u"restart" && args.size() == 4)
         return runRestart(args[2], args[3]);
-    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log>\n", stderr);
+    if (args.value(1) == u"datagate" && args.size() == 5)
+        return runBrokenDatagate(args[2], args[4]);
+    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log> | datagate hang|die <token> <session>\n", stderr);
     return 1;
 }

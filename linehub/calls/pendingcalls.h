@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace qn {
+
+// A filed call whose row is not stored yet. Its note is on disk; the row is made from it.
+struct TPendingCall {
+    QString key;          // names its file; keys sort in the order of the calls
+    QString fileDataPath; // the note's place below the note folders
+    QString fileName;
+    QString caller;
+    bool named = false;   // the call got as far as its name: the three values below are its own
+    QString name;
+    qint32 mandant = 0;
+    QString adressId;
+};
+
+// The calls whose rows wait, kept on disk so that neither a crash nor an end of linehub loses
+// them: one small file each, replaced atomically and synced before the call counts as handled,
+// and removed once its row is stored.
+class TPendingCalls {
+public:
+    explicit TPendingCalls(QString folder) : m_folder(std::move(folder)) {}
+
+    // A new key, after every key made before it.
+    static QString NewKey();
+    // Empty when written and synced, else why not.
+    QString Write(const TPendingCall& call) const;
+    void Remove(const QString& key) const;
+    // The waiting calls in the order of their calls; a file that cannot be read is logged and left.
+    QList<TPendingCall> Load() const;
+
+private:
+    QString PathOf(const QString& key) const;
+
+    QString m_folder;
+};
+
+} // namespace qn

@@ -6,17 +6,15 @@
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
 
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
 
-#include <chrono>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcHub, "qn.linehub.hub")
 
 namespace qn {
 
 TCustomServer::TCustomServer()
-    : m_sendTimeoutMs(hub::kSendTimeoutMs)
 {
     m_pipe.SetOnExecuteRequest([this](const IMessageData& request, IMessageData& response) {
         ExecuteRequest(request, response);
@@ -27,8 +25,11 @@ TCustomServer::~TCustomServer()
 {
     // Stop serving before the client list goes: a worker may still be relaying from it.
     StopServer();
-    std::lock_guard lock(m_clientsLock);
-    m_clients.clear();
+    std::vector<TClientEntry> clients;
+    {
+        std::lock_guard lock(m_clientsLock);
+        clients.swap(m_clients);
+    }
 }
 
 bool TCustomServer::Start()
@@ -59,92 +60,118 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     const qint32 id = request.Data().ReadInteger(hub::value::Client);
 
     if (request.Data().ReadBoolean(hub::value::Remove)) {
+        std::unique_ptr<TClientOutbox> leaving; // ends without the lock
         std::lock_guard lock(m_clientsLock);
-        for (qsizetype i = 0; i < m_clients.size(); ++i) {
-            if (m_clients.at(i).Id == id) {
-                m_clients.removeAt(i);
-                break;
-            }
+        const auto found = std::find_if(m_clients.begin(), m_clients.end(),
+                                        [id](const TClientEntry& entry) { return entry.item.Id == id; });
+        if (found != m_clients.end()) {
+            leaving = std::move(found->outbox);
+            m_clients.erase(found);
         }
         return;
     }
 
     {
+        TOutboxes gone;
         std::lock_guard lock(m_clientsLock);
+        gone = TakeGoneClients();
         const bool known = std::any_of(m_clients.cbegin(), m_clients.cend(),
-                                       [id](const TClientItem& item) { return item.Id == id; });
+                                       [id](const TClientEntry& entry) { return entry.item.Id == id; });
         if (!known) {
-            // Registration, or a client the hub has forgotten (restarted hub): a new number,
-            // nothing handled or relayed.
+            // Registration, or a client the hub has forgotten (restarted hub, or dropped for a
+            // missing pipe): a new number, nothing handled or relayed.
             // The path passes through the ANSI code page, as registered programs compare it.
             const QString exeName = Win1252::decode(Win1252::encode(request.Data().ReadString(hub::value::ExeName)));
-            const TClientItem item {NewClientID(), exeName.toLower()};
-            m_clients.append(item);
-            response.Data().WriteInteger(hub::value::Client, item.Id);
+            const qint32 newId = NewClientID();
+            m_clients.push_back({{newId, exeName.toLower()}, std::make_unique<TClientOutbox>(newId, m_limits)});
+            response.Data().WriteInteger(hub::value::Client, newId);
             return;
         }
     }
 
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
-    SendToEach(request, id);
+    Relay(request, [id](qint32 client) { return client != id; });
 }
 
-void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message) const
+TCustomServer::TOutboxes TCustomServer::TakeGoneClients()
 {
+    TOutboxes gone;
+    for (auto entry = m_clients.begin(); entry != m_clients.end();) {
+        if (entry->outbox->Gone()) {
+            gone.push_back(std::move(entry->outbox));
+            entry = m_clients.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    return gone;
+}
+
+std::shared_ptr<TDelivery> TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to)
+{
+    auto delivery = std::make_shared<TDelivery>(message.ToBytes());
+    bool queued = false;
+    TOutboxes gone;
+    std::lock_guard lock(m_clientsLock);
+    gone = TakeGoneClients();
+    for (const TClientEntry& entry : m_clients) {
+        if (to(entry.item.Id)) {
+            entry.outbox->Add(delivery);
+            queued = true;
+        }
+    }
+    return queued ? delivery : nullptr;
+}
+
+void TCustomServer::Relay(const IMessageData& message, const std::function<bool(qint32)>& to)
+{
+    const std::shared_ptr<TDelivery> delivery = Queue(message, to);
+    if (delivery && !delivery->WaitSettled(m_limits.answerWaitMs))
+        qCDebug(lcHub) << "answered before every client had the message";
+}
+
+void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message)
+{
+    const std::shared_ptr<TDelivery> delivery = Queue(message, [clientId](qint32 id) { return id == clientId; });
+    if (delivery) {
+        delivery->WaitSettled(m_limits.answerWaitMs);
+        return;
+    }
+    // Not in the list: straight to its pipe, if it has one.
     TIPCClient client(hub::ClientPipeName(clientId));
-    client.ExecuteRequest(message, m_sendTimeoutMs);
+    client.ExecuteRequest(message, m_limits.sendTimeoutMs);
     if (!client.AnswerValid())
         qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
 }
 
-// To all at once: a client that does not answer holds up the others by the send time-out at
-// most. Relays go one after the other, each answered or given up before the next, so that every
-// client gets them in order; waiting for the turn counts against the same time-out. The client
-// list is only copied: registering and leaving never wait for a relay.
-void TCustomServer::SendToEach(const IMessageData& message, std::optional<qint32> except) const
+void TCustomServer::Broadcast(const IMessageData& message)
 {
-    const QDeadlineTimer deadline(m_sendTimeoutMs);
-    std::unique_lock turn(m_relayOrder, std::defer_lock);
-    if (!turn.try_lock_for(std::chrono::milliseconds(m_sendTimeoutMs)))
-        qCDebug(lcHub) << "relay goes out before the one ahead of it has ended";
-    QList<qint32> ids;
-    {
-        std::lock_guard lock(m_clientsLock);
-        for (const TClientItem& item : m_clients) {
-            if (item.Id != except)
-                ids.append(item.Id);
-        }
-    }
-    QStringList names;
-    names.reserve(ids.size());
-    for (qint32 id : ids)
-        names.append(hub::ClientPipeName(id));
-    // Even a relay whose time went by waiting tries each client once without waiting.
-    const int leftMs = static_cast<int>(qMax<qint64>(0, deadline.remainingTime()));
-    const std::vector<TIPCClient> clients = ExecuteRequestOnEach(names, message, leftMs);
-    for (size_t i = 0; i < clients.size(); ++i) {
-        if (!clients[i].AnswerValid())
-            qCDebug(lcHub) << "client" << ids[qsizetype(i)] << "not reached:" << clients[i].ErrorDesc();
-    }
+    Relay(message, [](qint32) { return true; });
 }
 
-void TCustomServer::Broadcast(const IMessageData& message) const
+void TCustomServer::Post(const IMessageData& message)
 {
-    SendToEach(message, std::nullopt);
+    Queue(message, [](qint32) { return true; });
 }
 
 bool TCustomServer::IsClientRegistered(const QString& programPath) const
 {
     const QString wanted = programPath.toLower();
     std::lock_guard lock(m_clientsLock);
-    return std::any_of(m_clients.cbegin(), m_clients.cend(),
-                       [&wanted](const TClientItem& item) { return item.ExeName == wanted; });
+    return std::any_of(m_clients.cbegin(), m_clients.cend(), [&wanted](const TClientEntry& entry) {
+        return entry.item.ExeName == wanted && !entry.outbox->Gone();
+    });
 }
 
 QList<TClientItem> TCustomServer::Clients() const
 {
+    QList<TClientItem> clients;
     std::lock_guard lock(m_clientsLock);
-    return m_clients;
+    for (const TClientEntry& entry : m_clients) {
+        if (!entry.outbox->Gone())
+            clients.append(entry.item);
+    }
+    return clients;
 }
 
 qint32 TCustomServer::HashClientKey(const QByteArray& bytes)

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "linehub/clientoutbox.h"
 #include "ipc/ipcserver.h"
 #include "ipc/messagedata.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <mutex>
-#include <optional>
+#include <vector>
 
 namespace qn {
 
@@ -38,15 +41,19 @@ public:
     // Stops the pipe server when listening, then pumps messages for a while.
     virtual void StopServer();
 
-    void SendToClient(qint32 clientId, const IMessageData& message) const;
-    void Broadcast(const IMessageData& message) const;
+    // Each waits, the answer wait at most, until the clients that keep up have the message.
+    void SendToClient(qint32 clientId, const IMessageData& message);
+    void Broadcast(const IMessageData& message);
+    // Queues the message for every client without waiting.
+    void Post(const IMessageData& message);
     bool IsClientRegistered(const QString& programPath) const;
     bool Listening() const { return m_pipe.Listening(); }
     QString PipeName() const { return m_pipe.ServerName(); }
     QList<TClientItem> Clients() const;
 
-    // Time-outs, settable for tests.
-    void SetSendTimeout(int milliseconds) { m_sendTimeoutMs = milliseconds; }
+    // Time-outs and bounds, settable for tests; they hold for clients registered afterwards.
+    void SetSendTimeout(int milliseconds) { m_limits.sendTimeoutMs = milliseconds; }
+    void SetOutboxLimits(const TOutboxLimits& limits) { m_limits = limits; }
     void SetStopPumpTime(int milliseconds) { m_stopPumpMs = milliseconds; }
 
     // ELF (PJW) hash over the bytes of a text; numbers lie in 0..0x0FFFFFFF.
@@ -58,13 +65,23 @@ protected:
     void ExecuteRequest(const IMessageData& request, IMessageData& response);
 
 private:
-    // To every registered client but the one excepted.
-    void SendToEach(const IMessageData& message, std::optional<qint32> except) const;
+    struct TClientEntry {
+        TClientItem item;
+        std::unique_ptr<TClientOutbox> outbox;
+    };
+    using TOutboxes = std::vector<std::unique_ptr<TClientOutbox>>;
 
-    mutable std::timed_mutex m_relayOrder; // held by the relay under way
+    // Queues the message for every client that `to` takes; the delivery, or none when no
+    // registered client was taken.
+    std::shared_ptr<TDelivery> Queue(const IMessageData& message, const std::function<bool(qint32)>& to);
+    void Relay(const IMessageData& message, const std::function<bool(qint32)>& to);
+    // With the list lock held: takes the clients whose pipe is gone out of the list. Their
+    // outboxes end without the lock.
+    TOutboxes TakeGoneClients();
+
     mutable std::mutex m_clientsLock;
-    QList<TClientItem> m_clients;
-    int m_sendTimeoutMs;
+    std::vector<TClientEntry> m_clients;
+    TOutboxLimits m_limits;
     int m_stopPumpMs = 500;
     TIPCServer m_pipe; // last, so that it goes first
 };

@@ -207,6 +207,41 @@ TEST_F(Hub, ClientWithoutPipeDoesNotStopTheOthers)
     server.SendToClient(gone, command(a, 1));
 }
 
+// A client whose pipe stays missing leaves the list after the bound of relays in a row and
+// registers anew with its next command; the others stay.
+TEST_F(Hub, ClientWhosePipeStaysMissingIsDroppedAndRegistersAgain)
+{
+    qn::TOutboxLimits limits;
+    limits.goneAfter = 2;
+    server.SetOutboxLimits(limits);
+    const qint32 crashed = registerAs(QStringLiteral("/opt/qn/crashed"));
+    const qint32 a = registerAs(QStringLiteral("a"));
+    FakeClient clientA(a);
+    const qint32 b = registerAs(QStringLiteral("b"));
+    FakeClient clientB(b);
+
+    send(command(a, hub::command::HangUp));
+    for (QDeadlineTimer deadline(3000); clientB.seen().size() < 1 && !deadline.hasExpired();)
+        QThread::msleep(5);
+    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed"))) << "dropped after one miss";
+    send(command(b, hub::command::HangUp));
+    for (QDeadlineTimer deadline(3000); server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")) && !deadline.hasExpired();)
+        QThread::msleep(5);
+    EXPECT_FALSE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")));
+    const QList<qn::TClientItem> clients = server.Clients();
+    ASSERT_EQ(clients.size(), 2);
+    EXPECT_EQ(clients[0].Id, a);
+    EXPECT_EQ(clients[1].Id, b);
+
+    IMessageData again = command(crashed, hub::command::Dial);
+    again.Data().WriteString(hub::value::ExeName, QStringLiteral("/opt/qn/crashed"));
+    const qint32 renewed = send(again).Data().ReadInteger(hub::value::Client);
+    EXPECT_NE(renewed, 0);
+    EXPECT_NE(renewed, crashed);
+    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")));
+    EXPECT_EQ(server.handled.size(), 2u); // the command that registered was not handled
+}
+
 TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)
 {
     const qint32 sender = registerAs(QStringLiteral("sender"));
@@ -311,8 +346,11 @@ TEST_F(Hub, ConcurrentRelaysReachEveryClientOneAtATimeInTheSameOrder)
     constexpr int kSenders = 4;
     constexpr int kMessages = 15;
     std::vector<qint32> senders;
-    for (int i = 0; i < kSenders; ++i)
+    std::vector<std::unique_ptr<FakeClient>> senderPipes; // as every registered program serves one
+    for (int i = 0; i < kSenders; ++i) {
         senders.push_back(registerAs(QStringLiteral("sender")));
+        senderPipes.push_back(std::make_unique<FakeClient>(senders.back()));
+    }
     std::vector<std::unique_ptr<CountingClient>> receivers;
     for (int i = 0; i < 3; ++i)
         receivers.push_back(std::make_unique<CountingClient>(registerAs(QStringLiteral("receiver"))));

@@ -21,22 +21,14 @@ IMessageData ToMessageData(const TEventMessage& event)
     return message;
 }
 
-THubBroadcaster::THubBroadcaster(const TCustomServer& hub)
-    : m_hub(hub)
-{
-}
-
-THubBroadcaster::~THubBroadcaster() = default;
-
 void THubBroadcaster::Broadcast(const TEventMessage& message)
 {
-    m_posted.WaitIdle();
     m_hub.Broadcast(ToMessageData(message));
 }
 
 void THubBroadcaster::Post(const TEventMessage& message)
 {
-    m_posted.Add([this, message] { m_hub.Broadcast(ToMessageData(message)); });
+    m_hub.Post(ToMessageData(message));
 }
 
 } // namespace qn

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "linehub/lines/clientbroadcaster.h"
-#include "foundation/workers/serialqueue.h"
 #include "ipc/messagedata.h"
 
 namespace qn {
@@ -13,19 +12,16 @@ class TEventMessage;
 // stored under the value store's rules (an empty text or byte block stores nothing).
 IMessageData ToMessageData(const TEventMessage& event);
 
-// Sends linehub's events to every registered client of the hub, in the order they come;
-// posted ones from a thread of its own.
+// Sends linehub's events to every registered client of the hub, in the order they come: the
+// hub queues each for every client at once. A post does not wait for the clients.
 class THubBroadcaster : public IClientBroadcaster {
 public:
-    explicit THubBroadcaster(const TCustomServer& hub);
-    // Sends what is still posted first.
-    ~THubBroadcaster() override;
+    explicit THubBroadcaster(TCustomServer& hub) : m_hub(hub) {}
     void Broadcast(const TEventMessage& message) override;
     void Post(const TEventMessage& message) override;
 
 private:
-    const TCustomServer& m_hub;
-    TSerialQueue m_posted; // last: ends first
+    TCustomServer& m_hub;
 };
 
 } // namespace qn

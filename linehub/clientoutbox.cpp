@@ -1,0 +1,140 @@
+#include "linehub/clientoutbox.h"
+
+#include "platform/channel/fanout.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcOutbox, "qn.linehub.hub.outbox")
+
+namespace qn {
+
+void TDelivery::Expect()
+{
+    std::lock_guard lock(m_lock);
+    ++m_owing;
+}
+
+void TDelivery::Settle()
+{
+    std::lock_guard lock(m_lock);
+    if (--m_owing == 0)
+        m_settled.notify_all();
+}
+
+bool TDelivery::WaitSettled(int timeoutMs)
+{
+    std::unique_lock lock(m_lock);
+    return m_settled.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)), [this] { return m_owing <= 0; });
+}
+
+TClientOutbox::TClientOutbox(qint32 clientId, const TOutboxLimits& limits)
+    : m_clientId(clientId)
+    , m_pipeName(hub::ClientPipeName(clientId))
+    , m_limits(limits)
+    , m_thread([this] { Run(); })
+{
+}
+
+TClientOutbox::~TClientOutbox()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+        DropAll();
+    }
+    m_breaker.Raise();
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void TClientOutbox::Add(const std::shared_ptr<TDelivery>& delivery)
+{
+    std::lock_guard lock(m_lock);
+    if (m_gone || m_stop)
+        return;
+    const bool keepsUp = !m_lastFailed && !(m_sending && m_sendOverdue.hasExpired());
+    if (keepsUp)
+        delivery->Expect();
+    m_queue.push_back({delivery, keepsUp});
+    m_bytes += delivery->Message().size();
+    // The newest always stays, however large.
+    while (m_queue.size() > 1
+           && (m_queue.size() > size_t(qMax(1, m_limits.maxMessages)) || m_bytes > m_limits.maxBytes))
+        DropOldest();
+    m_wake.notify_one();
+}
+
+bool TClientOutbox::Gone() const
+{
+    std::lock_guard lock(m_lock);
+    return m_gone;
+}
+
+void TClientOutbox::DropOldest()
+{
+    if (!m_dropping)
+        qCWarning(lcOutbox) << "client" << m_clientId << "takes no messages: its oldest waiting ones are dropped";
+    m_dropping = true;
+    const TQueued oldest = std::move(m_queue.front());
+    m_queue.pop_front();
+    m_bytes -= oldest.delivery->Message().size();
+    if (oldest.awaited)
+        oldest.delivery->Settle();
+}
+
+void TClientOutbox::DropAll()
+{
+    for (const TQueued& queued : m_queue) {
+        if (queued.awaited)
+            queued.delivery->Settle();
+    }
+    m_queue.clear();
+    m_bytes = 0;
+}
+
+void TClientOutbox::Count(bool delivered, bool pipeMissing)
+{
+    m_lastFailed = !delivered;
+    if (delivered)
+        m_dropping = false;
+    m_missingInARow = pipeMissing ? m_missingInARow + 1 : 0;
+    if (m_missingInARow < m_limits.goneAfter)
+        return;
+    qCWarning(lcOutbox) << "client" << m_clientId << "dropped from the list: its pipe was missing for"
+                        << m_missingInARow << "messages in a row";
+    m_gone = true;
+    DropAll();
+}
+
+void TClientOutbox::Run()
+{
+    m_breaker.WatchOnThisThread();
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_stop)
+            return;
+        const TQueued next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bytes -= next.delivery->Message().size();
+        m_sending = true;
+        m_sendOverdue = QDeadlineTimer(m_limits.answerWaitMs);
+        lock.unlock();
+        const TExchangeOutcome outcome =
+            ExchangeWithEach({m_pipeName}, next.delivery->Message(), m_limits.sendTimeoutMs).front();
+        lock.lock();
+        m_sending = false;
+        if (outcome.stage != TExchangeOutcome::EStage::Done)
+            qCDebug(lcOutbox) << "client" << m_clientId << "not reached:" << outcome.errorText;
+        // Counted before the sender hears of it, so that its next message finds the client as
+        // this send left it.
+        Count(outcome.stage == TExchangeOutcome::EStage::Done,
+              outcome.stage == TExchangeOutcome::EStage::Connect && outcome.error == EChannelError::NotFound);
+        if (next.awaited)
+            next.delivery->Settle();
+        if (m_gone)
+            return;
+    }
+}
+
+} // namespace qn

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ipc/hubprotocol.h"
+#include "platform/channel/waitbreaker.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qn {
+
+// Bounds of a client's outbox; tests shorten them.
+struct TOutboxLimits {
+    int sendTimeoutMs = hub::kSendTimeoutMs;
+    // How long a sender waits at most for its message to be taken; well inside its own time-out.
+    int answerWaitMs = 1000;
+    // What waits for a client that does not take its messages; past either bound the oldest go.
+    int maxMessages = 500;
+    qsizetype maxBytes = 16 * 1024 * 1024;
+    // Sends in a row that find no pipe (no socket, or refused) before the client counts as gone.
+    int goneAfter = 5;
+};
+
+// One message on its way to the hub's clients. Whoever sent it may wait until the clients it
+// waits for have taken it, or failed to.
+class TDelivery {
+public:
+    explicit TDelivery(QByteArray message) : m_message(std::move(message)) {}
+    const QByteArray& Message() const { return m_message; }
+
+    // One more client to wait for.
+    void Expect();
+    // That client took the message, failed to, or it was dropped for it.
+    void Settle();
+    // False when some are still owing after the time.
+    bool WaitSettled(int timeoutMs);
+
+private:
+    const QByteArray m_message;
+    std::mutex m_lock;
+    std::condition_variable m_settled;
+    int m_owing = 0;
+};
+
+// The messages for one registered client: a thread of its own sends them one after the other in
+// the order they were added, so a client that does not take its message holds up only itself.
+class TClientOutbox {
+public:
+    TClientOutbox(qint32 clientId, const TOutboxLimits& limits);
+    // Cuts the send under way; what still waits is dropped.
+    ~TClientOutbox();
+    TClientOutbox(const TClientOutbox&) = delete;
+    TClientOutbox& operator=(const TClientOutbox&) = delete;
+
+    qint32 ClientId() const { return m_clientId; }
+    // The delivery waits for this client only while it keeps up: its last send went through and
+    // the one under way, if any, is not older than the answer wait.
+    void Add(const std::shared_ptr<TDelivery>& delivery);
+    // Its pipe was gone for the bound of sends in a row: it takes nothing more.
+    bool Gone() const;
+
+private:
+    struct TQueued {
+        std::shared_ptr<TDelivery> delivery;
+        bool awaited;
+    };
+
+    void Run();
+    // Called with the lock held.
+    void DropOldest();
+    void DropAll();
+    void Count(bool delivered, bool pipeMissing);
+
+    const qint32 m_clientId;
+    const QString m_pipeName;
+    const TOutboxLimits m_limits;
+    TWaitBreaker m_breaker;
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<TQueued> m_queue;
+    qsizetype m_bytes = 0;
+    bool m_sending = false;
+    QDeadlineTimer m_sendOverdue; // of the send under way
+    bool m_lastFailed = false;
+    int m_missingInARow = 0;
+    bool m_dropping = false; // logged once until the client takes a message again
+    bool m_gone = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the rest is there
+};
+
+} // namespace qn

@@ -1,0 +1,299 @@
+#include "linehub/clientoutbox.h"
+
+#include "ipc/hubprotocol.h"
+#include "ipc/ipcserver.h"
+#include "tests/support/frozenpipe.h"
+#include "tests/support/gate.h"
+#include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
+
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using qn::IMessageData;
+using qn::TClientOutbox;
+using qn::TDelivery;
+using qn::TOutboxLimits;
+using qn::test::WaitUntil;
+
+constexpr qint32 kClient = 4711;
+constexpr int kWaitMs = 10000; // bound of every wait for what must happen
+constexpr int kQuietMs = 300;  // how long we watch for what must not happen
+
+std::shared_ptr<TDelivery> delivery(const QString& id)
+{
+    return std::make_shared<TDelivery>(IMessageData(id).ToBytes());
+}
+
+// The outbox's log lines, with its debug lines (one per send that did not go through).
+class OutboxLog {
+public:
+    OutboxLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qn.linehub.hub.outbox.debug=true"));
+        s_lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QLatin1String(context.category) == QLatin1String("qn.linehub.hub.outbox")) {
+                std::lock_guard lock(s_lock());
+                s_lines().append(text);
+            }
+        });
+    }
+    ~OutboxLog()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList With(const QString& part) const
+    {
+        std::lock_guard lock(s_lock());
+        return s_lines().filter(part);
+    }
+
+private:
+    static std::mutex& s_lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+    static QStringList& s_lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    QtMessageHandler m_previous;
+};
+
+// The client's pipe: records the ids it takes; the first message may be held at a gate.
+class TakingClient {
+public:
+    explicit TakingClient(bool holdFirst = false)
+    {
+        m_pipe.SetServerName(qn::hub::ClientPipeName(kClient));
+        m_pipe.SetOnExecuteRequest([this, holdFirst](const IMessageData& in, IMessageData& out) {
+            if (holdFirst && Taken().isEmpty())
+                gate.Pass();
+            std::lock_guard lock(m_lock);
+            m_taken.append(in.ID());
+            out.SetID(in.ID());
+        });
+        EXPECT_TRUE(m_pipe.Start());
+    }
+    QStringList Taken() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_taken;
+    }
+    qn::test::TGate gate;
+
+private:
+    mutable std::mutex m_lock;
+    QStringList m_taken;
+    qn::TIPCServer m_pipe;
+};
+
+// A socket file that nobody listens on, as a crashed program leaves it: connecting is refused.
+class RefusingPipe {
+public:
+    explicit RefusingPipe(const QString& pipeName)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(qn::SystemFolders::runtimePath(pipeName));
+        std::memcpy(address.sun_path, path.constData(), qMin<size_t>(path.size(), sizeof address.sun_path - 1));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    ~RefusingPipe() { ::close(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
+// A client that does not take its messages keeps only the newest within the bounds; the oldest
+// go, said once in the log.
+TEST(ClientOutbox, BoundKeepsTheNewestAndSaysOnceThatTheOldestGo)
+{
+    const qsizetype messageBytes = IMessageData(QStringLiteral("01")).ToBytes().size();
+    struct Case {
+        const char* what;
+        int maxMessages;
+        qsizetype maxBytes;
+        QStringList taken; // after the one held while the rest came
+    };
+    const Case cases[] = {
+        {"message bound", 3, 1 << 20, {u"01"_qs, u"08"_qs, u"09"_qs, u"10"_qs}},
+        {"byte bound", 100, 2 * messageBytes, {u"01"_qs, u"09"_qs, u"10"_qs}},
+        {"newest stays, however large", 100, 1, {u"01"_qs, u"10"_qs}},
+    };
+    for (const Case& c : cases) {
+        qn::test::TempEnv env;
+        OutboxLog log;
+        TakingClient client(true);
+        TOutboxLimits limits;
+        limits.maxMessages = c.maxMessages;
+        limits.maxBytes = c.maxBytes;
+        TClientOutbox outbox(kClient, limits);
+        outbox.Add(delivery(QStringLiteral("01")));
+        ASSERT_TRUE(client.gate.WaitForWaiting(1)) << c.what;
+        for (int i = 2; i <= 10; ++i)
+            outbox.Add(delivery(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))));
+        client.gate.Open();
+        EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() >= c.taken.size(); }, kWaitMs)) << c.what;
+        WaitUntil([] { return false; }, kQuietMs);
+        EXPECT_EQ(client.Taken(), c.taken) << c.what;
+        const QStringList said = log.With(QStringLiteral("oldest"));
+        ASSERT_EQ(said.size(), 1) << c.what;
+        EXPECT_TRUE(said.front().contains(QString::number(kClient))) << said.front().toStdString();
+    }
+}
+
+// A client counts as gone once its pipe was missing (no socket, or refused) for the bound of
+// sends in a row; one that is there but does not answer never does.
+TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
+{
+    enum class Pipe { None, Refused, Frozen };
+    struct Case {
+        const char* what;
+        Pipe pipe;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"no socket", Pipe::None, true},
+        {"socket refuses", Pipe::Refused, true},
+        {"frozen program", Pipe::Frozen, false},
+    };
+    for (const Case& c : cases) {
+        qn::test::TempEnv env;
+        OutboxLog log;
+        std::unique_ptr<RefusingPipe> refusing;
+        std::unique_ptr<qn::test::TFrozenPipe> frozen;
+        if (c.pipe == Pipe::Refused)
+            refusing = std::make_unique<RefusingPipe>(qn::hub::ClientPipeName(kClient));
+        if (c.pipe == Pipe::Frozen) {
+            frozen = std::make_unique<qn::test::TFrozenPipe>(qn::hub::ClientPipeName(kClient));
+            ASSERT_TRUE(frozen->Listening());
+        }
+        TOutboxLimits limits;
+        limits.goneAfter = 3;
+        limits.sendTimeoutMs = 20;
+        TClientOutbox outbox(kClient, limits);
+        auto failed = [&] { return log.With(QStringLiteral("not reached")).size(); };
+        for (int i = 1; i < limits.goneAfter; ++i)
+            outbox.Add(delivery(QString::number(i)));
+        ASSERT_TRUE(WaitUntil([&] { return failed() == limits.goneAfter - 1; }, kWaitMs)) << c.what;
+        EXPECT_FALSE(outbox.Gone()) << c.what;
+        outbox.Add(delivery(QStringLiteral("last")));
+        ASSERT_TRUE(WaitUntil([&] { return failed() == limits.goneAfter; }, kWaitMs)) << c.what;
+        EXPECT_EQ(outbox.Gone(), c.gone) << c.what;
+        EXPECT_EQ(log.With(QStringLiteral("dropped from the list")).size(), c.gone ? 1 : 0) << c.what;
+
+        // Gone, it takes nothing more and holds up no sender.
+        const auto more = delivery(QStringLiteral("more"));
+        outbox.Add(more);
+        if (c.gone) {
+            EXPECT_TRUE(more->WaitSettled(0)) << c.what;
+        }
+    }
+}
+
+// Only sends that find no pipe one after the other count: one that goes through starts anew.
+TEST(ClientOutbox, ASendThatGoesThroughStartsTheCountAnew)
+{
+    qn::test::TempEnv env;
+    OutboxLog log;
+    TOutboxLimits limits;
+    limits.goneAfter = 3;
+    TClientOutbox outbox(kClient, limits);
+    auto failed = [&] { return log.With(QStringLiteral("not reached")).size(); };
+    outbox.Add(delivery(QStringLiteral("1")));
+    outbox.Add(delivery(QStringLiteral("2")));
+    ASSERT_TRUE(WaitUntil([&] { return failed() == 2; }, kWaitMs));
+    {
+        TakingClient client;
+        outbox.Add(delivery(QStringLiteral("3")));
+        ASSERT_TRUE(WaitUntil([&] { return client.Taken() == QStringList {QStringLiteral("3")}; }, kWaitMs));
+    }
+    outbox.Add(delivery(QStringLiteral("4")));
+    outbox.Add(delivery(QStringLiteral("5")));
+    ASSERT_TRUE(WaitUntil([&] { return failed() == 4; }, kWaitMs));
+    EXPECT_FALSE(outbox.Gone());
+    outbox.Add(delivery(QStringLiteral("6")));
+    ASSERT_TRUE(WaitUntil([&] { return failed() == 5; }, kWaitMs));
+    EXPECT_TRUE(outbox.Gone());
+}
+
+// A sender waits for a client only while it keeps up: not behind a send that is already
+// older than the answer wait, nor after a send that failed.
+TEST(ClientOutbox, SenderWaitsOnlyForAClientThatKeepsUp)
+{
+    qn::test::TempEnv env;
+    struct Case {
+        const char* what;
+        int answerWaitMs;
+        bool waited;
+    };
+    const Case cases[] = {
+        {"send under way within the answer wait", 60000, true},
+        {"send under way past the answer wait", 0, false},
+    };
+    for (const Case& c : cases) {
+        TakingClient client(true);
+        TOutboxLimits limits;
+        limits.answerWaitMs = c.answerWaitMs;
+        TClientOutbox outbox(kClient, limits);
+        const auto first = delivery(QStringLiteral("1"));
+        outbox.Add(first);
+        ASSERT_TRUE(client.gate.WaitForWaiting(1)) << c.what;
+        EXPECT_FALSE(first->WaitSettled(0)) << c.what; // waited for: nothing ran before it
+        const auto second = delivery(QStringLiteral("2"));
+        outbox.Add(second);
+        EXPECT_EQ(second->WaitSettled(0), !c.waited) << c.what;
+        client.gate.Open();
+        EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() == 2; }, kWaitMs)) << c.what;
+        EXPECT_TRUE(first->WaitSettled(kWaitMs)) << c.what;
+        EXPECT_TRUE(second->WaitSettled(kWaitMs)) << c.what;
+    }
+
+    // The pipe is missing: the first send fails, and the next message is not waited for.
+    TClientOutbox outbox(kClient, TOutboxLimits {});
+    const auto first = delivery(QStringLiteral("1"));
+    outbox.Add(first);
+    ASSERT_TRUE(first->WaitSettled(kWaitMs));
+    TakingClient client(true);
+    const auto second = delivery(QStringLiteral("2"));
+    outbox.Add(second);
+    EXPECT_TRUE(second->WaitSettled(0));
+    ASSERT_TRUE(client.gate.WaitForWaiting(1)); // it still goes out
+    client.gate.Open();
+}
+
+// Ending the outbox cuts the send to a frozen program at once instead of waiting out its time.
+TEST(ClientOutbox, EndingCutsTheSendUnderWay)
+{
+    qn::test::TempEnv env;
+    qn::test::TFrozenPipe frozen(qn::hub::ClientPipeName(kClient));
+    ASSERT_TRUE(frozen.Listening());
+    TOutboxLimits limits;
+    limits.sendTimeoutMs = 10 * 60 * 1000;
+    auto outbox = std::make_unique<TClientOutbox>(kClient, limits);
+    const auto sent = delivery(QStringLiteral("1"));
+    const auto waiting = delivery(QStringLiteral("2"));
+    outbox->Add(sent);
+    outbox->Add(waiting);
+    std::future<void> ended = std::async(std::launch::async, [&outbox] { outbox.reset(); });
+    ASSERT_EQ(ended.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
+    EXPECT_TRUE(sent->WaitSettled(0));
+    EXPECT_TRUE(waiting->WaitSettled(0));
+}
+
+} // namespace

@@ -70,6 +70,13 @@ bool TClientOutbox::Gone() const
     return m_gone;
 }
 
+bool TClientOutbox::WaitDrained(const QDeadlineTimer& deadline)
+{
+    std::unique_lock lock(m_lock);
+    return m_drained.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())),
+                              [this] { return m_gone || (m_queue.empty() && !m_sending); });
+}
+
 void TClientOutbox::DropOldest()
 {
     if (!m_dropping)
@@ -132,6 +139,8 @@ void TClientOutbox::Run()
               outcome.stage == TExchangeOutcome::EStage::Connect && outcome.error == EChannelError::NotFound);
         if (next.awaited)
             next.delivery->Settle();
+        if (m_queue.empty() || m_gone)
+            m_drained.notify_all();
         if (m_gone)
             return;
     }

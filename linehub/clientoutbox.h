@@ -64,6 +64,8 @@ public:
     void Add(const std::shared_ptr<TDelivery>& delivery);
     // Its pipe was gone for the bound of sends in a row: it takes nothing more.
     bool Gone() const;
+    // Waits until nothing is waiting or being sent; false when the deadline came first.
+    bool WaitDrained(const QDeadlineTimer& deadline);
 
 private:
     struct TQueued {
@@ -83,6 +85,7 @@ private:
     TWaitBreaker m_breaker;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_drained;
     std::deque<TQueued> m_queue;
     qsizetype m_bytes = 0;
     bool m_sending = false;

@@ -13,10 +13,6 @@
 #include <future>
 #include <mutex>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 namespace {
 
 using qn::IMessageData;
@@ -101,24 +97,6 @@ private:
     qn::TIPCServer m_pipe;
 };
 
-// A socket file that nobody listens on, as a crashed program leaves it: connecting is refused.
-class RefusingPipe {
-public:
-    explicit RefusingPipe(const QString& pipeName)
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const QByteArray path = QFile::encodeName(qn::SystemFolders::runtimePath(pipeName));
-        std::memcpy(address.sun_path, path.constData(), qMin<size_t>(path.size(), sizeof address.sun_path - 1));
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    }
-    ~RefusingPipe() { ::close(m_fd); }
-
-private:
-    int m_fd = -1;
-};
-
 // A client that does not take its messages keeps only the newest within the bounds; the oldest
 // go, said once in the log.
 TEST(ClientOutbox, BoundKeepsTheNewestAndSaysOnceThatTheOldestGo)
@@ -175,13 +153,12 @@ TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
     for (const Case& c : cases) {
         qn::test::TempEnv env;
         OutboxLog log;
-        std::unique_ptr<RefusingPipe> refusing;
-        std::unique_ptr<qn::test::TFrozenPipe> frozen;
-        if (c.pipe == Pipe::Refused)
-            refusing = std::make_unique<RefusingPipe>(qn::hub::ClientPipeName(kClient));
-        if (c.pipe == Pipe::Frozen) {
-            frozen = std::make_unique<qn::test::TFrozenPipe>(qn::hub::ClientPipeName(kClient));
-            ASSERT_TRUE(frozen->Listening());
+        using EState = qn::test::TFrozenPipe::EState;
+        std::unique_ptr<qn::test::TFrozenPipe> pipe;
+        if (c.pipe != Pipe::None) {
+            pipe = std::make_unique<qn::test::TFrozenPipe>(qn::hub::ClientPipeName(kClient),
+                                                          c.pipe == Pipe::Frozen ? EState::Frozen : EState::Crashed);
+            ASSERT_TRUE(pipe->Ready()) << c.what;
         }
         TOutboxLimits limits;
         limits.goneAfter = 3;
@@ -282,7 +259,7 @@ TEST(ClientOutbox, EndingCutsTheSendUnderWay)
 {
     qn::test::TempEnv env;
     qn::test::TFrozenPipe frozen(qn::hub::ClientPipeName(kClient));
-    ASSERT_TRUE(frozen.Listening());
+    ASSERT_TRUE(frozen.Ready());
     TOutboxLimits limits;
     limits.sendTimeoutMs = 10 * 60 * 1000;
     auto outbox = std::make_unique<TClientOutbox>(kClient, limits);

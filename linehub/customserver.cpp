@@ -6,6 +6,7 @@
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -30,6 +31,10 @@ TCustomServer::~TCustomServer()
         std::lock_guard lock(m_clientsLock);
         clients.swap(m_clients);
     }
+    // What is still on its way goes out first, for the answer wait at most.
+    const QDeadlineTimer deadline(m_limits.answerWaitMs);
+    for (const TClientEntry& entry : clients)
+        entry.outbox->WaitDrained(deadline);
 }
 
 bool TCustomServer::Start()

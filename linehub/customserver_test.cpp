@@ -444,4 +444,20 @@ TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
     EXPECT_EQ(slowB.seen().size(), 1);
 }
 
+// Events posted just before the hub ends still reach a client that takes them, if slowly.
+TEST(HubLifetime, EndingHubSendsWhatIsStillWaitingFirst)
+{
+    qn::test::TempEnv env;
+    auto server = std::make_unique<TCustomServer>();
+    server->SetStopPumpTime(0);
+    ASSERT_TRUE(server->Start());
+    FakeClient slow(registerAs(QStringLiteral("slow")), 100);
+    for (int i = 1; i <= 3; ++i)
+        server->Post(IMessageData(QString::number(i)));
+    server.reset();
+    const QList<IMessageData> seen = slow.seen();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.last().ID(), QStringLiteral("3"));
+}
+
 } // namespace

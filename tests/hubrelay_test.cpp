@@ -91,7 +91,7 @@ struct FrozenClient {
         , pipe(hub::ClientPipeName(id))
     {
         EXPECT_NE(id, 0);
-        EXPECT_TRUE(pipe.Listening());
+        EXPECT_TRUE(pipe.Ready());
     }
     const qint32 id;
     test::TFrozenPipe pipe;

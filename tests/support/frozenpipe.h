@@ -13,11 +13,14 @@
 
 namespace qn::test {
 
-// A pipe whose program is frozen: its socket listens, but no connection is ever taken, so a
-// connect succeeds and the reply never comes.
+// The pipe of a program that hung or crashed. Frozen: its socket listens, but no connection is
+// ever taken, so a connect succeeds and the reply never comes. Crashed: the socket file is left
+// without a listener, so a connect is refused.
 class TFrozenPipe {
 public:
-    explicit TFrozenPipe(const QString& pipeName)
+    enum class EState { Frozen, Crashed };
+
+    explicit TFrozenPipe(const QString& pipeName, EState state = EState::Frozen)
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
@@ -27,7 +30,7 @@ public:
         std::memcpy(address.sun_path, path.constData(), path.size());
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-            || ::listen(m_fd, 64) != 0) {
+            || (state == EState::Frozen && ::listen(m_fd, 64) != 0)) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -43,7 +46,8 @@ public:
     TFrozenPipe(const TFrozenPipe&) = delete;
     TFrozenPipe& operator=(const TFrozenPipe&) = delete;
 
-    bool Listening() const { return m_fd >= 0; }
+    // The socket is there as asked.
+    bool Ready() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;

@@ -140,8 +140,12 @@ bool TBorderResizer::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const int flags = BorderHitTest(m_form->size(), m_form->mapFromGlobal(global));
+    // The form's own area: the form and its plain panels and labels (a panel that moves the
+    // window too). A control that takes presses keeps them; one that leaves a press to its
+    // parents passes it on to the next call here.
+    const bool formsOwn = !TakesMousePress(widget, m_form);
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
-        if (flags != 0 && !TakesMousePress(widget, m_form)) {
+        if (flags != 0 && formsOwn) {
             m_form->setCursor(BorderCursor(flags));
             m_cursorSet = true;
         } else if (m_cursorSet) {
@@ -150,9 +154,7 @@ bool TBorderResizer::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    // Only a press that reached the form itself: Qt offers a press to the parents of a child
-    // that did not take it, so a scroll bar or a field at the edge keeps its own presses.
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && flags != 0 && widget == m_form) {
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && flags != 0 && formsOwn) {
         m_resize.Begin(m_form, BorderEdges(flags), global);
         return true;
     }

@@ -131,6 +131,10 @@ TEST(BorderResize, ChildControlAtTheEdgeKeepsItsPresses)
     bar->setPageStep(10);
     auto* panel = new QFrame(&form);
     panel->setGeometry(0, 170, 300, 30);
+    // The panel moves the window too, as the telephony window's bottom panel does: at the edge
+    // the resize comes first.
+    TWindowDrag drag(&form);
+    drag.AddHandle(panel);
     form.show();
     form.activateWindow();
     QApplication::processEvents();
@@ -154,6 +158,7 @@ TEST(BorderResize, ChildControlAtTheEdgeKeepsItsPresses)
     SendMouse(&form, QEvent::MouseMove, onPanelEdge + QPoint(40, 0), Qt::LeftButton);
     SendMouse(&form, QEvent::MouseButtonRelease, onPanelEdge + QPoint(40, 0), Qt::NoButton);
     EXPECT_EQ(form.size(), QSize(340, 200)) << "a plain panel at the edge resizes the form";
+    EXPECT_EQ(form.pos(), QPoint(100, 100)) << "and does not move it";
 }
 
 TEST(SizeGrip, PixelsOfBothStyles)

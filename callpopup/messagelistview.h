@@ -22,6 +22,7 @@ class THtmlHintPopup;
 // mini-HTML renderer and an incremental search by the typed start of a line.
 class TMessageListView : public TRowStackView {
     Q_OBJECT
+    Q_CLASSINFO("LookClass", "TMessageHTM_ListBox")
 public:
     static constexpr int kMaxTextHeight = 251;
     static constexpr int kBlinkTickMs = 100;

@@ -4,6 +4,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
 #include "foundation/shell/shellex.h"
+#include "tests/support/lookprobe.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
@@ -55,6 +56,21 @@ struct Notifier : ::testing::Test {
             window->AutoHide().FadeStep();
     }
 };
+
+TEST(NotifierLook, TheLookReachesTheWindowItsTitleAndItsList)
+{
+    test::TempEnv env;
+    test::TLookProbe look("TQNNotifier<>Color=clSilver\r\n"
+                          "TQNNotifier.Lb<>Font.Name=Verdana<>Font.Size=14\r\n"
+                          "TMessageHTM_ListBox<>Color=clYellow<>Font.Color=clNavy<>Font.Size=12\r\n");
+    TQNNotifier window;
+    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(window.Title().font().family(), u"Verdana"_qs);
+    EXPECT_EQ(window.Title().font().pointSize(), 14);
+    EXPECT_EQ(window.List().palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(window.List().palette().color(QPalette::Text), QColor(0, 0, 0x80));
+    EXPECT_EQ(window.List().font().pointSize(), 12);
+}
 
 TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
 {

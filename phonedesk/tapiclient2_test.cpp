@@ -1,6 +1,7 @@
 #include "phonedesk/tapiclient2.h"
 
 #include "foundation/ini/usermode.h"
+#include "tests/support/lookprobe.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "phonedesk/journal/cliprecords.h"
@@ -22,6 +23,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QMimeData>
 #include <QtEndian>
 
@@ -90,6 +92,27 @@ struct TapiWindow : ::testing::Test {
         return std::make_unique<TTapiClient2>(std::move(options));
     }
 };
+
+TEST_F(TapiWindow, TheLookReachesTheWindowItsPanelsFieldsAndButtons)
+{
+    test::TLookProbe look("TTapiClient2<>Font.Name=Verdana\r\n"
+                          "TTapiClient2.PC<>Color=clYellow\r\n"
+                          "TFlatSpeedButton<>Color=clLime\r\n"
+                          "TEdit<>Color=clAqua\r\n"
+                          "TButton<>Font.Color=clRed\r\n"
+                          "TVZHTM<>Font.Color=clNavy\r\n"
+                          "TFlatPanel<>Color=clSilver\r\n");
+    auto window = Make();
+    auto part = [&window](const char* name) { return window->findChild<QWidget*>(QLatin1StringView(name)); };
+    EXPECT_EQ(window->font().family(), u"Verdana"_qs);
+    EXPECT_EQ(part("PC")->palette().color(QPalette::Window), QColor(255, 255, 0));
+    for (const char* name : {"FlatSpeedButton1", "StopButtonX", "FMaps"})
+        EXPECT_EQ(part(name)->palette().color(QPalette::Button), QColor(0, 255, 0)) << name;
+    EXPECT_EQ(part("PhoneNumber2")->palette().color(QPalette::Base), QColor(0, 255, 255));
+    EXPECT_EQ(part("DialButtonX")->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    EXPECT_EQ(window->findChild<THtmlLabel*>(u"HTMLabelStatus"_qs)->FontColor(), TColor(0x800000));
+    EXPECT_EQ(part("FlatPanel1")->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+}
 
 TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberOnlyHangsUp)
 {

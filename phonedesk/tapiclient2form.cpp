@@ -3,6 +3,7 @@
 
 #include "uikit/forms/imagelistscale.h"
 #include "uikit/colors.h"
+#include "uikit/look/lookclass.h"
 #include "uikit/widgets/htmllabel.h"
 #include "uikit/windows/borderresize.h"
 #include "uikit/windows/sizegrip.h"
@@ -28,6 +29,7 @@ QToolButton* FlatButton(QWidget* parent, const QString& name, QStyle::StandardPi
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
+    SetLookClass(button, "TFlatSpeedButton");
     button->setAutoRaise(true);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setIconSize(QSize(24, 24));
@@ -131,6 +133,7 @@ void TTapiClient2::BuildForm()
 
     m_journalPanel = new QWidget(this);
     m_journalPanel->setObjectName(QStringLiteral("Panel1"));
+    SetLookClass(m_journalPanel, "TPanel");
     layout->addWidget(m_journalPanel, 1);
 
     m_bottom = new QFrame(this);
@@ -211,6 +214,7 @@ void TTapiClient2::BuildForm()
 
     m_dialPanel = new QFrame(m_bottom);
     m_dialPanel->setObjectName(QStringLiteral("FlatPanel1"));
+    SetLookClass(m_dialPanel, "TFlatPanel");
     m_dialPanel->setFrameShape(QFrame::Box);
     m_dialPanel->setAutoFillBackground(true);
     m_dialPicture = new QLabel(m_dialPanel);

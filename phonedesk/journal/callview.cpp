@@ -14,6 +14,7 @@
 #include "phonedesk/journal/journaltemplates.h"
 #include "phonedesk/journal/journalviewmenu.h"
 #include "phonedesk/journal/suggestcombobox.h"
+#include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/dragimage/dragrecord.h"
 #include "uikit/forms/imagelistscale.h"
@@ -88,6 +89,7 @@ TCallView::TCallView(TCallViewOptions options, QWidget* parent)
     m_refresh.setInterval(m_options.refreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, &TCallView::RunRefresh);
     connect(&m_dayCheck, &QTimer::timeout, this, &TCallView::CheckDayChange);
+    CallFormSetupHook(this, 1);
 }
 
 TCallView::~TCallView()

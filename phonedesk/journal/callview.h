@@ -38,6 +38,9 @@ struct TCallViewOptions {
 // font and view menu.
 class TCallView : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("LookClass", "TCallView")
+    // Its parts take "TCallView.<name>" look rules, not the main window's.
+    Q_CLASSINFO("LookOwner", "true")
 
 public:
     static constexpr int kTopPanelHeight = 41;

@@ -11,9 +11,12 @@
 #include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
+#include "uikit/app/formsetuphook.h"
 #include "uikit/forms/formhook.h"
 #include "uikit/imagelist.h"
+#include "uikit/look/lookapply.h"
 #include "uikit/look/lookclass.h"
+#include "uikit/look/lookfiles.h"
 #include "uikit/ownermenus/banner.h"
 #include "uikit/widgets/htmllabel.h"
 
@@ -299,4 +302,36 @@ TEST(CallView, TheViewMenuStepsTheFontBetween8And12)
         EXPECT_EQ(ReadUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), 0), stepped) << c.size;
         EXPECT_EQ(journal.view->Tree()->RowsModel().RowTemplate(), JournalRowTemplate(stepped)) << c.size;
     }
+}
+
+TEST(CallView, RunsTheFormSetUpAndItsPartsTakeTheViewsOwnLookRules)
+{
+    QList<int> codes;
+    TFormSetupHook hook;
+    hook.Set([&codes](QWidget* form, int code) {
+        if (qobject_cast<TCallView*>(form))
+            codes << code;
+        SetProperties(form);
+    });
+    Journal journal(0);
+    EXPECT_EQ(codes, QList<int>{1});
+
+    // The journal's folders are the test's: the look goes there.
+    ASSERT_TRUE(SaveCurrentLook(QStringLiteral("Probe")));
+    QFile look(LookFileName(QStringLiteral("Probe")));
+    ASSERT_TRUE(look.open(QIODevice::WriteOnly));
+    look.write("TCallView.Panel2<>Color=clRed\r\n"
+               "TCallView.DCDATE<>Font.Name=Verdana\r\n"
+               "TTapiClient2.Panel2<>Color=clLime\r\n");
+    look.close();
+    QWidget window;
+    window.setProperty("LookClass", QStringLiteral("TTapiClient2"));
+    journal.view->setParent(&window);
+    // The window's own set-up reaches the view's parts only under the view's name.
+    SetProperties(&window);
+    QWidget* panel = journal.view->findChild<QWidget*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(journal.view->DateFilter()->font().family(), QStringLiteral("Verdana"));
+    journal.view->setParent(nullptr);
 }

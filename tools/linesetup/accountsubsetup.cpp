@@ -103,7 +103,7 @@ TAccountSubSetup::TAccountSubSetup(const TACC& account, const QStringList& devic
 
     auto* ok = NamedButton(this, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
-    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
+    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"), "TFlatButton");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);

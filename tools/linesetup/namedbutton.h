@@ -7,7 +7,8 @@ class QWidget;
 
 namespace qn {
 
-// A push button under the object name that tests and the look find it by.
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text);
+// A push button under the object name that tests and the look find it by; a flat button
+// takes the look class of its kind ("TFlatButton", "TFlatSpeedButton").
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text, const char* lookClass = nullptr);
 
 } // namespace qn

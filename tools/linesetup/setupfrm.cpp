@@ -70,9 +70,9 @@ void TSetupFrm::BuildForm()
                                                "<A href=\"y\">Jetzt aktualisieren</A>"));
     m_mandantList = new TCheckComboBox(this);
     m_mandantList->setObjectName(QStringLiteral("DCListMandants"));
-    m_router = NamedButton(this, "FlatSpeedButton1", QStringLiteral("Fritz!Box einstellen"));
-    m_rules = NamedButton(this, "FlatSpeedButton2", QStringLiteral("Sonderbehandlung"));
-    m_cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
+    m_router = NamedButton(this, "FlatSpeedButton1", QStringLiteral("Fritz!Box einstellen"), "TFlatSpeedButton");
+    m_rules = NamedButton(this, "FlatSpeedButton2", QStringLiteral("Sonderbehandlung"), "TFlatSpeedButton");
+    m_cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"), "TFlatButton");
     m_ok = NamedButton(this, "FOK", QStringLiteral("Übernehmen"));
     m_ok->setDefault(true);
 

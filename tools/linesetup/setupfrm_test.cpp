@@ -1,14 +1,19 @@
 #include "tools/linesetup/setupfrm.h"
 
 #include "linehub/accounts.h"
+#include "tests/support/lookprobe.h"
 #include "tests/support/tempenv.h"
 #include "tools/linesetup/checkcombobox.h"
+#include "tools/linesetup/fritzsetup.h"
 #include "tools/linesetup/mandantlist.h"
 #include "tools/linesetup/testing/recordinghub.h"
+#include "uikit/widgets/htmllabel.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/screens/formplacement.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -200,6 +205,44 @@ TEST_F(SetupForm, CancelAndEscapeSendNothing)
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(hub->sent.size(), 1u);
+}
+
+TEST(SetupLook, TheLookReachesTheFormsTheirLabelsFieldsAndFlatButtons)
+{
+    test::TempEnv env;
+    test::TLookProbe look("TSetupFrm<>Color=clWhite<>Font.Name=Verdana\r\n"
+                          "TFlatButton<>Color=clRed\r\n"
+                          "TFlatSpeedButton<>Color=clLime<>Font.Size=12\r\n"
+                          "TLabel<>Font.Color=clMaroon\r\n"
+                          "TVZHTM<>Font.Color=clNavy\r\n"
+                          "TFritzSetup.DC_HOST<>Color=clYellow\r\n");
+    TSetupFormOptions options;
+    options.hub = std::make_unique<test::RecordingHub>(std::make_shared<test::HubState>());
+    options.accountsFile = env.path(u"accounts_qn_tapi.txt"_qs);
+    options.mediaFolder = env.path(u"temp/"_qs);
+    TSetupFrm form(std::move(options));
+    auto button = [&form](const char* name) { return form.findChild<QPushButton*>(QLatin1StringView(name)); };
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(form.font().family(), u"Verdana"_qs);
+    EXPECT_EQ(button("FlatButton1")->palette().color(QPalette::Button), QColor(255, 0, 0));
+    EXPECT_EQ(button("FlatSpeedButton1")->palette().color(QPalette::Button), QColor(0, 255, 0));
+    EXPECT_EQ(button("FlatSpeedButton2")->font().pointSize(), 12);
+    EXPECT_NE(button("FOK")->palette().color(QPalette::Button), QColor(255, 0, 0));
+    int labels = 0;
+    for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->text().endsWith(u':')) {
+            ++labels;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x80, 0, 0)) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(labels, 2);
+    auto* mandants = form.findChild<THtmlLabel*>(u"HTMLabel2"_qs);
+    ASSERT_NE(mandants, nullptr);
+    EXPECT_EQ(mandants->FontColor(), TColor(0x800000));
+
+    TFritzSetup router(TFritzRc{}, &form);
+    EXPECT_EQ(router.findChild<QLineEdit*>(u"DC_HOST"_qs)->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(router.findChild<QPushButton*>(u"FlatSpeedButton2"_qs)->palette().color(QPalette::Button), QColor(0, 255, 0));
 }
 
 TEST(SetupTexts, LastUpdateShowsLinehubsTextAsText)

@@ -35,7 +35,7 @@ TTextEdit::TTextEdit(QWidget* parent)
 
     auto* ok = NamedButton(this, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
-    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"));
+    auto* cancel = NamedButton(this, "FlatButton1", QStringLiteral("Abbruch"), "TFlatButton");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,6 +1,7 @@
 #include "uikit/dialogs/htmlmessagebox.h"
 
 #include "foundation/shell/shellex.h"
+#include "tests/support/lookprobe.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
 #include "uikit/app/formsetuphook.h"
@@ -164,6 +165,29 @@ TEST(HtmlMessageBox, PanelsHelpButtonsAndCaption)
     EXPECT_EQ(combo->placeholderText(), u"Eingabe");
     // The strip above the buttons fits the combo.
     EXPECT_EQ(part(input, "FlatPanel1")->height(), combo->height() + 4);
+}
+
+TEST(HtmlMessageBox, TheLookReachesTheFormItsTextsButtonsAndTheInputStrip)
+{
+    test::TempEnv env;
+    test::TLookProbe look("TFVZ_BOX<>Color=clCream<>Font.Name=Verdana\r\n"
+                          "TVZHTM<>Font.Color=clNavy<>Color=clMoneyGreen\r\n"
+                          "TFlatButton<>Color=clGold<>Font.Color=clMaroon\r\n"
+                          "TFlatPanel<>Color=clSkyBlue\r\n"
+                          "TLabel<>Font.Name=Arial\r\n");
+    constexpr TColor clCream = 0x00F0FBFF, clMoneyGreen = 0x00C0DCC0, clSkyBlue = 0x00F0CAA6, clGold = 0x0079E1FF;
+    THtmlMessageBox box(smallScreen);
+    box.SetupInput({{}, QStringLiteral("Name:"), QStringLiteral("Hilfe"), false, false, {}, {}});
+    EXPECT_EQ(box.palette().color(QPalette::Window), ColorToQColor(clCream));
+    EXPECT_EQ(box.font().family(), u"Verdana");
+    EXPECT_EQ(box.MessageLabel()->FontColor(), clNavy);
+    EXPECT_EQ(box.MessageLabel()->Color(), clMoneyGreen);
+    for (const char* name : {"FB_IOK", "FB_ICANCEL", "FB_HELPI", "FB_OK", "FB_BREAK2"}) {
+        EXPECT_EQ(part(box, name)->palette().color(QPalette::Button), ColorToQColor(clGold)) << name;
+        EXPECT_EQ(part(box, name)->palette().color(QPalette::ButtonText), ColorToQColor(clMaroon)) << name;
+    }
+    EXPECT_EQ(part(box, "FlatPanel1")->palette().color(QPalette::Window), ColorToQColor(clSkyBlue));
+    EXPECT_EQ(part(box, "Label1")->font().family(), u"Arial");
 }
 
 TEST(HtmlMessageBox, HelpUnfoldsUnderTheTextAndGrowsTheBox)

@@ -4,6 +4,7 @@
 
 #include "uikit/colors.h"
 #include "uikit/dialogs/stripedlistdelegate.h"
+#include "uikit/look/lookclass.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -78,6 +79,7 @@ QPushButton* THtmlMessageBox::AddButton(QWidget* panel, const char* name, const 
 {
     auto* button = new QPushButton(text, panel);
     button->setObjectName(QLatin1StringView(name));
+    SetLookClass(button, "TFlatButton");
     button->setAutoDefault(false);
     button->setGeometry(geometry);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
@@ -88,6 +90,7 @@ QPushButton* THtmlMessageBox::AddHelpButton(QWidget* panel, const char* name, QR
 {
     auto* button = new QPushButton(QStringLiteral("Hilfe"), panel);
     button->setObjectName(QLatin1StringView(name));
+    SetLookClass(button, "TFlatButton");
     button->setAutoDefault(false);
     button->setGeometry(geometry);
     SetGlyphs({{button, QStyle::SP_DialogHelpButton}});
@@ -138,6 +141,7 @@ void THtmlMessageBox::BuildInputPanel()
     m_inputPanel = AddButtonPanel("Pinput", buttonTop + buttonHeight + 6 + 7);
     m_inputStrip = new QWidget(m_inputPanel);
     m_inputStrip->setObjectName(QStringLiteral("FlatPanel1"));
+    SetLookClass(m_inputStrip, "TFlatPanel");
     m_inputStrip->setGeometry(0, 0, boxWidth, stripHeight);
     auto* caption = new QLabel(QStringLiteral("Eingabe:"), m_inputStrip);
     caption->setObjectName(QStringLiteral("Label1"));

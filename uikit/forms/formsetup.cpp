@@ -10,9 +10,10 @@
 namespace qn {
 namespace {
 
+// A form placed inside another window (the call view) has no border of its own.
 bool HasBorder(const QWidget* form)
 {
-    return !(form->windowFlags() & Qt::FramelessWindowHint);
+    return form->isWindow() && !(form->windowFlags() & Qt::FramelessWindowHint);
 }
 
 void FitToMonitor(QWidget* form, const TMonitorLayout& layout)
@@ -64,7 +65,7 @@ void ApplyFormSetup(QWidget* form, int code, const TMonitorLayout& layout)
         if (TFormHook* hook = TFormHook::Instance())
             hook->HookForm(form);
     }
-    if (code != 0 && form->isWindow() && HasBorder(form)) {
+    if (code != 0 && HasBorder(form)) {
         if (IsScreenCentred(form) && !form->isVisible())
             new TFitOnFirstShow(form, layout);
         else

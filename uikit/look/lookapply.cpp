@@ -6,9 +6,27 @@
 
 #include <QFileInfo>
 #include <QMenu>
+#include <QSet>
 
 namespace qn {
 namespace {
+
+// What one application of a look met: the owner classes it went through and the component
+// rules that found their component.
+struct TLookPass {
+    QSet<QString> owners;
+    QSet<QString> matchedComponents;
+};
+
+// A rule that reaches nothing is named once per program run, not at every form.
+void LogOnce(const QString& text)
+{
+    static QSet<QString> logged;
+    if (logged.contains(text))
+        return;
+    logged.insert(text);
+    qWarning("look: %s", qUtf8Printable(text));
+}
 
 const TPropItem* PopupMenuFallbackRule(const QObject* object, const TPropCache& cache)
 {
@@ -33,6 +51,25 @@ void ApplyClassRulesBelow(QObject* owner, const TPropCache& cache)
     }
 }
 
+void ApplyComponentRulesBelow(QObject* owner, const TPropCache& cache, TLookPass& pass)
+{
+    const QString ownerClass = LookClassName(owner);
+    pass.owners.insert(ownerClass);
+    for (QObject* component : OwnedComponents(owner)) {
+        const QString name = component->objectName();
+        const QString key = ownerClass + u'.' + name;
+        const TPropItem* rule = name.isEmpty() ? nullptr : cache.FindComponentRule(key);
+        if (rule)
+            pass.matchedComponents.insert(key);
+        else
+            rule = PopupMenuFallbackRule(component, cache);
+        if (rule)
+            ApplyPropertyRule(component, *rule);
+        if (IsLookOwner(component))
+            ApplyComponentRulesBelow(component, cache, pass);
+    }
+}
+
 } // namespace
 
 void ApplyClassRules(QObject* root, const TPropCache& cache)
@@ -43,16 +80,12 @@ void ApplyClassRules(QObject* root, const TPropCache& cache)
 
 void ApplyComponentRules(QObject* root, const TPropCache& cache)
 {
-    const QString ownerClass = LookClassName(root) + u'.';
-    for (QObject* component : OwnedComponents(root)) {
-        const QString name = component->objectName();
-        const TPropItem* rule = name.isEmpty() ? nullptr : cache.FindComponentRule(ownerClass + name);
-        if (!rule)
-            rule = PopupMenuFallbackRule(component, cache);
-        if (rule)
-            ApplyPropertyRule(component, *rule);
-        if (IsLookOwner(component))
-            ApplyComponentRules(component, cache);
+    TLookPass pass;
+    ApplyComponentRulesBelow(root, cache, pass);
+    for (const TPropItem& rule : cache.ComponentRules()) {
+        const QString owner = rule.key.section(u'.', 0, 0);
+        if (pass.owners.contains(owner) && !pass.matchedComponents.contains(rule.key))
+            LogOnce(QStringLiteral("rule %1 matches no component of %2").arg(rule.key, owner));
     }
 }
 

@@ -1,13 +1,19 @@
 #include "uikit/look/lookapply.h"
 
 #include "uikit/look/colorident.h"
+#include "uikit/look/lookclass.h"
 #include "uikit/look/lookfiles.h"
 #include "uikit/look/lookfont.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,6 +218,67 @@ TEST(LookApply, SetPropertiesReadsTheCurrentLookAndLeavesAFormWithoutItsFileAlon
     QFile file(current);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("CurrentLook=Blau\r\n"));
+}
+
+TEST(LookApply, PlainQtControlsAndFormsTakeColorAndFontUnderTheirLookNames)
+{
+    TestForm form;
+    struct Case {
+        QWidget* widget;
+        const char* lookClass;
+        QPalette::ColorRole background;
+        QPalette::ColorRole text;
+    } const cases[] = {
+        {new QLabel(&form), "TLabel", QPalette::Window, QPalette::WindowText},
+        {new QPushButton(&form), "TButton", QPalette::Button, QPalette::ButtonText},
+        {new QToolButton(&form), "TSpeedButton", QPalette::Button, QPalette::ButtonText},
+        {new QListView(&form), "TListBox", QPalette::Base, QPalette::Text},
+        {new QLineEdit(&form), "TEdit", QPalette::Base, QPalette::Text},
+        {new QFrame(&form), "TFlatPanel", QPalette::Window, QPalette::WindowText},
+    };
+    SetLookClass(cases[5].widget, "TFlatPanel");
+    QString rules = QStringLiteral("TTapiClient2<>Color=clSkyBlue<>Font.Name=Verdana<>Font.Size=13\r\n");
+    for (const Case& c : cases) {
+        EXPECT_EQ(LookClassName(c.widget), QLatin1String(c.lookClass));
+        rules += QLatin1String(c.lookClass) + QStringLiteral("<>Color=clGold<>Font.Name=Tahoma<>Font.Color=clRed\r\n");
+    }
+    TPropCache cache;
+    cache.LoadFromText(rules);
+    ApplyClassRules(&form, cache);
+
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0xA6, 0xCA, 0xF0));
+    EXPECT_TRUE(form.autoFillBackground());
+    EXPECT_EQ(form.font().family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(form.font().pointSize(), 13);
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.widget->palette().color(c.background), QColor(0xFF, 0xE1, 0x79)) << c.lookClass;
+        EXPECT_EQ(c.widget->palette().color(c.text), QColor(0xFF, 0, 0)) << c.lookClass;
+        EXPECT_EQ(c.widget->font().family(), QStringLiteral("Tahoma")) << c.lookClass;
+        // The size the form's rule set reaches the control through the font it inherits.
+        EXPECT_EQ(c.widget->font().pointSize(), 13) << c.lookClass;
+    }
+    // The stand-ins go with the rule: nothing is left among the form's children.
+    EXPECT_TRUE(form.findChildren<TLookFont*>().isEmpty());
+}
+
+TEST(LookApply, AComponentRuleThatMatchesNothingIsLoggedOnce)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        messages << text;
+    });
+    const TPropCache cache = Rules("TTapiClient2.Panel1<>Color=clRed\r\n"
+                                   "TTapiClient2.Panel9<>Color=clRed\r\n"
+                                   "TSetupFrm.Panel9<>Color=clRed");
+    for (int round = 0; round < 2; ++round) {
+        TestForm form;
+        new TestPanel(&form, QStringLiteral("Panel1"));
+        ApplyComponentRules(&form, cache);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("TTapiClient2.Panel9"))) << messages[0].toStdString();
 }
 
 } // namespace

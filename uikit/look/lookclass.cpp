@@ -2,10 +2,35 @@
 
 #include <QMetaClassInfo>
 #include <QObject>
+#include <QVariant>
 #include <QWidget>
 
 namespace qn {
 namespace {
+
+constexpr const char* kLookClassProperty = "LookClass";
+
+// Plain Qt controls under the names the look files use for them.
+struct TStandardClass {
+    const char* qtClass;
+    const char* lookClass;
+};
+constexpr TStandardClass kStandardClasses[] = {
+    {"QLabel", "TLabel"},
+    {"QPushButton", "TButton"},
+    {"QToolButton", "TSpeedButton"},
+    {"QCheckBox", "TCheckBox"},
+    {"QRadioButton", "TRadioButton"},
+    {"QComboBox", "TComboBox"},
+    {"QLineEdit", "TEdit"},
+    {"QPlainTextEdit", "TMemo"},
+    {"QTextEdit", "TMemo"},
+    {"QListView", "TListBox"},
+    {"QListWidget", "TListBox"},
+    {"QTreeView", "TTreeView"},
+    {"QGroupBox", "TGroupBox"},
+    {"QTabWidget", "TPageControl"},
+};
 
 void CollectOwned(const QObject* parent, QList<QObject*>& out)
 {
@@ -20,12 +45,24 @@ void CollectOwned(const QObject* parent, QList<QObject*>& out)
 
 QString LookClassName(const QObject* object)
 {
+    const QVariant own = object->property(kLookClassProperty);
+    if (own.isValid())
+        return own.toString();
     const QMetaObject* meta = object->metaObject();
     const int index = meta->indexOfClassInfo("LookClass");
     if (index >= meta->classInfoOffset())
         return QString::fromLatin1(meta->classInfo(index).value());
+    for (const TStandardClass& standard : kStandardClasses) {
+        if (qstrcmp(meta->className(), standard.qtClass) == 0)
+            return QString::fromLatin1(standard.lookClass);
+    }
     const QString name = QString::fromLatin1(meta->className());
     return name.mid(name.lastIndexOf(u':') + 1);
+}
+
+void SetLookClass(QObject* object, const char* lookClass)
+{
+    object->setProperty(kLookClassProperty, QString::fromLatin1(lookClass));
 }
 
 bool IsLookOwner(const QObject* object)

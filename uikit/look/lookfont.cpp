@@ -30,8 +30,8 @@ TColor LookColor(const QWidget* widget, QPalette::ColorRole role)
     return QColorToColor(widget->palette().color(role));
 }
 
-TLookFont::TLookFont(QWidget* widget, QPalette::ColorRole textRole)
-    : QObject(widget)
+TLookFont::TLookFont(QWidget* widget, QPalette::ColorRole textRole, QObject* owner)
+    : QObject(owner ? owner : widget)
     , m_widget(widget)
     , m_textRole(textRole)
 {

@@ -24,15 +24,18 @@ class TLookFont : public QObject {
     Q_PROPERTY(uint Color READ Color WRITE SetColor)
 
 public:
-    // The text colour goes to the given palette role (WindowText, ButtonText, Text, ...).
-    TLookFont(QWidget* widget, QPalette::ColorRole textRole);
+    // The text colour goes to the given palette role (WindowText, ButtonText, Text, ...). The
+    // object is the widget's child unless another owner is given.
+    TLookFont(QWidget* widget, QPalette::ColorRole textRole, QObject* owner = nullptr);
 
     QString Name() const;
     void SetName(const QString& name);
     int Size() const;
     void SetSize(int points);
-    uint Color() const;
-    void SetColor(uint color);
+    // A widget that paints its text in a colour of its own (not from the palette) overrides
+    // these.
+    virtual uint Color() const;
+    virtual void SetColor(uint color);
 
 private:
     QWidget* m_widget;

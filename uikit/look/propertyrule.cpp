@@ -1,10 +1,14 @@
 #include "uikit/look/propertyrule.h"
 
 #include "uikit/look/colorident.h"
+#include "uikit/look/widgetlook.h"
 
 #include <QMetaProperty>
 #include <QObject>
 #include <QVariant>
+#include <QWidget>
+
+#include <memory>
 
 namespace qn {
 namespace {
@@ -93,6 +97,8 @@ void SetPropertyText(QObject* object, const QString& name, const QString& value)
 void ApplyPropertyRule(QObject* object, const TPropItem& rule)
 {
     const bool gridRule = IsGridRule(rule.key);
+    // A widget that publishes no "Color" or "Font" of its own takes them through a stand-in.
+    std::unique_ptr<TWidgetLook> stand;
     for (const TPropSubItem& entry : rule.entries) {
         if (entry.path.isEmpty())
             continue;
@@ -103,9 +109,17 @@ void ApplyPropertyRule(QObject* object, const TPropItem& rule)
                 return;
             }
         }
+        QObject* holder = object;
+        const QString first = entry.path.section(u'.', 0, 0);
+        if (object->isWidgetType() && !FindMetaProperty(object, first.toLatin1().constData()).isValid()) {
+            if (!stand)
+                stand = std::make_unique<TWidgetLook>(static_cast<QWidget*>(object));
+            if (FindMetaProperty(stand.get(), first.toLatin1().constData()).isValid())
+                holder = stand.get();
+        }
         QObject* target = nullptr;
         QString name;
-        if (ResolvePropertyPath(object, entry.path, target, name))
+        if (ResolvePropertyPath(holder, entry.path, target, name))
             SetPropertyText(target, name, entry.value);
     }
 }

@@ -24,7 +24,8 @@ bool ResolvePropertyPath(QObject* object, const QString& path, QObject*& target,
 void SetPropertyText(QObject* object, const QString& name, const QString& value);
 
 // Applies the rule's entries to the object in file order. A grid rule's "Font.Name" goes to a
-// grid's "GlobalFontName" when it has one, and ends the rule for that grid.
+// grid's "GlobalFontName" when it has one, and ends the rule for that grid. A widget without
+// a "Color" or "Font" of its own takes those through TWidgetLook.
 void ApplyPropertyRule(QObject* object, const TPropItem& rule);
 
 } // namespace qn

@@ -4,6 +4,7 @@
 #include "foundation/ini/usermode.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
+#include "uikit/look/lookclass.h"
 #include "uikit/screens/formplacement.h"
 #include "uikit/serverdialog/serverentrydelegate.h"
 #include "uikit/serverdialog/serverlist.h"
@@ -65,8 +66,11 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     resize(505, 177);
 
     auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
     auto* serverPage = new QWidget;
+    serverPage->setObjectName(QStringLiteral("TabSheet1"));
     auto* helpPage = new QWidget;
+    helpPage->setObjectName(QStringLiteral("TabSheet2"));
     pages->addTab(serverPage, QStringLiteral("Server"));
     pages->addTab(helpPage, QStringLiteral("Hilfe"));
 
@@ -76,6 +80,8 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
                                                      "Servers.<br>Eine Liste der verfügbaren Server finden Sie durch "
                                                      "Aufklappen der Liste."), serverPage));
     auto* group = new QGroupBox(QStringLiteral("Auswahl Computername oder IP-Adresse"), serverPage);
+    group->setObjectName(QStringLiteral("FlatGroupBox1"));
+    SetLookClass(group, "TFlatGroupBox");
     auto* groupLayout = new QHBoxLayout(group);
     m_box = new TServerCombo(group);
     m_box->setObjectName(QStringLiteral("DIP"));

@@ -2,6 +2,7 @@
 
 #include "foundation/ini/usermode.h"
 #include "tests/support/centredwindow.h"
+#include "tests/support/lookprobe.h"
 #include "tests/support/tempenv.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/forms/formsetup.h"
@@ -9,6 +10,7 @@
 #include "uikit/serverdialog/serverlist.h"
 
 #include <QAbstractItemView>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -127,4 +129,26 @@ TEST(ServerDlg, OpensCentred)
     TServerDlg dialog(u"localhost"_qs, 0, false);
     dialog.show();
     EXPECT_TRUE(test::CentredIn(dialog, ReadMonitorLayout().front().workArea)) << dialog.x() << "," << dialog.y();
+}
+
+TEST(ServerDlg, TheLookReachesTheFormItsGroupItsListAndItsButtons)
+{
+    test::TempEnv env;
+    test::TLookProbe look("TServerDlg<>Color=clYellow<>Font.Size=11\r\n"
+                          "TFlatGroupBox<>Font.Name=Verdana\r\n"
+                          "TServerDlg.DIP<>Color=clAqua\r\n"
+                          "TButton<>Color=clSilver<>Font.Color=clNavy\r\n");
+    TServerDlg dialog(u"localhost"_qs, 0, false);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(255, 255, 0));
+    EXPECT_EQ(dialog.font().pointSize(), 11);
+    auto* group = dialog.findChild<QGroupBox*>(u"FlatGroupBox1"_qs);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->font().family(), u"Verdana"_qs);
+    EXPECT_EQ(dialog.AddressBox()->palette().color(QPalette::Base), QColor(0, 255, 255));
+    for (const char* name : {"FOK", "FHALT", "FCUSTOM"}) {
+        auto* button = dialog.findChild<QPushButton*>(QLatin1StringView(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->palette().color(QPalette::Button), QColor(0xC0, 0xC0, 0xC0)) << name;
+        EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80)) << name;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uikit/look/lookfont.h"
 #include "uikit/minihtml/minihtmlrenderer.h"
 #include "uikit/widgets/frame3d.h"
 
@@ -20,6 +21,9 @@ enum class TAutoSizeType : quint8 { asVertical, asHorizontal, asBoth };
 class THtmlLabel : public QWidget {
     Q_OBJECT
     Q_CLASSINFO("LookClass", "TVZHTM")
+    // For the look rules: background and "Font" (Name, Size, Color).
+    Q_PROPERTY(uint Color READ Color WRITE SetColor)
+    Q_PROPERTY(QObject* Font READ LookFont)
 
 public:
     explicit THtmlLabel(QWidget* parent = nullptr);
@@ -38,6 +42,9 @@ public:
     // Background (clNone: the parent shows through) and text colour.
     void SetColor(TColor color);
     void SetFontColor(TColor color);
+    TColor Color() const { return m_color; }
+    TColor FontColor() const { return m_fontColor; }
+    QObject* LookFont() { return &m_lookFont; }
 
     // Where anchors are opened (the process-wide opener unless set) and the refusal sound
     // (the desktop's beep unless set).
@@ -100,6 +107,18 @@ private:
     std::function<void()> m_beep;
     const TImageList* m_images = nullptr;
     THtmlVariant m_variant = THtmlVariant::Compact;
+
+    // The label's text colour is its own, not the palette's.
+    class TLabelFont : public TLookFont {
+    public:
+        explicit TLabelFont(THtmlLabel* label) : TLookFont(label, QPalette::WindowText), m_label(label) {}
+        uint Color() const override { return m_label->FontColor(); }
+        void SetColor(uint color) override { m_label->SetFontColor(color); }
+
+    private:
+        THtmlLabel* m_label;
+    };
+    TLabelFont m_lookFont{this};
 };
 
 } // namespace qn

@@ -19,9 +19,10 @@ THtmlDrawOptions TMessageListDelegate::Options(const TMessageListView& view)
     THtmlDrawOptions options;
     options.variant = THtmlVariant::MessageList;
     options.images = view.Images();
+    options.pictureContainer = view.PictureContainer();
     options.wordWrap = !view.Ellipsis();
-    options.shadowColor = 0x808080;
-    options.shadowOffset = 1;
+    options.shadowColor = view.ShadowColor();
+    options.shadowOffset = view.ShadowOffset();
     options.urlColor = view.UrlColor();
     return options;
 }
@@ -29,7 +30,7 @@ THtmlDrawOptions TMessageListDelegate::Options(const TMessageListView& view)
 void TMessageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QRect rect = option.rect;
-    const bool selected = option.state & QStyle::State_Selected;
+    const bool selected = (option.state & QStyle::State_Selected) && m_view.ShowSelection();
     const TDrawGradientStyle& colors = m_view.SelectionColors();
     THtmlDrawOptions options = Options(m_view);
     QColor textColor = option.palette.color(QPalette::Text);
@@ -49,7 +50,7 @@ void TMessageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     } else {
         painter->fillRect(rect, option.palette.color(QPalette::Base));
     }
-    if ((option.state & QStyle::State_HasFocus) && m_view.hasFocus()) {
+    if ((option.state & QStyle::State_HasFocus) && m_view.hasFocus() && m_view.ShowFocus() && m_view.ShowSelection()) {
         QPen focus(textColor, 1, Qt::DotLine);
         painter->setPen(focus);
         painter->setBrush(Qt::NoBrush);
@@ -61,7 +62,7 @@ void TMessageListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     options.blinkOn = m_view.BlinkPhase();
     if (rect.contains(m_view.MousePosition()))
         options.mouse = m_view.MousePosition();
-    DrawHTMLText(*painter, index.data(Qt::DisplayRole).toString(), TextRect(rect), options);
+    DrawHTMLText(*painter, index.data(Qt::DisplayRole).toString(), m_view.TextRect(rect), options);
     painter->restore();
 }
 

@@ -17,8 +17,6 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Where a line's text goes inside its rectangle.
-    static QRect TextRect(const QRect& lineRect) { return lineRect.adjusted(2, 0, 0, 0); }
     // The renderer's options for the list's lines.
     static THtmlDrawOptions Options(const TMessageListView& view);
 

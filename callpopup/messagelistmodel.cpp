@@ -2,6 +2,9 @@
 
 #include <QSize>
 
+#include <algorithm>
+#include <numeric>
+
 namespace qn {
 
 TMessageListModel::TMessageListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -67,6 +70,29 @@ void TMessageListModel::Clear()
     m_uidIndex.clear();
     m_uidIndexStale = false;
     endResetModel();
+}
+
+void TMessageListModel::Sort(const std::function<bool(const QString& a, const QString& b)>& less)
+{
+    std::vector<int> order(m_lines.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [this, &less](int a, int b) { return less(m_lines[size_t(a)].text, m_lines[size_t(b)].text); });
+    Q_EMIT layoutAboutToBeChanged();
+    std::deque<Line> sorted;
+    std::vector<int> newRow(order.size());
+    for (size_t row = 0; row < order.size(); ++row) {
+        sorted.push_back(std::move(m_lines[size_t(order[row])]));
+        newRow[size_t(order[row])] = int(row);
+    }
+    m_lines = std::move(sorted);
+    m_uidIndexStale = true;
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& old : before)
+        after.append(index(newRow[size_t(old.row())]));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged();
 }
 
 void TMessageListModel::RebuildUidIndex() const

@@ -30,6 +30,8 @@ public:
     void InsertLine(int row, const QString& text, const TNItem& item);
     void UpdateLine(int row, const QString& text, const TNItem& item);
     void Clear();
+    // Orders the lines by their texts; each keeps its record, height and selection.
+    void Sort(const std::function<bool(const QString& a, const QString& b)>& less);
     // The top-most line with this uid; -1 when there is none. An empty uid matches no line.
     int FindUid(const QString& uid) const;
 

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QCollator>
 #include <QScrollBar>
 
 namespace qn {
@@ -28,11 +29,12 @@ TMessageListView::TMessageListView(TMessageListModel& model, QWidget* parent)
     setMouseTracking(true);
     viewport()->setAcceptDrops(true);
     m_model.SetMeasure([this](const QString& text) { return MeasureLine(text); });
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_blinkTimer.setInterval(kBlinkTickMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, &TMessageListView::BlinkTick);
     m_remeasureTimer.setSingleShot(true);
     m_remeasureTimer.setInterval(kRemeasureDelayMs);
-    connect(&m_remeasureTimer, &QTimer::timeout, this, [this] { m_model.RemeasureAll(); });
+    connect(&m_remeasureTimer, &QTimer::timeout, this, &TMessageListView::Remeasure);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ColorToQColor(clWindow));
     colors.setColor(QPalette::Text, ColorToQColor(clWindowText));
@@ -47,14 +49,171 @@ TMessageListView::~TMessageListView()
 void TMessageListView::SetImages(const TImageList* images)
 {
     m_images = images;
-    m_model.RemeasureAll();
+    Remeasure();
 }
 
 void TMessageListView::SetEllipsis(bool on)
 {
     m_ellipsis = on;
-    m_model.RemeasureAll();
+    Remeasure();
     viewport()->update();
+}
+
+void TMessageListView::SetUrlColor(TColor color)
+{
+    m_urlColor = color;
+    viewport()->update();
+}
+
+void TMessageListView::SetShadowColor(TColor color)
+{
+    m_shadowColor = color;
+    viewport()->update();
+}
+
+void TMessageListView::SetShadowOffset(int offset)
+{
+    m_shadowOffset = offset;
+    viewport()->update();
+}
+
+void TMessageListView::SetPictureContainer(const TPictureContainer* container)
+{
+    m_pictures = container;
+    Remeasure();
+}
+
+void TMessageListView::SetShowFocus(bool on)
+{
+    m_showFocus = on;
+    viewport()->update();
+}
+
+void TMessageListView::SetShowSelection(bool on)
+{
+    m_showSelection = on;
+    viewport()->update();
+}
+
+void TMessageListView::SetAutoItemHeight(bool on)
+{
+    m_autoItemHeight = on;
+    Remeasure();
+}
+
+void TMessageListView::SetItemHeight(int height)
+{
+    m_itemHeight = qMax(0, height);
+    if (!m_autoItemHeight)
+        Remeasure();
+}
+
+void TMessageListView::SetLineSpacing(int spacing)
+{
+    m_lineSpacing = spacing;
+    Remeasure();
+}
+
+void TMessageListView::SetMultiline(bool on)
+{
+    m_multiline = on;
+    Remeasure();
+}
+
+void TMessageListView::SetScrollHorizontal(bool on)
+{
+    m_scrollHorizontal = on;
+    Remeasure();
+    UpdateHorizontalExtent();
+    viewport()->update();
+}
+
+void TMessageListView::EndUpdate()
+{
+    if (m_updates > 0 && --m_updates == 0)
+        UpdateHorizontalExtent();
+}
+
+void TMessageListView::SetSorted(bool on)
+{
+    const bool sortNow = on && !m_sorted;
+    m_sorted = on;
+    if (!sortNow)
+        return;
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    const bool byHtml = m_sortWithHtml;
+    m_model.Sort([&collator, byHtml](const QString& a, const QString& b) {
+        return byHtml ? collator.compare(a, b) < 0 : collator.compare(qn::PlainText(a), qn::PlainText(b)) < 0;
+    });
+}
+
+QString TMessageListView::PlainText(int index) const
+{
+    if (index < 0 || index >= m_model.rowCount())
+        throw EHTMListBoxError(QStringLiteral("Item index out of range"));
+    return qn::PlainText(m_model.Text(index));
+}
+
+QRect TMessageListView::TextRect(const QRect& lineRect) const
+{
+    QRect rect = lineRect.adjusted(2, 0, 0, 0);
+    if (m_scrollHorizontal) {
+        rect.moveLeft(rect.left() - horizontalOffset());
+        rect.setWidth(kScrollLineWidth);
+    }
+    return rect;
+}
+
+int TMessageListView::horizontalOffset() const
+{
+    return m_scrollHorizontal ? horizontalScrollBar()->value() : 0;
+}
+
+void TMessageListView::Remeasure()
+{
+    m_widest = 0;
+    m_model.RemeasureAll();
+    UpdateHorizontalExtent();
+}
+
+void TMessageListView::UpdateHorizontalExtent()
+{
+    if (m_updates > 0)
+        return;
+    int extent = 0;
+    if (m_scrollHorizontal && m_model.rowCount() > 0) {
+        if (m_widest == 0) {
+            for (int row = 0; row < m_model.rowCount(); ++row)
+                MeasureLine(m_model.Text(row));
+        }
+        if (m_widest > viewport()->width())
+            extent = m_widest;
+    }
+    m_extent = extent;
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setRange(0, qMax(0, extent - viewport()->width()));
+    bar->setPageStep(viewport()->width());
+    if (extent == 0)
+        bar->setValue(0);
+    setHorizontalScrollBarPolicy(extent > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TMessageListView::rowsInserted(const QModelIndex& parent, int first, int last)
+{
+    TRowStackView::rowsInserted(parent, first, last);
+    UpdateHorizontalExtent();
+}
+
+void TMessageListView::doItemsLayout()
+{
+    TRowStackView::doItemsLayout();
+    UpdateHorizontalExtent();
+}
+
+void TMessageListView::reset()
+{
+    m_widest = 0;
+    TRowStackView::reset();
 }
 
 void TMessageListView::SetEnableBlink(bool on)
@@ -96,10 +255,16 @@ void TMessageListView::SetComponentStyle(int style)
 
 int TMessageListView::MeasureLine(const QString& text) const
 {
-    const int width = qMax(1, viewport()->width() - 4);
+    if (!m_autoItemHeight && !m_scrollHorizontal)
+        return m_itemHeight;
+    const int width = m_scrollHorizontal ? kScrollLineWidth : qMax(1, viewport()->width() - 4);
     THtmlDrawOptions options = TMessageListDelegate::Options(*this);
     options.measureOnly = true;
     const THtmlDrawResult size = MeasureHTMLText(font(), text, QRect(0, 0, width, 100000), options, viewport());
+    if (m_scrollHorizontal)
+        m_widest = qMax(m_widest, size.sizeX + 6);
+    if (!m_autoItemHeight)
+        return m_itemHeight;
     int height = size.sizeY;
     if (viewport()->height() > 0)
         height = qMin(height, viewport()->height());
@@ -116,8 +281,8 @@ QString TMessageListView::AnchorAt(const QPoint& point, int* row) const
         return {};
     THtmlDrawOptions options = TMessageListDelegate::Options(*this);
     options.mouse = point;
-    const THtmlDrawResult hit = HitTestHTMLText(font(), m_model.Text(index.row()),
-        TMessageListDelegate::TextRect(visualRect(index)), options, viewport());
+    const THtmlDrawResult hit
+        = HitTestHTMLText(font(), m_model.Text(index.row()), TextRect(visualRect(index)), options, viewport());
     return hit.overAnchor ? hit.hitHref : QString();
 }
 
@@ -216,10 +381,12 @@ void TMessageListView::ShowHint(const QPoint& point)
     const QString anchor = m_anchorHint ? AnchorAt(point, &row) : QString();
     if (!anchor.isEmpty()) {
         text = anchor;
+        if (OnAnchorHint)
+            OnAnchorHint(row, text);
         at = point + QPoint(10, -10);
     } else if (m_itemHint && indexAt(point).isValid()) {
         const QModelIndex index = indexAt(point);
-        text = m_htmlHint ? m_model.Text(index.row()) : PlainText(m_model.Text(index.row())).toHtmlEscaped();
+        text = m_htmlHint ? m_model.Text(index.row()) : qn::PlainText(m_model.Text(index.row())).toHtmlEscaped();
         at = visualRect(index).topLeft();
     }
     if (text.isEmpty()) {
@@ -301,7 +468,7 @@ void TMessageListView::Search(const QString& key)
         m_searchText = key;
     auto find = [this](const QString& start, int from) {
         for (int row = qMax(from, 0); row < m_model.rowCount(); ++row) {
-            if (PlainText(m_model.Text(row)).startsWith(start, Qt::CaseInsensitive))
+            if (qn::PlainText(m_model.Text(row)).startsWith(start, Qt::CaseInsensitive))
                 return row;
         }
         return -1;

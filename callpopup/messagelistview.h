@@ -1,11 +1,14 @@
 #pragma once
 
 #include "callpopup/rowstackview.h"
+#include "foundation/base/exception.h"
 #include "uikit/colors.h"
 #include "uikit/paint/drawgradientstyle.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 class QMimeData;
 
@@ -13,8 +16,15 @@ namespace qn {
 
 class TImageList;
 class TMessageListModel;
+class TPictureContainer;
 class TShellOpener;
 class THtmlHintPopup;
+
+// A line index outside the list.
+class EHTMListBoxError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // The notifier's list: owner-drawn mini-HTML lines whose heights follow their text, a
 // gradient selection, anchors that open web and mail targets through the shell opener (any
@@ -27,6 +37,8 @@ public:
     static constexpr int kMaxTextHeight = 251;
     static constexpr int kBlinkTickMs = 100;
     static constexpr int kRemeasureDelayMs = 500;
+    // The width a line may take when the list scrolls sideways.
+    static constexpr int kScrollLineWidth = 4096;
 
     explicit TMessageListView(TMessageListModel& model, QWidget* parent = nullptr);
     ~TMessageListView() override;
@@ -50,8 +62,57 @@ public:
 
     const TDrawGradientStyle& SelectionColors() const { return m_selection; }
     TColor SelectionFontColor() const { return m_selectionFontColor; }
+    void SetUrlColor(TColor color);
     TColor UrlColor() const { return m_urlColor; }
+    void SetShadowColor(TColor color);
+    TColor ShadowColor() const { return m_shadowColor; }
+    void SetShadowOffset(int offset);
+    int ShadowOffset() const { return m_shadowOffset; }
+    // Named pictures of the lines' IMG tags; the caller keeps the container alive.
+    void SetPictureContainer(const TPictureContainer* container);
+    const TPictureContainer* PictureContainer() const { return m_pictures; }
+    // The focus frame on the focused line, and the selection colours on selected lines.
+    void SetShowFocus(bool on);
+    bool ShowFocus() const { return m_showFocus; }
+    void SetShowSelection(bool on);
+    bool ShowSelection() const { return m_showSelection; }
     QPoint MousePosition() const { return m_mouse; }
+
+    // Line heights follow the text (the default) or are all ItemHeight.
+    void SetAutoItemHeight(bool on);
+    bool AutoItemHeight() const { return m_autoItemHeight; }
+    void SetItemHeight(int height);
+    int ItemHeight() const { return m_itemHeight; }
+    // Kept for the lines' layout; each change measures the lines again.
+    void SetLineSpacing(int spacing);
+    int LineSpacing() const { return m_lineSpacing; }
+    void SetMultiline(bool on);
+    bool Multiline() const { return m_multiline; }
+
+    // Lines as wide as they need (up to 4096 px) with a horizontal scroll bar when the widest
+    // is wider than the list.
+    void SetScrollHorizontal(bool on);
+    bool ScrollHorizontal() const { return m_scrollHorizontal; }
+    // The width the horizontal scroll bar covers: the widest line, 0 without a bar.
+    int HorizontalExtent() const { return m_extent; }
+    // While an update runs the horizontal extent stays; the last EndUpdate works it out.
+    void BeginUpdate() { ++m_updates; }
+    void EndUpdate();
+
+    // Setting it sorts the lines once, by their plain text or (SortWithHTML) their markup,
+    // each line keeping its record.
+    void SetSorted(bool on);
+    bool Sorted() const { return m_sorted; }
+    void SetSortWithHTML(bool on) { m_sortWithHtml = on; }
+    bool SortWithHTML() const { return m_sortWithHtml; }
+
+    // The line without markup; EHTMListBoxError "Item index out of range" outside the lines.
+    QString PlainText(int index) const;
+    // Where a line's text goes inside its rectangle: 2 px in, moved with the horizontal scroll.
+    QRect TextRect(const QRect& lineRect) const;
+
+    // May change the hint shown for an anchor (row, anchor).
+    std::function<void(int row, QString& anchor)> OnAnchorHint;
 
     // Height of a line's text as the list draws it: its rendered height, at most the client
     // height and 251, plus 4.
@@ -63,6 +124,9 @@ public:
     static bool AcceptsDrop(const QMimeData* data, Qt::DropActions actions);
     // Runs one step of the blink timer (tests drive it directly).
     void BlinkTick();
+    // Measures every line again and works out the horizontal extent.
+    void doItemsLayout() override;
+    void reset() override;
 
 Q_SIGNALS:
     void AnchorClicked(int row, const QString& anchor);
@@ -74,6 +138,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    int horizontalOffset() const override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -84,6 +150,8 @@ private:
     void ShowHint(const QPoint& viewportPoint);
     void LeaveAnchor();
     void Search(const QString& key);
+    void Remeasure();
+    void UpdateHorizontalExtent();
 
     TMessageListModel& m_model;
     const TImageList* m_images = nullptr;
@@ -91,6 +159,22 @@ private:
     TDrawGradientStyle m_selection;
     TColor m_selectionFontColor = clHighlightText;
     TColor m_urlColor = 0xFF0000;
+    TColor m_shadowColor = 0x808080;
+    int m_shadowOffset = 1;
+    const TPictureContainer* m_pictures = nullptr;
+    bool m_showFocus = true;
+    bool m_showSelection = true;
+    bool m_autoItemHeight = true;
+    int m_itemHeight = 16;
+    int m_lineSpacing = 0;
+    bool m_multiline = false;
+    bool m_scrollHorizontal = false;
+    bool m_sorted = false;
+    bool m_sortWithHtml = false;
+    int m_updates = 0;
+    int m_extent = 0;
+    // The widest line measured since the last full measure, plus 6; 0 when none.
+    mutable int m_widest = 0;
     bool m_ellipsis = false;
     bool m_htmlHint = false;
     bool m_itemHint = false;

@@ -3,8 +3,11 @@
 #include "callpopup/plaintext.h"
 #include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
+#include "uikit/minihtml/htmlhintpopup.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -246,4 +249,192 @@ TEST_F(List, TypingFindsTheLineThatStartsWithTheText)
     QTest::keyClick(&view, Qt::Key_Escape);
     QTest::keyClick(&view, Qt::Key_A);
     EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST_F(List, ScrollsSidewaysOnlyWhenAskedAndWorksTheExtentOutAfterTheUpdate)
+{
+    const QString wide = QString(u'W').repeated(60);
+    Add(wide);
+    view.show();
+    QCoreApplication::processEvents();
+    // Off: the line wraps inside the list and no scroll bar shows.
+    EXPECT_EQ(view.HorizontalExtent(), 0);
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    view.SetScrollHorizontal(true);
+    const int first = view.HorizontalExtent();
+    EXPECT_GT(first, view.viewport()->width());
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), first - view.viewport()->width());
+    // The text moves with the scroll bar and may run 4096 px wide.
+    const QRect line = view.visualRect(model.index(0));
+    view.horizontalScrollBar()->setValue(50);
+    EXPECT_EQ(view.TextRect(line).left(), line.left() + 2 - 50);
+    EXPECT_EQ(view.TextRect(line).width(), TMessageListView::kScrollLineWidth);
+
+    // A wider line added inside an update widens the extent only when the update ends.
+    view.BeginUpdate();
+    Add(wide + wide);
+    EXPECT_EQ(view.HorizontalExtent(), first);
+    view.EndUpdate();
+    EXPECT_GT(view.HorizontalExtent(), first);
+
+    // Lines that fit need no bar; an empty list neither.
+    view.SetScrollHorizontal(false);
+    EXPECT_EQ(view.HorizontalExtent(), 0);
+    EXPECT_EQ(view.TextRect(line).left(), line.left() + 2);
+    view.SetScrollHorizontal(true);
+    model.Clear();
+    EXPECT_EQ(view.HorizontalExtent(), 0);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+}
+
+TEST_F(List, SortsOnceByPlainTextOrByMarkupAndLinesKeepTheirRecords)
+{
+    const struct {
+        bool withHtml;
+        const char* order;
+    } cases[] = {
+        {false, "a B Z"},
+        {true, "Z a B"}, // "<b>" before "<i>" before a letter
+    };
+    for (const auto& c : cases) {
+        model.Clear();
+        view.SetSorted(false);
+        const QStringList texts {u"<b>Zeta</b>"_qs, u"Beta"_qs, u"<i>alpha</i>"_qs};
+        for (const QString& text : texts) {
+            TNItem item;
+            item.MsgUid = QString(text.at(text.startsWith(u'<') ? 3 : 0));
+            model.InsertLine(model.rowCount(), text, item);
+        }
+        view.setCurrentIndex(model.index(1)); // "Beta"
+        view.SetSortWithHTML(c.withHtml);
+        view.SetSorted(true);
+        QStringList order;
+        for (int row = 0; row < model.rowCount(); ++row)
+            order << model.Item(row).MsgUid;
+        EXPECT_EQ(order.join(u' '), QString::fromLatin1(c.order)) << c.withHtml;
+        EXPECT_EQ(model.FindUid(u"B"_qs), int(order.indexOf(u"B"_qs)));
+        EXPECT_EQ(view.currentIndex().row(), int(order.indexOf(u"B"_qs))) << "the selection goes with its line";
+        // Only setting it sorts: a line added later stays where it went.
+        model.InsertLine(0, u"Yps"_qs, {});
+        view.SetSorted(true);
+        EXPECT_EQ(model.Text(0), u"Yps"_qs);
+    }
+}
+
+TEST_F(List, HeightSettingsMeasureTheLinesAgain)
+{
+    Add(u"eins<br>zwei<br>drei"_qs);
+    Add(u"vier"_qs);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.visualRect(model.index(0)).height(), view.visualRect(model.index(1)).height());
+
+    view.SetItemHeight(30); // stored; heights still follow the text
+    EXPECT_NE(view.visualRect(model.index(1)).height(), 30);
+    view.SetAutoItemHeight(false);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_EQ(view.visualRect(model.index(row)).height(), 30);
+
+    struct {
+        const char* what;
+        std::function<void()> change;
+    } const changes[] = {
+        {"line spacing", [this] { view.SetLineSpacing(2); }},
+        {"multi-line", [this] { view.SetMultiline(true); }},
+        {"picture container", [this] { view.SetPictureContainer(nullptr); }},
+        {"images", [this] { view.SetImages(nullptr); }},
+    };
+    for (const auto& c : changes) {
+        const int before = model.MeasureCount();
+        c.change();
+        view.visualRect(model.index(1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(model.MeasureCount(), before + 2) << c.what;
+    }
+}
+
+TEST_F(List, SelectionFocusAndAnchorColoursFollowTheirSwitches)
+{
+    Add(u"<A href=\"x\">WWWWWW</A>"_qs);
+    Add(u"<SHAD>MMMMMM</SHAD>"_qs);
+    view.show();
+    view.setFocus();
+    view.setCurrentIndex(model.index(1));
+    QCoreApplication::processEvents();
+    auto count = [](const QImage& image, const QRect& area, const QColor& color) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y); // edges of the glyphs are blended
+                found += qAbs(pixel.red() - color.red()) < 70 && qAbs(pixel.green() - color.green()) < 70
+                    && qAbs(pixel.blue() - color.blue()) < 70;
+            }
+        }
+        return found;
+    };
+    const QRect anchorLine = view.visualRect(model.index(0));
+    const QRect selectedLine = view.visualRect(model.index(1));
+
+    view.SetUrlColor(0x00FF00); // green, 0x00BBGGRR
+    view.SetShadowColor(0x0000FF);
+    view.SetShadowOffset(2);
+    view.SetShowSelection(false);
+    QImage image = Grab();
+    EXPECT_GT(count(image, anchorLine, QColor(0, 255, 0)), 10) << "unselected anchors in the URL colour";
+    EXPECT_GT(count(image, selectedLine, QColor(255, 0, 0)), 10) << "the shadow in its colour";
+    // Without the selection switch the selected line keeps the list's colour and no frame.
+    EXPECT_EQ(image.pixelColor(selectedLine.right() - 2, selectedLine.top()), QColor(Qt::white));
+
+    // The focus frame's top edge runs right of the text, one pixel inside the line.
+    auto focusDots = [&](const QImage& grabbed) {
+        int dark = 0;
+        for (int x = selectedLine.right() - 60; x < selectedLine.right() - 5; ++x)
+            dark += grabbed.pixelColor(x, selectedLine.top() + 1).lightness() < 60;
+        return dark;
+    };
+    view.SetShowSelection(true);
+    image = Grab();
+    EXPECT_EQ(image.pixelColor(selectedLine.right(), selectedLine.center().y()), ColorToQColor(clSilver));
+    EXPECT_GT(focusDots(image), 10);
+    view.SetShowFocus(false);
+    EXPECT_EQ(focusDots(Grab()), 0) << "the focus frame goes with its switch";
+}
+
+TEST_F(List, TheAnchorHintEventMayChangeTheHint)
+{
+    Add(u"<A href=\"callback:7\">Rückruf</A>"_qs);
+    view.show();
+    QCoreApplication::processEvents();
+    view.SetAnchorHint(true);
+    QList<int> rows;
+    view.OnAnchorHint = [&rows](int row, QString& anchor) {
+        rows << row;
+        anchor = u"Zurückrufen: "_qs + anchor;
+    };
+    const std::optional<QPoint> point = AnchorPoint(0);
+    ASSERT_TRUE(point.has_value());
+    QHelpEvent help(QEvent::ToolTip, *point, view.viewport()->mapToGlobal(*point));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    EXPECT_EQ(rows, QList<int>{0});
+    THtmlHintPopup* hint = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        hint = hint ? hint : dynamic_cast<THtmlHintPopup*>(window);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Text(), u"Zurückrufen: callback:7"_qs);
+}
+
+TEST_F(List, PlainTextOfALineAndOfAnIndexOutsideTheList)
+{
+    Add(u"<b>Anruf</b><br>von Eva"_qs);
+    EXPECT_EQ(view.PlainText(0), u"Anruf\r\nvon Eva"_qs);
+    for (int index : {-1, 1, 100}) {
+        try {
+            view.PlainText(index);
+            ADD_FAILURE() << index;
+        } catch (const EHTMListBoxError& error) {
+            EXPECT_EQ(error.message(), u"Item index out of range"_qs) << index;
+        }
+    }
 }

@@ -338,10 +338,12 @@ void TQNNotifier::InsertLine(int index, const QString& text, const TNItem& item)
 void TQNNotifier::BeginUpdate()
 {
     m_list->setUpdatesEnabled(false);
+    m_list->BeginUpdate();
 }
 
 void TQNNotifier::EndUpdate()
 {
+    m_list->EndUpdate();
     m_list->setUpdatesEnabled(true);
     if (!m_list->currentIndex().isValid() && m_lines.rowCount() > 0)
         m_list->setCurrentIndex(m_lines.index(0));

@@ -8,6 +8,7 @@
 #include "uikit/forms/formsetup.h"
 #include "uikit/overlay/blendwait.h"
 #include "uikit/widgets/htmllabel.h"
+#include "uikit/windows/frontkeeper.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -71,9 +72,9 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     m_enabled = new QCheckBox(QStringLiteral("Aktivieren"), m_main);
     m_enabled->setObjectName(QStringLiteral("SC_FRITZON"));
 
-    auto* defaults = NamedButton(m_main, "FlatSpeedButton1", QStringLiteral("Standardwerte"));
-    auto* test = NamedButton(m_main, "FlatSpeedButton2", QStringLiteral("Testen"));
-    auto* cancel = NamedButton(m_main, "FlatButton1", QStringLiteral("Abbruch"));
+    auto* defaults = NamedButton(m_main, "FlatSpeedButton1", QStringLiteral("Standardwerte"), "TFlatSpeedButton");
+    auto* test = NamedButton(m_main, "FlatSpeedButton2", QStringLiteral("Testen"), "TFlatSpeedButton");
+    auto* cancel = NamedButton(m_main, "FlatButton1", QStringLiteral("Abbruch"), "TFlatButton");
     auto* ok = NamedButton(m_main, "FOK", QStringLiteral("&Weiter"));
     ok->setDefault(true);
 
@@ -110,6 +111,8 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     connect(test, &QPushButton::clicked, this, &TFritzSetup::StartTest);
     connect(cancel, &QPushButton::clicked, this, &TFritzSetup::reject);
     connect(ok, &QPushButton::clicked, this, &TFritzSetup::accept);
+    // Back in front of linesetup's main window once a second while open.
+    new TFrontKeeper(this);
     ApplyFormSetup(this, 1);
 
     m_port->setText(QString::number(m_record.Port));

@@ -2,6 +2,7 @@
 
 #include "tests/support/tempenv.h"
 #include "tools/linesetup/testing/recordinghub.h"
+#include "uikit/windows/frontkeeper.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -92,6 +93,16 @@ TEST(FritzSetup, TestSaysWhetherTheRouterAnswersAndNothingClosesMeanwhile)
         EXPECT_EQ(dialog.Record(), kRecord);
         EXPECT_EQ(Edit(dialog, "DC_PORT")->text(), QString::number(port));
     }
+}
+
+TEST(FritzSetup, KeepsItselfInFrontOnceASecond)
+{
+    test::TempEnv env;
+    TFritzSetup dialog(kRecord);
+    auto* keeper = dialog.findChild<TFrontKeeper*>();
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_TRUE(keeper->Running());
+    EXPECT_EQ(keeper->IntervalMs(), 1000);
 }
 
 } // namespace

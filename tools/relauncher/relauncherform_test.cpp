@@ -1,4 +1,5 @@
 #include "tools/relauncher/relauncherform.h"
+#include "tools/relauncher/relauncherstart.h"
 
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -6,6 +7,7 @@
 #include "uikit/widgets/htmllabel.h"
 #include "uikit/screens/formplacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,6 +145,15 @@ TEST_F(RelauncherForm, CommandLineWordsDoTheirStepAndClose)
         EXPECT_EQ(started.join(u' '), action == TRelaunchAction::Stop ? QString() : kBothPrograms);
         EXPECT_EQ(form.ExitCode(), 0);
     }
+}
+
+TEST(RelauncherApplication, TitleIsTheServiceStartStop)
+{
+    const QString before = QApplication::applicationDisplayName();
+    NameRelauncherApplication();
+    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("TAPI Service Start-Stop"));
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("relauncher"));
+    QApplication::setApplicationDisplayName(before);
 }
 
 } // namespace

@@ -7,11 +7,17 @@
 
 namespace qn {
 
+void NameRelauncherApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("relauncher"));
+    QApplication::setApplicationDisplayName(QStringLiteral("TAPI Service Start-Stop"));
+}
+
 int RunRelauncher(int argc, char** argv)
 {
     TGuiStartup::PreferX11();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("relauncher"));
+    NameRelauncherApplication();
     TGuiStartup startup({.carryMarker = false});
     TForm1 form(ActionFromArguments(QApplication::arguments().mid(1)));
     form.show();

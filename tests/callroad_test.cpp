@@ -20,8 +20,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +106,7 @@ struct CallRoad : ::testing::Test {
     QString respectedMandants; // the mandants chosen before linehub starts, one a line
     QString output; // what linehub told on its standard output
     QString programFolder = QCoreApplication::applicationDirPath(); // linehub is started from there
+    int nameWaitMs = 3000; // how long linehub waits for an online name
     bool captureErrors = false; // linehub's standard error goes to output as well
 
     void TearDown() override
@@ -171,19 +174,9 @@ struct CallRoad : ::testing::Test {
         return QTest::qWaitFor([&] { return output.contains(text); }, timeoutMs);
     }
 
-    void StartLinehub(const QStringList& rules, const QString& lookupHost, int nameWaitMs = 3000, bool fromRouter = true)
+    // Starts linehub with the test's settings; the router and the pipe host are there already.
+    void LaunchLinehub()
     {
-        StartPipeHost();
-        ASSERT_TRUE(RouterListens());
-        TLocalSetup setup(clientRoot);
-        setup.UseFritzAsInline = fromRouter;
-        setup.FritzHost = RouterHost();
-        setup.FritzPort = router.Port();
-        setup.ExtraSet = rules;
-        setup.LookupHost = lookupHost;
-        setup.RespectedMandants = respectedMandants;
-        ASSERT_TRUE(setup.Save());
-
         linehub = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QN_ROUTER_RETRY_MS"_qs, u"20"_qs);
@@ -204,6 +197,36 @@ struct CallRoad : ::testing::Test {
         else
             linehub->start(program, QStringList());
         ASSERT_TRUE(linehub->waitForStarted(5000));
+    }
+
+    // linehub ends without a word, as in a power cut, and starts again.
+    void KillAndRestartLinehub(const std::function<void()>& whileDown = {})
+    {
+        ASSERT_EQ(::kill(static_cast<pid_t>(linehub->processId()), SIGKILL), 0);
+        ASSERT_TRUE(linehub->waitForFinished(10000));
+        client.reset();
+        router.DropClient();
+        if (whileDown)
+            whileDown();
+        LaunchLinehub();
+        ASSERT_TRUE(router.WaitForClient(20000));
+    }
+
+    void StartLinehub(const QStringList& rules, const QString& lookupHost, int nameWait = 3000, bool fromRouter = true)
+    {
+        nameWaitMs = nameWait;
+        StartPipeHost();
+        ASSERT_TRUE(RouterListens());
+        TLocalSetup setup(clientRoot);
+        setup.UseFritzAsInline = fromRouter;
+        setup.FritzHost = RouterHost();
+        setup.FritzPort = router.Port();
+        setup.ExtraSet = rules;
+        setup.LookupHost = lookupHost;
+        setup.RespectedMandants = respectedMandants;
+        ASSERT_TRUE(setup.Save());
+
+        LaunchLinehub();
 
         THubClientOptions options;
         options.registerTries = 200;
@@ -255,6 +278,22 @@ struct CallRoad : ::testing::Test {
     {
         QFile log(BrokenStartsLog());
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+    }
+
+    // The notes filed below a root's note folder.
+    static QStringList NotesBelow(const QString& folder)
+    {
+        QStringList notes;
+        QDirIterator it(folder, {u"*.EML"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            notes.append(it.next().mid(folder.size()));
+        notes.sort();
+        return notes;
+    }
+    QStringList LocalNotes() const { return NotesBelow(clientRoot + u"inbox/files/"_qs); }
+    QStringList ServerNotes() const
+    {
+        return NotesBelow(env.path(u"documents/QN-ServerRoot/default/All/email/inbox/files/"_qs));
     }
 
     // The callers of the stored rows, in the order they were stored.
@@ -869,5 +908,86 @@ INSTANTIATE_TEST_SUITE_P(, CallRoadBrokenDatagate,
                          [](const auto& info) {
                              return info.param == CallRoad::Datagate::HangsAfterHello ? "Hangs" : "Dies";
                          });
+
+TEST_F(CallRoad, CallFiledWithoutDatagateGetsItsRowOnceAfterLinehubIsKilledAndStartedAgain)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::None);
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    KillAndRestartLinehub([this] { PutDatagate(Datagate::Real); });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 60000));
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+}
+
+TEST_F(CallRoad, LinehubKilledRightAfterARingStoresTheCallsRowOnceWhenStartedAgain)
+{
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    // The directory is silent: each call waits for its name (3 s) with its note filed and no row.
+    StartLinehub({}, directory.Host());
+    QStringList filed; // the calls whose note reached its file before the end
+    int number = 0;
+    for (const int delayMs : {5, 100, 1000}) {
+        SCOPED_TRACE(delayMs);
+        directory.Plan(TDirectory::Answer::Silent);
+        const QByteArray caller = "030100" + QByteArray::number(++number);
+        const qsizetype notesBefore = LocalNotes().size();
+        ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + caller + ";98765;SIP0;\r\n"));
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        KillAndRestartLinehub([&] {
+            if (LocalNotes().size() > notesBefore)
+                filed.append(QString::fromLatin1(caller));
+        });
+    }
+    ASSERT_TRUE(filed.contains(u"0301003"_qs)) << "a second after its ring the note is filed";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() >= filed.size(); }, 60000)) << StoredCallers().size();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), filed);
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+}
+
+TEST_F(CallRoad, CallASecondAfterDatagateIsKilledGetsItsRowOnce)
+{
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=1000"_qs};
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(datagate, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGKILL), 0);
+    QTest::qWait(1200);
+    ASSERT_TRUE(Ring("0302222"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 2; }, 60000));
+    QTest::qWait(1500); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs}));
+}
+
+TEST_F(CallRoad, NoteThatCannotReachTheServerKeepsItsRowBackUntilItDoes)
+{
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    StartLinehub({}, QString());
+    // The server's folder of today's notes cannot be made: a file stands in its place.
+    const QString day = env.path(u"documents/QN-ServerRoot/default/All/email/inbox/files/"_qs)
+        + QDate::currentDate().toString(u"yyyy/MM/dd"_qs);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(day).path()));
+    QFile blocker(day);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(Ring("0301111"));
+    QTest::qWait(2000); // several tries
+    EXPECT_TRUE(StoredCallers().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(day));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 30000));
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+}
 
 } // namespace

@@ -406,6 +406,9 @@ TIncomingCallHandler::TKeptCalls TIncomingCallHandler::ReadyPass()
 
 void TIncomingCallHandler::StartStorePass()
 {
+    // A pass that ended while this thread did not serve its events is ended here first.
+    if (m_passRunning && m_storeThread.activeThreadCount() == 0)
+        QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
     if (m_passRunning) {
         m_passAgain = true;
         return;

@@ -410,7 +410,7 @@ TEST_F(IncomingCallTest, RingFilesItsNoteAtOnceAndTheLoopFinishesTheCall)
             return QString();
         };
     };
-    int stores = 0;
+    std::atomic<int> stores {0}; // counted on the store's thread
     ports.storeRow = [&](TVirtualDataset&) {
         ++stores;
         return QString();

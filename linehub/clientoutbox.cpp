@@ -1,7 +1,5 @@
 #include "linehub/clientoutbox.h"
 
-#include "platform/channel/fanout.h"
-
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcOutbox, "qn.linehub.hub.outbox")
@@ -47,12 +45,44 @@ TClientOutbox::~TClientOutbox()
     m_thread.join();
 }
 
+bool TClientOutbox::KeepsUp() const
+{
+    return !m_lastFailed && !(m_sending && m_sendOverdue.hasExpired());
+}
+
+bool TClientOutbox::AddOrTake(const std::shared_ptr<TDelivery>& delivery)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_gone || m_stop)
+            return false;
+        if (m_queue.empty() && !m_sending && !m_lastFailed) {
+            m_sending = true;
+            m_sendOverdue = QDeadlineTimer(m_limits.answerWaitMs);
+            return true;
+        }
+    }
+    Add(delivery);
+    return false;
+}
+
+void TClientOutbox::Sent(const TExchangeOutcome& outcome)
+{
+    std::lock_guard lock(m_lock);
+    m_sending = false;
+    Count(outcome);
+    if (m_queue.empty() || m_gone)
+        m_drained.notify_all();
+    else
+        m_wake.notify_one();
+}
+
 void TClientOutbox::Add(const std::shared_ptr<TDelivery>& delivery)
 {
     std::lock_guard lock(m_lock);
     if (m_gone || m_stop)
         return;
-    const bool keepsUp = !m_lastFailed && !(m_sending && m_sendOverdue.hasExpired());
+    const bool keepsUp = KeepsUp();
     if (keepsUp)
         delivery->Expect();
     m_queue.push_back({delivery, keepsUp});
@@ -99,8 +129,13 @@ void TClientOutbox::DropAll()
     m_bytes = 0;
 }
 
-void TClientOutbox::Count(bool delivered, bool pipeMissing)
+void TClientOutbox::Count(const TExchangeOutcome& outcome)
 {
+    using EStage = TExchangeOutcome::EStage;
+    const bool delivered = outcome.stage == EStage::Done;
+    const bool pipeMissing = outcome.stage == EStage::Connect && outcome.error == EChannelError::NotFound;
+    if (!delivered)
+        qCDebug(lcOutbox) << "client" << m_clientId << "not reached:" << outcome.errorText;
     m_lastFailed = !delivered;
     if (delivered)
         m_dropping = false;
@@ -118,7 +153,8 @@ void TClientOutbox::Run()
     m_breaker.WatchOnThisThread();
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        // A caller that took a message sends it before anything queued behind it.
+        m_wake.wait(lock, [this] { return m_stop || (!m_queue.empty() && !m_sending); });
         if (m_stop)
             return;
         const TQueued next = std::move(m_queue.front());
@@ -131,12 +167,9 @@ void TClientOutbox::Run()
             ExchangeWithEach({m_pipeName}, next.delivery->Message(), m_limits.sendTimeoutMs).front();
         lock.lock();
         m_sending = false;
-        if (outcome.stage != TExchangeOutcome::EStage::Done)
-            qCDebug(lcOutbox) << "client" << m_clientId << "not reached:" << outcome.errorText;
         // Counted before the sender hears of it, so that its next message finds the client as
         // this send left it.
-        Count(outcome.stage == TExchangeOutcome::EStage::Done,
-              outcome.stage == TExchangeOutcome::EStage::Connect && outcome.error == EChannelError::NotFound);
+        Count(outcome);
         if (next.awaited)
             next.delivery->Settle();
         if (m_queue.empty() || m_gone)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ipc/hubprotocol.h"
+#include "platform/channel/fanout.h"
 #include "platform/channel/waitbreaker.h"
 
 #include <QByteArray>
@@ -62,6 +63,12 @@ public:
     // The delivery waits for this client only while it keeps up: its last send went through and
     // the one under way, if any, is not older than the answer wait.
     void Add(const std::shared_ptr<TDelivery>& delivery);
+    // For a caller that sends on its own thread: true when the client keeps up and has nothing
+    // waiting or under way; the caller then sends the message itself and calls Sent, and what is
+    // added meanwhile waits behind it. Otherwise the message is added as by Add.
+    bool AddOrTake(const std::shared_ptr<TDelivery>& delivery);
+    void Sent(const TExchangeOutcome& outcome);
+    QString PipeName() const { return m_pipeName; }
     // Its pipe was gone for the bound of sends in a row: it takes nothing more.
     bool Gone() const;
     // Waits until nothing is waiting or being sent; false when the deadline came first.
@@ -75,9 +82,10 @@ private:
 
     void Run();
     // Called with the lock held.
+    bool KeepsUp() const;
     void DropOldest();
     void DropAll();
-    void Count(bool delivered, bool pipeMissing);
+    void Count(const TExchangeOutcome& outcome);
 
     const qint32 m_clientId;
     const QString m_pipeName;
@@ -88,7 +96,7 @@ private:
     std::condition_variable m_drained;
     std::deque<TQueued> m_queue;
     qsizetype m_bytes = 0;
-    bool m_sending = false;
+    bool m_sending = false;       // by the outbox's thread or by a caller that took the message
     QDeadlineTimer m_sendOverdue; // of the send under way
     bool m_lastFailed = false;
     int m_missingInARow = 0;

@@ -5,6 +5,7 @@
 #include "wire/hashtext.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
+#include "platform/channel/fanout.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
@@ -65,7 +66,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     const qint32 id = request.Data().ReadInteger(hub::value::Client);
 
     if (request.Data().ReadBoolean(hub::value::Remove)) {
-        std::unique_ptr<TClientOutbox> leaving; // ends without the lock
+        TOutbox leaving; // ends without the lock
         std::lock_guard lock(m_clientsLock);
         const auto found = std::find_if(m_clients.begin(), m_clients.end(),
                                         [id](const TClientEntry& entry) { return entry.item.Id == id; });
@@ -88,7 +89,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
             // The path passes through the ANSI code page, as registered programs compare it.
             const QString exeName = Win1252::decode(Win1252::encode(request.Data().ReadString(hub::value::ExeName)));
             const qint32 newId = NewClientID();
-            m_clients.push_back({{newId, exeName.toLower()}, std::make_unique<TClientOutbox>(newId, m_limits)});
+            m_clients.push_back({{newId, exeName.toLower()}, std::make_shared<TClientOutbox>(newId, m_limits)});
             response.Data().WriteInteger(hub::value::Client, newId);
             return;
         }
@@ -112,36 +113,49 @@ TCustomServer::TOutboxes TCustomServer::TakeGoneClients()
     return gone;
 }
 
-std::shared_ptr<TDelivery> TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to)
+TCustomServer::TQueued TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to,
+                                            bool sendHere)
 {
-    auto delivery = std::make_shared<TDelivery>(message.ToBytes());
-    bool queued = false;
+    TQueued queued {std::make_shared<TDelivery>(message.ToBytes()), {}, false};
     TOutboxes gone;
     std::lock_guard lock(m_clientsLock);
     gone = TakeGoneClients();
     for (const TClientEntry& entry : m_clients) {
-        if (to(entry.item.Id)) {
-            entry.outbox->Add(delivery);
-            queued = true;
-        }
+        if (!to(entry.item.Id))
+            continue;
+        queued.reached = true;
+        if (!sendHere)
+            entry.outbox->Add(queued.delivery);
+        else if (entry.outbox->AddOrTake(queued.delivery))
+            queued.taken.push_back(entry.outbox);
     }
-    return queued ? delivery : nullptr;
+    return queued;
 }
 
-void TCustomServer::Relay(const IMessageData& message, const std::function<bool(qint32)>& to)
+// Clients that keep up and have nothing waiting get the message from this thread, side by side
+// as one exchange; only clients behind (busy or silent) have it sent by their outbox's thread.
+bool TCustomServer::Relay(const IMessageData& message, const std::function<bool(qint32)>& to)
 {
-    const std::shared_ptr<TDelivery> delivery = Queue(message, to);
-    if (delivery && !delivery->WaitSettled(m_limits.answerWaitMs))
+    const QDeadlineTimer answer(m_limits.answerWaitMs);
+    const TQueued queued = Queue(message, to, true);
+    if (!queued.taken.empty()) {
+        QStringList names;
+        for (const TOutbox& outbox : queued.taken)
+            names.append(outbox->PipeName());
+        const int leftMs = static_cast<int>(qMax<qint64>(0, answer.remainingTime()));
+        const std::vector<TExchangeOutcome> outcomes = ExchangeWithEach(names, queued.delivery->Message(), leftMs);
+        for (size_t i = 0; i < outcomes.size(); ++i)
+            queued.taken[i]->Sent(outcomes[i]);
+    }
+    if (!queued.delivery->WaitSettled(static_cast<int>(qMax<qint64>(0, answer.remainingTime()))))
         qCDebug(lcHub) << "answered before every client had the message";
+    return queued.reached;
 }
 
 void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message)
 {
-    const std::shared_ptr<TDelivery> delivery = Queue(message, [clientId](qint32 id) { return id == clientId; });
-    if (delivery) {
-        delivery->WaitSettled(m_limits.answerWaitMs);
+    if (Relay(message, [clientId](qint32 id) { return id == clientId; }))
         return;
-    }
     // Not in the list: straight to its pipe, if it has one.
     TIPCClient client(hub::ClientPipeName(clientId));
     client.ExecuteRequest(message, m_limits.sendTimeoutMs);
@@ -156,7 +170,7 @@ void TCustomServer::Broadcast(const IMessageData& message)
 
 void TCustomServer::Post(const IMessageData& message)
 {
-    Queue(message, [](qint32) { return true; });
+    Queue(message, [](qint32) { return true; }, false);
 }
 
 bool TCustomServer::IsClientRegistered(const QString& programPath) const

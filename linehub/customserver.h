@@ -65,16 +65,25 @@ protected:
     void ExecuteRequest(const IMessageData& request, IMessageData& response);
 
 private:
+    // Shared with a relay that sends to the client on its own thread while the client leaves.
+    using TOutbox = std::shared_ptr<TClientOutbox>;
+    using TOutboxes = std::vector<TOutbox>;
     struct TClientEntry {
         TClientItem item;
-        std::unique_ptr<TClientOutbox> outbox;
+        TOutbox outbox;
     };
-    using TOutboxes = std::vector<std::unique_ptr<TClientOutbox>>;
+    struct TQueued {
+        std::shared_ptr<TDelivery> delivery;
+        TOutboxes taken; // left to the caller to send to
+        bool reached = false; // some registered client was taken
+    };
 
-    // Queues the message for every client that `to` takes; the delivery, or none when no
-    // registered client was taken.
-    std::shared_ptr<TDelivery> Queue(const IMessageData& message, const std::function<bool(qint32)>& to);
-    void Relay(const IMessageData& message, const std::function<bool(qint32)>& to);
+    // Queues the message for every client that `to` takes, under the list lock. With sendHere
+    // the clients that keep up and have nothing waiting are left to the caller instead.
+    TQueued Queue(const IMessageData& message, const std::function<bool(qint32)>& to, bool sendHere);
+    // Queues, sends to the clients left to it side by side, and waits, the answer wait at most,
+    // for the rest that keep up. False when no registered client was taken.
+    bool Relay(const IMessageData& message, const std::function<bool(qint32)>& to);
     // With the list lock held: takes the clients whose pipe is gone out of the list. Their
     // outboxes end without the lock.
     TOutboxes TakeGoneClients();

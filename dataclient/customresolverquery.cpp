@@ -225,6 +225,22 @@ bool TCustomResolverQuery::EndUpdate()
     return Resolve();
 }
 
+QString TCustomResolverQuery::EndUpdateConfirmed()
+{
+    const bool sent = EndUpdate();
+    if (!m_abandoned.empty()) {
+        const QString why = m_abandoned.front().lastError;
+        m_abandoned.clear();
+        return QStringLiteral("Änderung aufgegeben: ") + why;
+    }
+    if (!sent)
+        return LastError();
+    const TField* idField = FindField(IdFieldName());
+    if (!m_items.empty() || (idField != nullptr && State() == dsBrowse && idField->AsInteger() <= 0))
+        return QStringLiteral("Speichern nicht bestätigt");
+    return QString();
+}
+
 QHash<qint32, int> TCustomResolverQuery::RowIndexes() const
 {
     QHash<qint32, int> indexes;

@@ -55,6 +55,9 @@ public:
     // Batches: posts and deletes collect items until EndUpdate sends them together.
     void BeginUpdate() { m_batch = true; }
     bool EndUpdate();
+    // Ends the batch and counts it as stored only when every row went out and an insert got its
+    // id: else why not, a row given up included (which EndUpdate no longer reports once given up).
+    QString EndUpdateConfirmed();
     const std::vector<TResolveItem>& PendingItems() const { return m_items; }
     const std::vector<TResolveItem>& AbandonedItems() const { return m_abandoned; }
     void ClearAbandonedItems() { m_abandoned.clear(); }

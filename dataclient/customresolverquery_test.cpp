@@ -234,6 +234,26 @@ TEST(ResolverQuery, AnItemThatKeepsFailingIsGivenUpWithItsError)
     EXPECT_EQ(f.query.AbandonedItems().size(), 1u);
 }
 
+TEST(ResolverQuery, ConfirmedEndOfABatchNeverTakesAGivenUpRowForStored)
+{
+    Fixture f;
+    f.query.MaxResolveTries = 2;
+    f.connection.service.Reply = TFakeSqlService::EReply::ServiceError;
+    f.query.BeginUpdate();
+    f.insert(QStringLiteral("Neu"));
+    EXPECT_FALSE(f.query.EndUpdateConfirmed().isEmpty());
+    // Its last try gives the row up; the end after it sends nothing and stores nothing.
+    EXPECT_TRUE(f.query.EndUpdateConfirmed().startsWith(u"Änderung aufgegeben: SAVEMESSAGE[Error: kaputt"));
+    EXPECT_FALSE(f.query.EndUpdateConfirmed().isEmpty()) << "a row given up counted as stored";
+    EXPECT_EQ(f.connection.service.Rows().size(), 2u);
+
+    f.connection.service.Reply = TFakeSqlService::EReply::Normal;
+    f.query.BeginUpdate();
+    f.insert(QStringLiteral("Später"));
+    EXPECT_EQ(f.query.EndUpdateConfirmed(), QString());
+    EXPECT_GT(f.field("ID").AsInteger(), 0);
+}
+
 TEST(ResolverQuery, EditOrDeleteNeedsTheIdField)
 {
     TFakeConnection connection({{QStringLiteral("Name"), ftString, 40}});

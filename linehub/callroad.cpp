@@ -77,19 +77,8 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         if (query == nullptr)
             return QStringLiteral("keine Nachrichtentabelle");
         query->Flush = true;
-        const bool sent = query->EndUpdate();
-        // A row counts as stored only once its insert is confirmed: an item the connector gave up
-        // on was never sent, though the update ends without an error.
-        if (!query->AbandonedItems().empty()) {
-            const QString why = query->AbandonedItems().front().lastError;
-            query->ClearAbandonedItems();
-            return QStringLiteral("Zeile aufgegeben: ") + why;
-        }
-        if (!sent)
-            return query->LastError();
-        if (!query->PendingItems().empty() || query->FieldByName(QStringLiteral("ID")).AsInteger() <= 0)
-            return QStringLiteral("Speichern der Zeile nicht bestätigt");
-        return QString();
+        // Stored only once its insert is confirmed: a row the connector gave up on is kept.
+        return query->EndUpdateConfirmed();
     };
     ports.sendToPipeHost = [](const QByteArray& message, const QList<qint32>& destinations) {
         TPipeClientConnect pipe({}, TIdentity {}, PipeHostOptions());

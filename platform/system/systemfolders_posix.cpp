@@ -69,23 +69,43 @@ struct TRuntimeFolder {
     QByteArray xdgVariable;
     QString path;
     QByteArray native;
-    bool made = false;
 };
 
-const TRuntimeFolder& runtimeFolder()
+TRuntimeFolder makeRuntimeFolder(const QByteArray& own, const QByteArray& xdg)
 {
-    thread_local TRuntimeFolder folder;
-    const QByteArray own = qgetenv("QN_RUNTIME_DIR");
-    const QByteArray xdg = own.isEmpty() ? qgetenv("XDG_RUNTIME_DIR") : QByteArray();
-    if (folder.made && own == folder.ownVariable && xdg == folder.xdgVariable)
-        return folder;
     QString path;
     if (!own.isEmpty())
         path = QDir::cleanPath(QString::fromLocal8Bit(own));
     else
         path = xdg.isEmpty() ? perUserTmp() : QDir::cleanPath(QString::fromLocal8Bit(xdg)) + QStringLiteral("/qn");
-    folder = {own, xdg, path, QFile::encodeName(path), true};
-    return folder;
+    return {own, xdg, path, QFile::encodeName(path)};
+}
+
+// Set when this thread's kept folder has ended. A thread's objects of thread storage end in
+// the reverse order of their making, and the main thread's all end before the static objects:
+// a destructor that runs after it (a static connection telling its datagate goodbye at exit)
+// still looks the folder up, and gets it made anew. A plain flag stays readable until the
+// thread is gone.
+thread_local bool keptFolderEnded = false;
+
+struct TKeptRuntimeFolder {
+    TRuntimeFolder folder;
+    bool made = false;
+    ~TKeptRuntimeFolder() { keptFolderEnded = true; }
+};
+
+TRuntimeFolder runtimeFolder()
+{
+    const QByteArray own = qgetenv("QN_RUNTIME_DIR");
+    const QByteArray xdg = own.isEmpty() ? qgetenv("XDG_RUNTIME_DIR") : QByteArray();
+    if (keptFolderEnded)
+        return makeRuntimeFolder(own, xdg);
+    thread_local TKeptRuntimeFolder kept;
+    if (!kept.made || own != kept.folder.ownVariable || xdg != kept.folder.xdgVariable) {
+        kept.folder = makeRuntimeFolder(own, xdg);
+        kept.made = true;
+    }
+    return kept.folder;
 }
 
 } // namespace
@@ -116,13 +136,13 @@ QString tempPath()
 
 QString runtimeDir()
 {
-    const TRuntimeFolder& folder = runtimeFolder();
+    const TRuntimeFolder folder = runtimeFolder();
     return privateFolderProblem(folder.path, folder.native).isEmpty() ? folder.path : QString();
 }
 
 QString runtimeDirProblem()
 {
-    const TRuntimeFolder& folder = runtimeFolder();
+    const TRuntimeFolder folder = runtimeFolder();
     return privateFolderProblem(folder.path, folder.native);
 }
 

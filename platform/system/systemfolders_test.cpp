@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,38 @@ TEST(SystemFolders, EachLookupFollowsTheVariablesAndTheFolderAsTheyAreNow)
         qputenv("XDG_RUNTIME_DIR", xdgBefore);
     else
         qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// A thread's objects of thread storage end in the reverse order of their making (and the main
+// thread's before the static objects): one made before the thread's first lookup ends after
+// the folder the thread keeps, and may still look the folder up in its destructor.
+TEST(SystemFolders, LookupFromADestructorAtTheThreadsEnd)
+{
+    test::TempEnv env;
+    const QString first = env.path(QStringLiteral("runtime"));
+    const QString second = env.path(QStringLiteral("second"));
+    QString seenFirst;
+    QString seenSecond;
+    std::thread([&] {
+        struct TLate {
+            QString* first = nullptr;
+            QString* second = nullptr;
+            QByteArray secondNative;
+            ~TLate()
+            {
+                *first = SystemFolders::runtimeDir();
+                qputenv("QN_RUNTIME_DIR", secondNative);
+                *second = SystemFolders::runtimeDir();
+            }
+        };
+        thread_local TLate late;
+        late.first = &seenFirst;
+        late.second = &seenSecond;
+        late.secondNative = QFile::encodeName(second);
+        EXPECT_EQ(SystemFolders::runtimeDir(), first);
+    }).join();
+    EXPECT_EQ(seenFirst, first);
+    EXPECT_EQ(seenSecond, second);
 }
 
 TEST(SystemFolders, RegistryValuesComeFromTheNameValueFile)

@@ -74,7 +74,9 @@ TEST_F(List, LineHeightsFollowTheTextUpToTheCap)
     for (int i = 0; i < 50; ++i)
         Add(u"Zeile %1"_qs.arg(i));
     view.show();
-    QCoreApplication::processEvents();
+    // Let the remeasure that showing the view starts run out first; a slow machine would
+    // otherwise count it against the insert.
+    QTest::qWait(TMessageListView::kRemeasureDelayMs + 100);
     const int before = model.MeasureCount();
     model.InsertLine(0, u"neu"_qs, {});
     QCoreApplication::processEvents();

@@ -291,7 +291,9 @@ void TIO::HandleControlReply(const TStreamStorage& store)
         if (m_failureHandler)
             m_failureHandler(QStringLiteral("<b><FONT color=\"#FF0000\">Keine Berechtigung!</B></FONT><br>Sie sind mit dem "
                                             "Server verbunden, Ihre Anforderung wurde aber zurückgewiesen."));
-        QuitProgram();
+        // A program without a window keeps running: its work waits for a datagate that serves it.
+        if (!m_options.keepTrying)
+            QuitProgram();
         return;
     }
     switch (cmd) {

@@ -38,7 +38,8 @@ struct TIOOptions {
     QString instanceLock = {};
     // A program without a window (linehub) keeps running without its datagate: a datagate that
     // cannot start, does not answer its connect or whose connection fails is ended and started
-    // again at the keep-alive's pace, instead of ending the program.
+    // again at the keep-alive's pace, instead of ending the program; a refused access is
+    // reported and the program goes on.
     bool keepTrying = false;
 };
 

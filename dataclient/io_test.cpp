@@ -24,13 +24,19 @@ using namespace qn::datagate;
 namespace {
 
 struct Recorder {
-    explicit Recorder(const QString& port = {}, const QString& host = QStringLiteral("server1"))
-        : io(TIOOptions {SessionId::NewId(), 1000, 0, 1000, QStringLiteral("no-such-program"), [this] { ++quits; }})
+    explicit Recorder(const QString& port = {}, const QString& host = QStringLiteral("server1"), bool keepTrying = false)
+        : io(Options(keepTrying))
     {
         io.SetStatusCallback([this](int state, const QString& text) { states.append({state, text}); });
         io.SetFailureHandler([this](const QString& html) { failures.append(html); });
         // Host and port as Open stores them; no datagate is started here.
         io.Open(false, host, {}, {}, {}, port);
+    }
+    TIOOptions Options(bool keepTrying)
+    {
+        TIOOptions options {SessionId::NewId(), 1000, 0, 1000, QStringLiteral("no-such-program"), [this] { ++quits; }};
+        options.keepTrying = keepTrying;
+        return options;
     }
     void reply(qint32 command, std::function<void(TInfoData&)> fill = {}) { test::StatusReply(io, command, fill); }
     TIO io;
@@ -105,12 +111,17 @@ TEST(IO, StatusMessagesMoveTheStateWithItsTexts)
 TEST(IO, RefusalIsShownOnceAndPortTextIsShown)
 {
     test::TempEnv env;
+    // A program that keeps trying (linehub) reports the refusal too, but goes on.
+    for (const bool keepTrying : {false, true}) {
+        SCOPED_TRACE(keepTrying);
+        Recorder r(QStringLiteral("49263"), QStringLiteral("server1"), keepTrying);
+        for (int i = 0; i < 2; ++i)
+            r.reply(command::AuthError, [](TInfoData& info) { info.AuthException = true; });
+        ASSERT_EQ(r.failures.size(), 1);
+        EXPECT_TRUE(r.failures[0].contains(u"Keine Berechtigung!"));
+        EXPECT_EQ(r.quits, keepTrying ? 0 : 1);
+    }
     Recorder r(QStringLiteral("49263"));
-    for (int i = 0; i < 2; ++i)
-        r.reply(command::AuthError, [](TInfoData& info) { info.AuthException = true; });
-    ASSERT_EQ(r.failures.size(), 1);
-    EXPECT_TRUE(r.failures[0].contains(u"Keine Berechtigung!"));
-    EXPECT_EQ(r.quits, 1);
     EXPECT_EQ(r.io.StateText(csConnected), u"Verbunden!<br></b>Host:<b>server1</b>  Port:<b>49263");
 }
 

@@ -72,27 +72,6 @@ struct Callpopup : ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-
-    // One e-mail row of the message table, as the mail side posts it.
-    static QByteArray MailRow()
-    {
-        const QList<TFieldDef> fields = test::MessageTableFields();
-        QVariantList values(fields.size());
-        auto set = [&](const QString& name, const QVariant& value) {
-            for (int i = 0; i < fields.size(); ++i) {
-                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                    values[i] = value;
-            }
-        };
-        set(u"MSGUID"_qs, u"mail-1"_qs);
-        set(u"MSGTYPE"_qs, 1);
-        set(u"MSGACCOUNT"_qs, u"info@firma.de"_qs);
-        set(u"MSGFROM"_qs, u"eva@example.org"_qs);
-        set(u"MSGSUBJECT"_qs, u"Angebot"_qs);
-        TRecordRows rows(fields);
-        rows.Append(values);
-        return WriteRecordStream(fields, rows);
-    }
 };
 
 TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLinehub)
@@ -132,7 +111,8 @@ TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLineh
     TPipeClientConnect mailSide(nullptr, TIdentity {}, options);
     ASSERT_TRUE(QTest::qWaitFor([&] { return mailSide.Connect(); }, 10000));
     QByteArray message;
-    WriteTransportMessage(-1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, MailRow());
+    WriteTransportMessage(-1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message,
+        test::MailRowStream(u"mail-1"_qs, u"eva@example.org"_qs));
     ASSERT_TRUE(mailSide.SendToDestinations(message, {8000}));
     ASSERT_TRUE(WaitForTold(u"eva@example.org"_qs)) << told.toStdString();
     const QString lastInsert = told.section(u"line 0 inserted:"_qs, -1).section(u'\n', 0, 0);

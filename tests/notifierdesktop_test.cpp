@@ -74,27 +74,6 @@ struct NotifierDesktop : ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-
-    // An e-mail row of the message table, as the mail side posts it to every client.
-    static QByteArray MailRow(const QString& uid, const QString& from)
-    {
-        const QList<TFieldDef> fields = test::MessageTableFields();
-        QVariantList values(fields.size());
-        auto set = [&](const QString& name, const QVariant& value) {
-            for (int i = 0; i < fields.size(); ++i) {
-                if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                    values[i] = value;
-            }
-        };
-        set(u"MSGUID"_qs, uid);
-        set(u"MSGTYPE"_qs, 1);
-        set(u"MSGACCOUNT"_qs, u"info@firma.de"_qs);
-        set(u"MSGFROM"_qs, from);
-        set(u"MSGSUBJECT"_qs, u"Angebot"_qs);
-        TRecordRows rows(fields);
-        rows.Append(values);
-        return WriteRecordStream(fields, rows);
-    }
 };
 
 TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
@@ -113,7 +92,8 @@ TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
     ASSERT_TRUE(test::WaitUntil([&] { return mailSide.Connect(); }, 10000));
     auto post = [&](const QString& uid, const QString& from) {
         QByteArray message;
-        WriteTransportMessage(-1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, MailRow(uid, from));
+        WriteTransportMessage(
+            -1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, test::MailRowStream(uid, from));
         return mailSide.SendToDestinations(message, {8000});
     };
 

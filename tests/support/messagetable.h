@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dataclient/messagetable.h"
+#include "wire/recordrows.h"
+#include "wire/recordstream.h"
 #include "wire/structlist.h"
 
 #include <QList>
+#include <QVariantList>
 
 namespace qn::test {
 
@@ -23,6 +26,27 @@ inline TStructList MessageTableStructure()
     for (const TMWQueryDef& def : MessageTableDefs())
         structure.append(TStruct {def.name, def.type, 1, def.indexKind, quint16(def.size)});
     return structure;
+}
+
+// One e-mail row of the message table as a record stream, as the mail side posts it.
+inline QByteArray MailRowStream(const QString& uid, const QString& from)
+{
+    const QList<TFieldDef> fields = MessageTableFields();
+    QVariantList values(fields.size());
+    auto set = [&](const QString& name, const QVariant& value) {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                values[i] = value;
+        }
+    };
+    set(QStringLiteral("MSGUID"), uid);
+    set(QStringLiteral("MSGTYPE"), 1);
+    set(QStringLiteral("MSGACCOUNT"), QStringLiteral("info@firma.de"));
+    set(QStringLiteral("MSGFROM"), from);
+    set(QStringLiteral("MSGSUBJECT"), QStringLiteral("Angebot"));
+    TRecordRows rows(fields);
+    rows.Append(values);
+    return WriteRecordStream(fields, rows);
 }
 
 } // namespace qn::test

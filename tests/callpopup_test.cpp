@@ -8,6 +8,7 @@
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "tests/support/messagetable.h"
+#include "tests/support/notifierprograms.h"
 #include "tests/support/tempenv.h"
 #include "wire/fieldstructure.h"
 #include "wire/recordrows.h"
@@ -23,55 +24,12 @@ namespace {
 
 using namespace qn;
 
-struct Callpopup : ::testing::Test {
+struct Callpopup : ::testing::Test, test::NotifierPrograms {
     test::TempEnv env;
     QString clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
     test::TFakeRouter router;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    QString told; // standard error of linehub and the notifier it started
 
-    void TearDown() override
-    {
-        for (auto& process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-        if (const auto notifier = ProgramRegistry::findFirst(u"TQNNotifier"_qs))
-            ProcessLauncher::end(notifier->pid);
-    }
-
-    QProcess* Start(const QString& name, const QStringList& environment = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
-        values.insert(u"QT_LOGGING_RULES"_qs, u"qn.callpopup.lines.debug=true"_qs);
-        for (const QString& entry : environment)
-            values.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        process->setProcessEnvironment(values);
-        QProcess* raw = process.get();
-        QObject::connect(raw, &QProcess::readyReadStandardError,
-                         [this, raw] { told += QString::fromLocal8Bit(raw->readAllStandardError()); });
-        process->start(QCoreApplication::applicationDirPath() + u'/' + name, QStringList());
-        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
-        processes.push_back(std::move(process));
-        return raw;
-    }
-
-    bool WaitForTold(const QString& text, int timeoutMs = 15000)
-    {
-        return QTest::qWaitFor([&] { return told.contains(text); }, timeoutMs);
-    }
-
-    static void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void TearDown() override { EndAll(); }
 };
 
 TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLinehub)

@@ -6,6 +6,7 @@
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "tests/support/messagetable.h"
+#include "tests/support/notifierprograms.h"
 #include "tests/support/tempenv.h"
 #include "tests/support/waituntil.h"
 #include "tests/support/xdesktop.h"
@@ -24,11 +25,9 @@ using namespace qn;
 
 const QString kTitle = QStringLiteral("Meldungen und Nachrichten");
 
-struct NotifierDesktop : ::testing::Test {
+struct NotifierDesktop : ::testing::Test, test::NotifierPrograms {
     test::TempEnv env;
     test::XDesktop desktop;
-    std::vector<std::unique_ptr<QProcess>> processes;
-    QString told; // the standard error of linehub and the notifier it started
 
     void SetUp() override
     {
@@ -36,44 +35,10 @@ struct NotifierDesktop : ::testing::Test {
         if (!missing.isEmpty())
             GTEST_SKIP() << "no X desktop here, missing: " << missing.join(u' ').toStdString();
         ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
+        environment = {u"DISPLAY="_qs + desktop.Display(), u"QT_QPA_PLATFORM=xcb"_qs};
     }
 
-    void TearDown() override
-    {
-        if (const auto notifier = ProgramRegistry::findFirst(u"TQNNotifier"_qs))
-            ProcessLauncher::end(notifier->pid);
-        for (auto& process : processes) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-
-    QProcess* Start(const QString& name)
-    {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
-        values.insert(u"DISPLAY"_qs, desktop.Display());
-        values.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        values.insert(u"QT_LOGGING_RULES"_qs, u"qn.callpopup.lines.debug=true"_qs);
-        process->setProcessEnvironment(values);
-        QProcess* raw = process.get();
-        QObject::connect(raw, &QProcess::readyReadStandardError,
-                         [this, raw] { told += QString::fromLocal8Bit(raw->readAllStandardError()); });
-        process->start(QCoreApplication::applicationDirPath() + u'/' + name, QStringList());
-        EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
-        processes.push_back(std::move(process));
-        return raw;
-    }
-
-    static void WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void TearDown() override { EndAll(); }
 };
 
 TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)

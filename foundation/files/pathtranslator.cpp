@@ -11,11 +11,14 @@ namespace qn {
 
 namespace {
 
-// Whether the path names an entry of its folder, a link too (even a dangling one).
-bool HasEntry(const QString& path)
+enum class TEntry { None, Link, Other };
+
+TEntry EntryAt(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return TEntry::None;
+    return S_ISLNK(st.st_mode) ? TEntry::Link : TEntry::Other;
 }
 
 // The canonical form of the longest part of the path that exists, followed by the rest.
@@ -26,14 +29,25 @@ QString resolveExisting(const QString& path, const QString& root, const QString&
 {
     QString head = path;
     QString tail;
+    int looksAgain = 3;
     while (!head.isEmpty() && head != u"/") {
         const QString canonical = head == root && !canonicalRoot.isEmpty() ? canonicalRoot : CanonicalPath(head);
         if (!canonical.isEmpty()) {
             whole = tail.isEmpty();
             return canonical + tail;
         }
-        if (HasEntry(head))
+        switch (EntryAt(head)) {
+        case TEntry::Link:
             return {}; // a dangling link or a loop: its target is unknown
+        case TEntry::Other:
+            // Made by another writer since it was looked for (two calls filed into one new day
+            // folder): look again rather than refuse it.
+            if (looksAgain-- > 0)
+                continue;
+            return {};
+        case TEntry::None:
+            break;
+        }
         const qsizetype slash = head.lastIndexOf(u'/');
         tail.prepend(head.mid(slash));
         head.truncate(slash);

@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace qn;
@@ -137,6 +143,32 @@ TEST(PathTranslator, AHandedOverCanonicalRootIsTheOneTheChecksUse)
         {"out\\note.eml", root + QStringLiteral("/out/note.eml")},
         {"..\\elsewhere\\x", {}},
     });
+}
+
+TEST(PathTranslator, AFolderMadeMeanwhileByAnotherWriterIsNoRefusal)
+{
+    // Two writers file into one new day folder: the one that looks while the other makes it
+    // must not take the fresh folder for a dangling link.
+    test::TempEnv env;
+    const QString root = env.path(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/files"));
+    const QByteArray day = QFile::encodeName(root + QStringLiteral("/files/15"));
+    std::atomic<bool> done {false};
+    std::thread other([&] {
+        while (!done) {
+            ::mkdir(day.constData(), 0700);
+            ::rmdir(day.constData());
+        }
+    });
+    const TPathTranslator translator(root);
+    int refused = 0;
+    for (int i = 0; i < 5000; ++i) {
+        if (translator.toNative(QStringLiteral("files\\15\\")).isEmpty())
+            ++refused;
+    }
+    done = true;
+    other.join();
+    EXPECT_EQ(refused, 0);
 }
 
 } // namespace

@@ -299,6 +299,71 @@ TEST(DataSetRowsView, HeaderMenuShowsAndHidesColumnsAndKeepsTheLayout)
     EXPECT_EQ(changes.last(), (std::pair{1, true}));
 }
 
+// The header menu lists the columns in header order, or in index order with VTOptions bit 0;
+// the owner's hook may disable or hide each item as it is added, and an item toggles its own
+// column whatever the order.
+TEST(DataSetRowsView, HeaderMenuOrderAndTheOwnersItemHook)
+{
+    const QString name = QStringLiteral("Name"), from = QStringLiteral("Von"), date = QStringLiteral("Datum-Zeit");
+    const struct {
+        const char* name;
+        int options;
+        bool hook; // the owner disables "Von" and hides "Datum-Zeit" (a hidden action is disabled too)
+        QStringList captions;
+        QList<bool> enabled;
+        QList<bool> visible;
+    } cases[] = {
+        {"header order", 0, false, {date, name, from}, {true, true, true}, {true, true, true}},
+        {"index order", THeaderPopupMenu::kIndexOrder, false, {name, from, date}, {true, true, true}, {true, true, true}},
+        {"owner's hook", THeaderPopupMenu::kIndexOrder, true, {name, from, date}, {true, false, false}, {true, true, false}},
+        {"hook in header order", 0, true, {date, name, from}, {false, true, false}, {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownView shown({{QStringLiteral("a"), QStringLiteral("1")}});
+        shown.AddGrid();
+        shown.view.Header()->moveSection(2, 0);
+        THeaderPopupMenu* menu = shown.view.HeaderPopupMenu();
+        ASSERT_TRUE(menu);
+        menu->VTOptions = c.options;
+        QList<int> asked;
+        if (c.hook) {
+            menu->onAddHeaderPopupItem = [&](TDataSetRowsView& view, int column, THeaderItemKind& kind) {
+                EXPECT_EQ(&view, &shown.view);
+                EXPECT_EQ(kind, THeaderItemKind::Normal);
+                asked << column;
+                if (column == 1)
+                    kind = THeaderItemKind::Disabled;
+                else if (column == 2)
+                    kind = THeaderItemKind::Hidden;
+            };
+        }
+        const auto popup = [&] {
+            menu->Popup(QPoint(5, 5));
+            menu->hide();
+            return menu->actions();
+        };
+        const QList<QAction*> items = popup();
+        QStringList captions;
+        QList<bool> enabled, visible;
+        for (QAction* item : items) {
+            captions << item->text();
+            enabled << item->isEnabled();
+            visible << item->isVisible();
+        }
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(enabled, c.enabled);
+        EXPECT_EQ(visible, c.visible);
+        EXPECT_EQ(asked.size(), c.hook ? 3 : 0);
+
+        // The first item hides the column it names.
+        items.at(0)->trigger();
+        const int column = static_cast<int>(QStringList({name, from, date}).indexOf(c.captions.at(0)));
+        for (int other = 0; other < 3; ++other)
+            EXPECT_EQ(shown.view.Header()->isSectionHidden(other), other == column) << other;
+    }
+}
+
 TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
 {
     PagedList list(100000);

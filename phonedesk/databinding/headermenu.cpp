@@ -17,12 +17,18 @@ void THeaderPopupMenu::PreparePopup()
     if (header == nullptr)
         return;
     QList<ToxMenuItem*> shown;
-    for (int position = 0; position < header->count(); ++position) {
-        const int column = header->logicalIndex(position);
+    const bool indexOrder = (VTOptions & kIndexOrder) != 0;
+    for (int place = 0; place < header->count(); ++place) {
+        const int column = indexOrder ? place : header->logicalIndex(place);
         ToxMenuItem* item = AddItem(header->model()->headerData(column, Qt::Horizontal).toString());
         item->setCheckable(true);
         item->setChecked(!header->isSectionHidden(column));
         connect(item, &QAction::triggered, this, [this, column] { ToggleColumn(column); });
+        THeaderItemKind kind = THeaderItemKind::Normal;
+        if (onAddHeaderPopupItem)
+            onAddHeaderPopupItem(m_view, column, kind);
+        item->setEnabled(kind != THeaderItemKind::Disabled);
+        item->setVisible(kind != THeaderItemKind::Hidden);
         if (item->isChecked())
             shown << item;
     }

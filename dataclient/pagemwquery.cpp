@@ -66,8 +66,11 @@ void TPageMWQuery::AddRequestParams(TServiceStream& item)
         return;
     }
     const bool pageLoad = PagedProvider().IsPagedLoad();
-    if (m_requestPage <= 1 && !pageLoad)
+    if (m_requestPage <= 1 && !pageLoad) {
+        // No rows are held now: the next reply's state is theirs.
         ClearData();
+        m_rowsStamp.clear();
+    }
     QList<TVariant>& values = item.Message().Values;
     const QString key = MD5Hex(values[0].ToString() + values[9].ToString());
     if (key != m_queryKey && !m_uid.isEmpty()) {
@@ -145,6 +148,8 @@ void TPageMWQuery::FollowStamp(const TStringList& reply)
     m_rowsStamp = stamp;
     if (!rowsStale)
         return;
+    if (OnRowsStale)
+        OnRowsStale();
     TPagedDataProvider& provider = PagedProvider();
     provider.ReleaseRows();
     provider.SetRecordCount(m_totalRows);
@@ -154,6 +159,8 @@ void TPageMWQuery::FollowStamp(const TStringList& reply)
         QObject::connect(m_resync.get(), &QTimer::timeout, [this] {
             if (Active() && State() == dsBrowse)
                 Resync();
+            if (OnRowsResynced)
+                OnRowsResynced();
         });
     }
     m_resync->start(0);

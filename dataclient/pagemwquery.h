@@ -6,6 +6,7 @@
 #include "foundation/files/stringlist.h"
 #include "dataclient/pagereadahead.h"
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -85,6 +86,11 @@ public:
     void ClearResolveItems() override;
 
     TPagedDataProvider& PagedProvider() { return static_cast<TPagedDataProvider&>(Provider()); }
+
+    // Rows of a state of the table that has passed are about to be dropped (a list over them
+    // keeps its place now), and later the data set shows the table as it is.
+    std::function<void()> OnRowsStale;
+    std::function<void()> OnRowsResynced;
 
 protected:
     std::unique_ptr<TCustomDataProvider> CreateProvider() override;

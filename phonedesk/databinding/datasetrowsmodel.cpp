@@ -184,6 +184,29 @@ QString TDataSetRowsModel::CellText(int row, int column) const
     return FilledText(*data, column);
 }
 
+QVariant TDataSetRowsModel::RowKey(int row, bool load) const
+{
+    const auto data = KeyField.isEmpty() ? nullptr : Row(row, load);
+    if (data == nullptr)
+        return {};
+    return TRowRecord(m_dataSet.FieldDefs(), *data).FieldValue(KeyField).value_or(QVariant());
+}
+
+int TDataSetRowsModel::FindRow(const QVariant& key, int near, int radius) const
+{
+    if (!key.isValid())
+        return -1;
+    for (int distance = 0; distance <= radius; ++distance) {
+        if (near - distance < 0 && near + distance >= m_rowCount)
+            break;
+        if (RowKey(near - distance, true) == key)
+            return near - distance;
+        if (distance > 0 && RowKey(near + distance, true) == key)
+            return near + distance;
+    }
+    return -1;
+}
+
 void TDataSetRowsModel::MoveToRow(int row)
 {
     if (m_busy || row < 0 || row >= m_rowCount || row == CurrentRow())

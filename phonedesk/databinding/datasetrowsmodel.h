@@ -77,6 +77,15 @@ public:
     // The cell's mini-HTML (column 0 without columns: the row's); loads the row.
     QString CellText(int row, int column) const;
 
+    // The field whose value tells the records apart (empty: none).
+    QString KeyField;
+    // The row's key (invalid: no key field, or the row cannot be had); with load, an empty
+    // slot is loaded with its page first.
+    QVariant RowKey(int row, bool load) const;
+    // The row holding key, looked for from near outwards up to radius rows either side
+    // (loading their pages); -1 when none does.
+    int FindRow(const QVariant& key, int near, int radius) const;
+
     // The view's current row became row: the data set moves there.
     void MoveToRow(int row);
     // The data set's row (from 0), -1 when it has none.

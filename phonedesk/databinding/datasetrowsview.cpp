@@ -659,8 +659,56 @@ void TDataSetRowsView::SelectRow(int row)
     m_syncing = true;
     m_selection->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_anchor = row;
-    ScrollToRow(row);
+    if (!m_heldPlace)
+        ScrollToRow(row);
     m_syncing = false;
+}
+
+void TDataSetRowsView::HoldPlace()
+{
+    if (m_heldPlace || m_model->KeyField.isEmpty())
+        return;
+    // Nothing is loaded here: this may run while a page is being read for a paint.
+    TRowsPlace place;
+    const int count = m_model->rowCount();
+    int used = 0;
+    for (int row = TopRow(); row < count && used < viewport()->height(); ++row) {
+        place.shown.push_back({row, m_model->RowKey(row, false)});
+        used += std::max(1, m_model->RowHeight(row));
+    }
+    if (place.shown.empty())
+        place.shown.push_back({TopRow(), {}});
+    const int current = CurrentRow();
+    place.current = {current, m_model->RowKey(current, false)};
+    for (const QItemSelectionRange& range : m_selection->selection())
+        place.selected.emplace_back(range.top(), range.bottom());
+    m_heldPlace = std::move(place);
+}
+
+void TDataSetRowsView::RestorePlace()
+{
+    if (!m_heldPlace)
+        return;
+    const TRowsPlace place = std::move(*m_heldPlace);
+    m_heldPlace.reset();
+    const TRowsPlaceFound found = FindRowsPlace(place, m_model->rowCount(), [this](const QVariant& key, int near) {
+        return m_model->FindRow(key, near, kFindRadius);
+    });
+    if (found.current < 0) {
+        SelectRow(m_model->CurrentRow());
+        return;
+    }
+    m_model->MoveToRow(found.current);
+    m_syncing = true;
+    QItemSelection selected;
+    for (const auto& [first, last] : found.selected)
+        selected.select(m_model->index(first, 0), m_model->index(last, m_model->columnCount() - 1));
+    m_selection->setCurrentIndex(m_model->index(found.current, 0), QItemSelectionModel::NoUpdate);
+    m_selection->select(selected, QItemSelectionModel::ClearAndSelect);
+    m_anchor = found.current;
+    m_syncing = false;
+    verticalScrollBar()->setValue(found.top);
+    Relayout();
 }
 
 void TDataSetRowsView::ScrollPage(bool down)

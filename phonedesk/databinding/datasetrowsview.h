@@ -2,12 +2,14 @@
 
 #include "phonedesk/databinding/datasetrowsmodel.h"
 #include "phonedesk/databinding/recorddrag.h"
+#include "phonedesk/databinding/rowsplace.h"
 
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 class QHeaderView;
@@ -97,6 +99,16 @@ public:
     QRect RowRect(int row) const;
     // Makes the row a page further down (or up) current.
     void ScrollPage(bool down);
+    // Rows looked through either side of where a held record is expected.
+    static constexpr int kFindRadius = 500;
+    // Before the rows are read anew: keeps where the user stands (the rows shown, the current
+    // row, the selection, by the records' keys of the model's key field) until RestorePlace;
+    // meanwhile a rebuild of the rows does not scroll to the current row. Nothing without a
+    // key field; a place already held stays.
+    void HoldPlace();
+    // Stands on the held place's records again (see FindRowsPlace) and lets it go.
+    void RestorePlace();
+    bool IsPlaceHeld() const { return m_heldPlace.has_value(); }
     // Drops every measured height, narrows columns wider than the rows and repaints.
     void Remeasure();
     // The tick source of the size-change rule (the machine's clock unless a test sets one).
@@ -175,6 +187,7 @@ private:
     bool m_syncing = false;
     QTimer m_saveLayout;
 
+    std::optional<TRowsPlace> m_heldPlace;
     mutable std::vector<TShownRow> m_shown;
     mutable bool m_laidOut = false;
 

@@ -632,3 +632,55 @@ TEST(DataSetRowsView, HeightsOutliveSizeChangesForASecondAndFollowTheSettledSize
         }
     }
 }
+
+TEST(DataSetRowsView, AHeldPlaceStaysOnItsRecordsWhenTheRowsAreReadAnew)
+{
+    const auto calls = [](int newer) {
+        QList<QStringList> rows;
+        for (int i = newer; i > 0; --i)
+            rows.append({QStringLiteral("Neu %1").arg(i), QStringLiteral("031%1").arg(i)});
+        for (int i = 0; i < 100; ++i)
+            rows.append({QStringLiteral("Anrufer %1").arg(i), QStringLiteral("030%1").arg(i)});
+        return rows;
+    };
+    const struct {
+        const char* name;
+        int top;
+        bool held;
+        int topAfter;
+        int currentAfter;
+        QList<int> selectedAfter;
+    } cases[] = {
+        {"held", 40, true, 42, 48, {46, 47, 48}},
+        {"held at the top", 0, true, 0, 48, {46, 47, 48}},
+        {"not held: the current row comes into sight", 40, false, 0, 0, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownView shown(calls(0));
+        TDataSetRowsView& view = shown.view;
+        view.RowsModel().KeyField = QStringLiteral("MSGFROM");
+        view.SetCurrentRow(44);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+        view.verticalScrollBar()->setValue(c.top);
+        Paint(view);
+
+        if (c.held)
+            view.HoldPlace();
+        shown.rows.Fill(calls(2)); // two newer calls in front, the cursor on the first row
+        EXPECT_EQ(view.TopRow(), c.held ? c.top : 0); // no scrolling while held
+        view.RestorePlace();
+        EXPECT_FALSE(view.IsPlaceHeld());
+
+        EXPECT_EQ(view.TopRow(), c.topAfter);
+        EXPECT_EQ(view.CurrentRow(), c.currentAfter);
+        EXPECT_EQ(shown.rows.dataSet.RecNo(), c.currentAfter + 1);
+        QList<int> selected;
+        for (int row = 0; row < view.RowsModel().rowCount(); ++row) {
+            if (view.IsRowSelected(row))
+                selected.append(row);
+        }
+        EXPECT_EQ(selected, c.selectedAfter);
+    }
+}

@@ -95,6 +95,8 @@ TCallView::TCallView(TCallViewOptions options, QWidget* parent)
 TCallView::~TCallView()
 {
     // The list is bound to the query: it goes first.
+    m_query->OnRowsStale = nullptr;
+    m_query->OnRowsResynced = nullptr;
     delete m_tree;
     if (JournalCellClock() == m_options.clock)
         SetJournalCellClock(nullptr);
@@ -172,6 +174,10 @@ void TCallView::BuildTree(bool grid)
     m_tree->DragFields = ClipRecordDragFields();
     m_tree->DragTemplate = JournalDragTemplate();
     m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
+    // The list keeps the user's place on the same calls when it reads them anew.
+    m_tree->RowsModel().KeyField = QStringLiteral("ID");
+    m_query->OnRowsStale = [this] { m_tree->HoldPlace(); };
+    m_query->OnRowsResynced = [this] { m_tree->RestorePlace(); };
     m_tree->LayoutFile = m_options.clientRoot + QStringLiteral("TAPI/Setup/COL.VST");
     if (grid) {
         SetJournalCellClock(m_options.clock);
@@ -325,10 +331,12 @@ void TCallView::RunRefresh()
     if (!m_open || Filter() == TJournalFilter::Search)
         return;
     const qint32 current = HasRecords() ? m_query->FieldByName(QStringLiteral("ID")).AsInteger() : 0;
+    m_tree->HoldPlace();
     // An empty filter ends the old page set; the filter set again opens a new one at the call.
     m_query->SetTableViewFilter({});
     m_query->PageGotoID = current;
     DateIndexChanged();
+    m_tree->RestorePlace();
 }
 
 void TCallView::SearchCalls()

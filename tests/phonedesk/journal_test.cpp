@@ -21,6 +21,7 @@
 #include "dataclient/pagemwquery.h"
 
 #include <QDateTime>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -221,6 +222,164 @@ TEST(PhonedeskJournal, DateFiltersAndSearchesFindTheirCallsThroughDatagate)
         EXPECT_EQ(ListedNumbers(journal), search.numbers) << search.text.toStdString();
         EXPECT_EQ(journal.CountText(), CallCountText(search.numbers.size())) << search.text.toStdString();
     }
+}
+
+// The journal over a real datagate on a day of 1200 calls, the newest first, and a connection
+// of another program on its folder that files and removes calls (linehub filing a call).
+struct BusyDay {
+    BusyDay()
+    {
+        writer.SetConnectPath(test::CreateJournal(JournalMandant(), kCalls));
+        writer.Connect();
+        clock.SetLocalTime(QDateTime(QDate(2026, 1, 1), QTime(22, 0)));
+        options.io = &datagate.io;
+        options.clock = &clock;
+        options.clientRoot = env.path(u"documents/QN-ClientRoot/default/"_qs);
+        options.refreshDelayMs = 10;
+    }
+    bool open()
+    {
+        if (!datagate.connect())
+            return false;
+        journal = std::make_unique<TCallView>(options);
+        journal->resize(500, 400);
+        journal->show();
+        journal->OpenCallList(false);
+        Settle();
+        return journal->IsOpen() && journal->Tree()->RowsModel().rowCount() == kCalls;
+    }
+    TDataSetRowsView& list() const { return *journal->Tree(); }
+    // The ID of the call in a row (0: none).
+    int idAt(int row) const
+    {
+        const auto data = list().RowsModel().Row(row, true);
+        return data == nullptr ? 0 : data->Values.value(journal->Query().FieldByName(u"ID"_qs).Index()).toInt();
+    }
+    QList<int> selectedIds() const
+    {
+        QList<int> ids;
+        for (int row = 0; row < list().RowsModel().rowCount(); ++row) {
+            if (list().IsRowSelected(row))
+                ids.append(idAt(row));
+        }
+        return ids;
+    }
+    // The user picks a call (and the two after it with Shift+Down), then drags the scroll bar.
+    void standAt(int top, int current, bool threeSelected)
+    {
+        list().SetCurrentRow(current);
+        if (threeSelected) {
+            QTest::keyClick(&list(), Qt::Key_Down, Qt::ShiftModifier);
+            QTest::keyClick(&list(), Qt::Key_Down, Qt::ShiftModifier);
+        }
+        list().verticalScrollBar()->setValue(top);
+        Settle();
+    }
+    void fileNewestCall()
+    {
+        writer.Execute(u"INSERT INTO msgsys_g001 (__UID__, DATE, MSGSUBJECT, MSGFROM, MSGTYPE, ANAME) "
+                       "VALUES (?, ?, 'Anruf', '0309999999', 2, 'Neu')"_qs,
+                       {u"f"_qs.repeated(32), EncodeDateTime(2026, 1, 1, 21, 0, 0, 0)});
+    }
+    // What a call notification starts, until it has run.
+    bool notify()
+    {
+        const int before = journal->QueriesRun();
+        journal->RefreshCallList();
+        const bool ran = QTest::qWaitFor([&] { return journal->QueriesRun() > before; }, 10000);
+        Settle();
+        return ran;
+    }
+    // Painted, and whatever the paint started has run.
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            (void)list().grab();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static constexpr int kCalls = 1200;
+    test::TempEnv env;
+    TAdsConnection writer;
+    test::TDatagateProgram datagate;
+    test::TFakeClock clock;
+    TCallViewOptions options;
+    std::unique_ptr<TCallView> journal;
+};
+
+// A call filed or removed while the user looks further down the journal: when the journal
+// reads the calls anew, the rows the user looked at stay where they were, the current call
+// stays current and the selected calls selected. A user at the very top sees the new call
+// there.
+TEST(PhonedeskJournal, ACallFiledWhileTheUserLooksFurtherDownKeepsTheirPlace)
+{
+    enum class Change { Filed, TopRowRemoved };
+    const struct {
+        const char* name;
+        int top;
+        int current;
+        bool threeSelected;
+        Change change;
+    } cases[] = {
+        {"the current call shown", 200, 205, true, Change::Filed},
+        {"the current call out of sight", 300, 10, false, Change::Filed},
+        {"on the second page", 700, 705, true, Change::Filed},
+        {"the top row removed", 200, 205, false, Change::TopRowRemoved},
+        {"at the top", 0, 0, false, Change::Filed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BusyDay day;
+        ASSERT_TRUE(day.open()) << day.journal->Query().LastError().toStdString();
+        day.standAt(c.top, c.current, c.threeSelected);
+        ASSERT_EQ(day.list().TopRow(), c.top);
+        const int topId = day.idAt(c.top);
+        const int nextId = day.idAt(c.top + 1);
+        const int currentId = day.idAt(day.list().CurrentRow());
+        const QList<int> selected = day.selectedIds();
+        ASSERT_EQ(selected.size(), c.threeSelected ? 3 : 1);
+
+        if (c.change == Change::Filed)
+            day.fileNewestCall();
+        else
+            day.writer.Execute(u"DELETE FROM msgsys_g001 WHERE ID = ?"_qs, {topId});
+        ASSERT_TRUE(day.notify());
+
+        const int top = day.list().TopRow();
+        if (c.top == 0) {
+            EXPECT_EQ(top, 0);
+            EXPECT_EQ(day.idAt(0), BusyDay::kCalls + 1); // the new call
+        } else if (c.change == Change::Filed) {
+            EXPECT_EQ(day.idAt(top), topId) << top;
+        } else {
+            EXPECT_EQ(day.idAt(top), nextId) << top; // the call after it takes its place
+        }
+        EXPECT_EQ(day.idAt(day.list().CurrentRow()), currentId);
+        EXPECT_EQ(day.journal->CurrentField(u"ID"_qs).toInt(), currentId);
+        EXPECT_EQ(day.selectedIds(), selected);
+    }
+}
+
+// The journal reads a page it had not read before and finds the calls changed since the
+// pages it has: the list stays where the user scrolled to, the current call current.
+TEST(PhonedeskJournal, ACallFiledBeforeTheNextPageIsReadKeepsTheCurrentCallAndTheScrollPosition)
+{
+    BusyDay day;
+    ASSERT_TRUE(day.open()) << day.journal->Query().LastError().toStdString();
+    day.standAt(100, 105, false);
+    const int currentId = day.idAt(105);
+
+    day.fileNewestCall();
+    day.list().verticalScrollBar()->setValue(600); // onto the second page, not read yet
+    day.Settle();
+
+    EXPECT_EQ(day.list().TopRow(), 600);
+    EXPECT_EQ(day.idAt(600), BusyDay::kCalls - 599); // as the table is now, the new call counted
+    EXPECT_EQ(day.list().RowsModel().rowCount(), BusyDay::kCalls + 1);
+    EXPECT_EQ(day.journal->CurrentField(u"ID"_qs).toInt(), currentId);
+    EXPECT_EQ(day.idAt(day.list().CurrentRow()), currentId);
+    EXPECT_EQ(day.selectedIds(), QList<int> {currentId});
 }
 
 } // namespace

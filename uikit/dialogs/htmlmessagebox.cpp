@@ -20,7 +20,7 @@ namespace {
 constexpr int boxWidth = 406;
 constexpr int textMargin = 8; // white border around the texts
 
-THtmlLabel* NewTextLabel(QWidget* parent, const char* name, bool large)
+THtmlLabel* NewTextLabel(QWidget* parent, const char* name)
 {
     auto* label = new THtmlLabel(parent);
     label->setObjectName(QLatin1StringView(name));
@@ -28,11 +28,6 @@ THtmlLabel* NewTextLabel(QWidget* parent, const char* name, bool large)
     label->SetAutoSizeType(TAutoSizeType::asVertical);
     label->SetColor(clWhite);
     label->SetBorderWidth(textMargin);
-    if (large) {
-        QFont font = label->font();
-        font.setPointSize(10);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -46,20 +41,20 @@ THtmlMessageBox::THtmlMessageBox(const TBoxScreen& screen, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setModal(true);
-    const bool large = m_screen.Large();
     QFont formFont(QStringLiteral("Tahoma"));
-    formFont.setPointSize(large ? 9 : 8);
+    formFont.setPointSize(8);
     setFont(formFont);
     QPalette white = palette();
     white.setColor(QPalette::Window, ColorToQColor(clWhite));
     setPalette(white);
     setAutoFillBackground(true);
 
-    m_message = NewTextLabel(this, "HTMLabel", large);
+    // The texts are made with the other parts, so that the look reaches them too.
+    m_message = NewTextLabel(this, "HTMLabel");
     m_helpPanel = new QWidget(this);
     m_helpPanel->setObjectName(QStringLiteral("FP_help"));
     m_helpPanel->hide();
-    m_help = NewTextLabel(m_helpPanel, "HTMLabelHelp", large);
+    m_help = NewTextLabel(m_helpPanel, "HTMLabelHelp");
     const auto closeOnAnchor = [this] {
         // The user now works in what the anchor opened: the box closes and stays behind.
         m_anchorClicked = true;
@@ -74,9 +69,12 @@ THtmlMessageBox::THtmlMessageBox(const TBoxScreen& screen, QWidget* parent)
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
     resize(boxWidth, 187);
+    // The program's form set-up sees the box as designed; what the box then does to its parts
+    // starts from the scale and the look it gave them.
     CallFormSetupHook(this, 1);
     // A scale file line scaled the box and its parts: the texts take its scaled width.
     m_width = width();
+    AdaptPartsAfterFormSetup();
 }
 
 void THtmlMessageBox::SetupMessage(const QString& text, const QString& helpText, const QString& caption)

@@ -68,6 +68,9 @@ private:
     QPushButton* AddButton(QWidget* panel, const char* name, const QString& text, QRect geometry, int result);
     QPushButton* AddHelpButton(QWidget* panel, const char* name, QRect geometry);
     QWidget* AddButtonPanel(const char* name, int height);
+    void AdaptPartsAfterFormSetup();
+    void EnlargeForLargeScreen();
+    void FitInputStrip();
     void ShowPanel(TBoxMode mode, const QString& text, const QString& helpText, const QString& caption);
     void LayoutBox();
     void Place();
@@ -91,6 +94,7 @@ private:
     QWidget* m_messagePanel = nullptr;
     QWidget* m_inputPanel = nullptr;
     QWidget* m_inputStrip = nullptr;
+    QLabel* m_inputCaption = nullptr;
     QComboBox* m_combo = nullptr;
     QPushButton* m_yes = nullptr;
     QPushButton* m_no = nullptr;

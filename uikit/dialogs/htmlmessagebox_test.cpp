@@ -190,6 +190,56 @@ TEST(HtmlMessageBox, TheLookReachesTheFormItsTextsButtonsAndTheInputStrip)
     EXPECT_EQ(part(box, "Label1")->font().family(), u"Arial");
 }
 
+// The program's form set-up runs first, on the box as designed; the box's own steps come
+// after it: the large screen's font sizes, the input strip fitted to its field as the look left
+// it, the button panels' colour.
+TEST(HtmlMessageBox, TheFormSetUpRunsFirstAndTheBoxsOwnStepsFollowIt)
+{
+    test::TempEnv env;
+    test::TLookProbe look("TFVZ_BOX<>Font.Size=12\r\n"
+                          "TVZHTM<>Font.Size=14\r\n"
+                          "TComboBox<>Font.Size=20\r\n"
+                          "TFVZ_BOX.Pmsg<>Color=clRed\r\n");
+    struct Seen {
+        int formPoints = 0;
+        int closePanelWidth = 0;
+    } seen;
+    TFormSetupHook::Instance()->Set([&seen](QWidget* form, int code) {
+        seen = {form->font().pointSize(), form->findChild<QWidget*>(QStringLiteral("Panel2"))->width()};
+        ApplyFormSetup(form, code);
+    });
+    const struct {
+        const TBoxScreen& screen;
+        int formPoints;
+        int labelPoints;
+    } cases[] = {
+        {wideScreen, 9, 10}, // the large screen's sizes replace the look's
+        {smallScreen, 12, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.geometry.width());
+        THtmlMessageBox box(c.screen);
+        EXPECT_EQ(seen.formPoints, 8);
+        EXPECT_EQ(seen.closePanelWidth, 89);
+        box.SetupInput({{}, QStringLiteral("Name:"), QStringLiteral("Hilfe"), false, false, {}, {}});
+        EXPECT_EQ(box.font().pointSize(), c.formPoints);
+        EXPECT_EQ(box.MessageLabel()->font().pointSize(), c.labelPoints);
+        EXPECT_EQ(part(box, "HTMLabelHelp")->font().pointSize(), c.labelPoints);
+
+        auto* combo = part<QComboBox>(box, "FINPE");
+        EXPECT_EQ(combo->font().pointSize(), 20);
+        EXPECT_GE(combo->height(), combo->sizeHint().height());
+        QWidget* strip = part(box, "FlatPanel1");
+        EXPECT_EQ(strip->height(), combo->height() + 4);
+        for (const char* name : {"FB_ICANCEL", "FB_IOK", "FB_HELPI"}) {
+            QWidget* button = part(box, name);
+            EXPECT_GE(button->mapTo(part(box, "Pinput"), QPoint(0, 0)).y(), strip->height()) << name;
+        }
+        for (const char* name : {"Pmsg", "Pquestion", "Pinput"})
+            EXPECT_EQ(part(box, name)->palette().color(QPalette::Window), ColorToQColor(clBtnFace)) << name;
+    }
+}
+
 TEST(HtmlMessageBox, HelpUnfoldsUnderTheTextAndGrowsTheBox)
 {
     THtmlMessageBox box(wideScreen);

@@ -1,10 +1,12 @@
-// The parts of the box, laid out in pixels as designed; on large screens some buttons grow
-// with the larger font.
+// The parts of the box, laid out in pixels as designed. After the program's form set-up has
+// scaled and styled them, the box adapts them: larger fonts and wider buttons on large screens,
+// the input strip fitted to its field, the button panels' colour and the buttons' glyphs.
 #include "uikit/dialogs/htmlmessagebox.h"
 
 #include "uikit/colors.h"
 #include "uikit/dialogs/stripedlistdelegate.h"
 #include "uikit/look/lookclass.h"
+#include "uikit/widgets/htmllabel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +30,8 @@ void Fill(QWidget* widget, TColor color)
     widget->setAutoFillBackground(true);
 }
 
+constexpr int stripHeight = 25;
+
 // A panel at the right edge of a button panel.
 QWidget* RightPanel(QWidget* parent, const char* name, int width, int top = 0)
 {
@@ -35,6 +39,11 @@ QWidget* RightPanel(QWidget* parent, const char* name, int width, int top = 0)
     panel->setObjectName(QLatin1StringView(name));
     panel->setGeometry(boxWidth - width, top, width, parent->height() - top);
     return panel;
+}
+
+void SetWidthAtRightEdge(QWidget* panel, int width)
+{
+    panel->setGeometry(panel->x() + panel->width() - width, panel->y(), width, panel->height());
 }
 
 QLabel* Picture(QWidget* parent, const char* name, QStyle::StandardPixmap kind)
@@ -70,7 +79,6 @@ QWidget* THtmlMessageBox::AddButtonPanel(const char* name, int height)
     auto* panel = new QWidget(this);
     panel->setObjectName(QLatin1StringView(name));
     panel->resize(boxWidth, height);
-    Fill(panel, clBtnFace);
     panel->hide();
     return panel;
 }
@@ -93,7 +101,6 @@ QPushButton* THtmlMessageBox::AddHelpButton(QWidget* panel, const char* name, QR
     SetLookClass(button, "TFlatButton");
     button->setAutoDefault(false);
     button->setGeometry(geometry);
-    SetGlyphs({{button, QStyle::SP_DialogHelpButton}});
     connect(button, &QPushButton::clicked, this, &THtmlMessageBox::UnfoldHelp);
     return button;
 }
@@ -106,7 +113,6 @@ void THtmlMessageBox::BuildQuestionPanel()
     QWidget* right = RightPanel(m_questionPanel, "Panel1", 173);
     m_yes = AddButton(right, "FB_OK", QStringLiteral("Ja"), QRect(8, 4, 77, buttonHeight), kBoxYes);
     m_no = AddButton(right, "FB_BREAK1", QStringLiteral("Nein"), QRect(91, 4, 77, buttonHeight), kBoxClose);
-    SetGlyphs({{m_yes, QStyle::SP_DialogYesButton}, {m_no, QStyle::SP_DialogNoButton}});
 }
 
 void THtmlMessageBox::BuildMessagePanel()
@@ -114,18 +120,25 @@ void THtmlMessageBox::BuildMessagePanel()
     m_messagePanel = AddButtonPanel("Pmsg", buttonPanelHeight);
     Picture(m_messagePanel, "Image1", QStyle::SP_MessageBoxInformation);
     m_helpMessage = AddHelpButton(m_messagePanel, "FBhelpS", QRect(93, 4, 94, buttonHeight));
-    const bool large = m_screen.Large();
-    const int width = large ? 89 * 11 / 10 : 89;
-    QWidget* right = RightPanel(m_messagePanel, "Panel2", width);
-    const QRect geometry = large ? QRect(2, 4, width - 4, buttonHeight) : QRect(7, 4, 77, buttonHeight);
-    m_close = AddButton(right, "FB_BREAK2", QStringLiteral("Schließen"), geometry, kBoxClose);
-    SetGlyphs({{m_close, QStyle::SP_DialogCloseButton}});
+    QWidget* right = RightPanel(m_messagePanel, "Panel2", 89);
+    m_close = AddButton(right, "FB_BREAK2", QStringLiteral("Schließen"), QRect(7, 4, 77, buttonHeight), kBoxClose);
 }
 
 void THtmlMessageBox::BuildInputPanel()
 {
-    // The combo's own height decides the strip above the buttons.
-    m_combo = new QComboBox;
+    const int buttonTop = stripHeight + 5;
+    m_inputPanel = AddButtonPanel("Pinput", buttonTop + buttonHeight + 6 + 7);
+    m_inputStrip = new QWidget(m_inputPanel);
+    m_inputStrip->setObjectName(QStringLiteral("FlatPanel1"));
+    SetLookClass(m_inputStrip, "TFlatPanel");
+    m_inputStrip->setGeometry(0, 0, boxWidth, stripHeight);
+    m_inputCaption = new QLabel(QStringLiteral("Eingabe:"), m_inputStrip);
+    m_inputCaption->setObjectName(QStringLiteral("Label1"));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSize(8);
+    m_inputCaption->setFont(arial);
+    m_inputCaption->move(72, 6);
+    m_combo = new QComboBox(m_inputStrip);
     m_combo->setObjectName(QStringLiteral("FINPE"));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
@@ -133,38 +146,65 @@ void THtmlMessageBox::BuildInputPanel()
     m_combo->setPlaceholderText(QStringLiteral("Eingabe"));
     m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Eingabe"));
     m_combo->setItemDelegate(new TStripedListDelegate(m_combo));
-    m_combo->setFont(font());
-    const int comboHeight = qMax(21, m_combo->sizeHint().height());
-    const int stripHeight = comboHeight + 4;
-    const int buttonTop = stripHeight + 5;
-
-    m_inputPanel = AddButtonPanel("Pinput", buttonTop + buttonHeight + 6 + 7);
-    m_inputStrip = new QWidget(m_inputPanel);
-    m_inputStrip->setObjectName(QStringLiteral("FlatPanel1"));
-    SetLookClass(m_inputStrip, "TFlatPanel");
-    m_inputStrip->setGeometry(0, 0, boxWidth, stripHeight);
-    auto* caption = new QLabel(QStringLiteral("Eingabe:"), m_inputStrip);
-    caption->setObjectName(QStringLiteral("Label1"));
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSize(8);
-    caption->setFont(arial);
-    caption->adjustSize();
-    // Designed at 72 for a narrower face: it ends before the combo whatever the font.
-    caption->move(qMin(72, 116 - 4 - caption->width()), (stripHeight - caption->height()) / 2);
-    m_combo->setParent(m_inputStrip);
-    m_combo->setGeometry(116, 2, 289, comboHeight);
+    m_combo->setGeometry(116, 2, 289, 21);
 
     m_helpInput = AddHelpButton(m_inputPanel, "FB_HELPI", QRect(93, buttonTop - 2, 94, buttonHeight));
-    const bool large = m_screen.Large();
-    QWidget* right = RightPanel(m_inputPanel, "Panel3", large ? 185 * 12 / 10 : 185, stripHeight);
-    const int top = buttonTop - stripHeight;
-    const int cancelWidth = large ? 82 * 12 / 10 : 82;
-    const int acceptLeft = large ? 7 + cancelWidth + 4 : 92;
-    m_cancel = AddButton(right, "FB_ICANCEL", QStringLiteral("Abbrechen"), QRect(7, top, cancelWidth, buttonHeight),
-        kBoxClose);
-    m_accept = AddButton(right, "FB_IOK", QStringLiteral("Übernehmen"),
-        QRect(acceptLeft, top, large ? 89 * 12 / 10 : 89, buttonHeight), kBoxYes);
+    QWidget* right = RightPanel(m_inputPanel, "Panel3", 185, stripHeight);
+    m_cancel = AddButton(right, "FB_ICANCEL", QStringLiteral("Abbrechen"), QRect(7, 5, 82, buttonHeight), kBoxClose);
+    m_accept = AddButton(right, "FB_IOK", QStringLiteral("Übernehmen"), QRect(92, 5, 89, buttonHeight), kBoxYes);
+}
+
+void THtmlMessageBox::AdaptPartsAfterFormSetup()
+{
+    if (m_screen.Large())
+        EnlargeForLargeScreen();
+    FitInputStrip();
+    for (QWidget* panel : {m_questionPanel, m_messagePanel, m_inputPanel})
+        Fill(panel, clBtnFace);
+    SetGlyphs({{m_helpQuestion, QStyle::SP_DialogHelpButton}});
+    SetGlyphs({{m_helpMessage, QStyle::SP_DialogHelpButton}});
+    SetGlyphs({{m_helpInput, QStyle::SP_DialogHelpButton}});
+    SetGlyphs({{m_yes, QStyle::SP_DialogYesButton}, {m_no, QStyle::SP_DialogNoButton}});
+    SetGlyphs({{m_close, QStyle::SP_DialogCloseButton}});
     SetGlyphs({{m_cancel, QStyle::SP_DialogCancelButton}, {m_accept, QStyle::SP_DialogOkButton}});
+}
+
+void THtmlMessageBox::EnlargeForLargeScreen()
+{
+    // The larger sizes are taken at the scale the form set-up gave the box.
+    const double scale = qRound(100.0 * m_width / boxWidth) / 100.0;
+    QFont formFont = font();
+    formFont.setPointSizeF(9 * scale);
+    setFont(formFont);
+    for (THtmlLabel* label : {m_message, m_help}) {
+        QFont labelFont = label->font();
+        labelFont.setPointSizeF(10 * scale);
+        label->setFont(labelFont);
+    }
+    QWidget* closePanel = m_close->parentWidget();
+    SetWidthAtRightEdge(closePanel, closePanel->width() * 11 / 10);
+    m_close->setGeometry(2, m_close->y(), closePanel->width() - 4, m_close->height());
+    QWidget* inputButtons = m_accept->parentWidget();
+    SetWidthAtRightEdge(inputButtons, inputButtons->width() * 12 / 10);
+    m_cancel->setGeometry(7, m_cancel->y(), m_cancel->width() * 12 / 10, m_cancel->height());
+    m_accept->setGeometry(m_cancel->x() + m_cancel->width() + 4, m_accept->y(), m_accept->width() * 12 / 10,
+        m_accept->height());
+}
+
+void THtmlMessageBox::FitInputStrip()
+{
+    // The field is as tall as its font asks, the strip above the buttons 4 pixels taller.
+    const int comboHeight = qMax(m_combo->height(), m_combo->sizeHint().height());
+    m_combo->resize(m_combo->width(), comboHeight);
+    const int grow = comboHeight + 4 - m_inputStrip->height();
+    m_inputStrip->resize(m_inputStrip->width(), comboHeight + 4);
+    m_inputPanel->resize(m_inputPanel->width(), m_inputPanel->height() + grow);
+    for (QWidget* below : {static_cast<QWidget*>(m_helpInput), m_accept->parentWidget()})
+        below->move(below->x(), below->y() + grow);
+    // Designed at 72 for a narrower face: the caption ends before the field whatever the font.
+    m_inputCaption->adjustSize();
+    m_inputCaption->move(qMin(m_inputCaption->x(), m_combo->x() - 4 - m_inputCaption->width()),
+        (m_inputStrip->height() - m_inputCaption->height()) / 2);
 }
 
 } // namespace qn

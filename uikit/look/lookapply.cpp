@@ -2,6 +2,7 @@
 
 #include "uikit/look/lookclass.h"
 #include "uikit/look/lookfiles.h"
+#include "uikit/look/lookreport.h"
 #include "uikit/look/propertyrule.h"
 
 #include <QFileInfo>
@@ -18,16 +19,6 @@ struct TLookPass {
     QSet<QString> matchedComponents;
 };
 
-// A rule that reaches nothing is named once per program run, not at every form.
-void LogOnce(const QString& text)
-{
-    static QSet<QString> logged;
-    if (logged.contains(text))
-        return;
-    logged.insert(text);
-    qWarning("look: %s", qUtf8Printable(text));
-}
-
 const TPropItem* PopupMenuFallbackRule(const QObject* object, const TPropCache& cache)
 {
     return qobject_cast<const QMenu*>(object) ? cache.FindClassRule(QStringLiteral("ToxPopupMenu")) : nullptr;
@@ -38,8 +29,10 @@ void ApplyClassRule(QObject* object, const TPropCache& cache)
     const TPropItem* rule = cache.FindClassRule(LookClassName(object));
     if (!rule)
         rule = PopupMenuFallbackRule(object, cache);
-    if (rule)
+    if (rule) {
+        NoteClassRuleMet(rule->key);
         ApplyPropertyRule(object, *rule);
+    }
 }
 
 void ApplyClassRulesBelow(QObject* owner, const TPropCache& cache)
@@ -74,6 +67,7 @@ void ApplyComponentRulesBelow(QObject* owner, const TPropCache& cache, TLookPass
 
 void ApplyClassRules(QObject* root, const TPropCache& cache)
 {
+    NoteClassRules(cache);
     ApplyClassRule(root, cache);
     ApplyClassRulesBelow(root, cache);
 }
@@ -85,7 +79,7 @@ void ApplyComponentRules(QObject* root, const TPropCache& cache)
     for (const TPropItem& rule : cache.ComponentRules()) {
         const QString owner = rule.key.section(u'.', 0, 0);
         if (pass.owners.contains(owner) && !pass.matchedComponents.contains(rule.key))
-            LogOnce(QStringLiteral("rule %1 matches no component of %2").arg(rule.key, owner));
+            LogLookOnce(QStringLiteral("rule %1 matches no component of %2").arg(rule.key, owner));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "uikit/look/lookclass.h"
 #include "uikit/look/lookfiles.h"
 #include "uikit/look/lookfont.h"
+#include "uikit/look/lookreport.h"
 #include "tests/support/tempenv.h"
 
 #include <QFile>
@@ -101,6 +102,31 @@ TPropCache Rules(const char* text)
     cache.LoadFromText(QString::fromLatin1(text));
     return cache;
 }
+
+// Gathers what is logged while it stands.
+struct LoggedMessages {
+    LoggedMessages()
+    {
+        Current() = this;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            Current()->messages << text;
+        });
+    }
+    ~LoggedMessages() { Stop(); }
+    void Stop()
+    {
+        if (Current() == this)
+            qInstallMessageHandler(previous);
+        Current() = nullptr;
+    }
+    static LoggedMessages*& Current()
+    {
+        static LoggedMessages* current = nullptr;
+        return current;
+    }
+    QStringList messages;
+    QtMessageHandler previous = nullptr;
+};
 
 TEST(LookApply, ValuesAreColourNamesNumbersOrTextAndOtherTypesAreLeftAlone)
 {
@@ -263,11 +289,8 @@ TEST(LookApply, PlainQtControlsAndFormsTakeColorAndFontUnderTheirLookNames)
 
 TEST(LookApply, AComponentRuleThatMatchesNothingIsLoggedOnce)
 {
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        messages << text;
-    });
+    LoggedMessages logged;
+    const QStringList& messages = logged.messages;
     const TPropCache cache = Rules("TTapiClient2.Panel1<>Color=clRed\r\n"
                                    "TTapiClient2.Panel9<>Color=clRed\r\n"
                                    "TSetupFrm.Panel9<>Color=clRed");
@@ -276,9 +299,47 @@ TEST(LookApply, AComponentRuleThatMatchesNothingIsLoggedOnce)
         new TestPanel(&form, QStringLiteral("Panel1"));
         ApplyComponentRules(&form, cache);
     }
-    qInstallMessageHandler(previous);
+    logged.Stop();
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("TTapiClient2.Panel9"))) << messages[0].toStdString();
+}
+
+// Over a run of two forms: a class rule that reached no component of either is logged once
+// when asked (as at the program's end), and so is an entry naming a property a component lacks;
+// rules that reached a component, and classes the built-in look names, are not.
+TEST(LookApply, ClassRulesThatReachNothingAndMissingPropertiesAreLoggedOnce)
+{
+    LoggedMessages logged;
+    const QStringList& messages = logged.messages;
+    const TPropCache cache = Rules("TPanel<>Color=clRed<>Colour=clRed\r\n"
+                                   "TLabel<>Font.Nme=Arial<>Font.Name=Arial\r\n"
+                                   "TPannel<>Color=clRed\r\n"
+                                   "TDataGrid<>Font.Name=Tahoma\r\n"
+                                   "TTaskButton<>Color=clGold");
+    for (int round = 0; round < 2; ++round) {
+        TestForm withPanel;
+        auto* panel = new TestPanel(&withPanel);
+        ApplyClassRules(&withPanel, cache);
+        EXPECT_EQ(panel->Color(), 0x000000FFu);
+        TestForm withLabel;
+        auto* label = new QLabel(&withLabel);
+        ApplyClassRules(&withLabel, cache);
+        EXPECT_EQ(label->font().family(), QStringLiteral("Arial"));
+    }
+    const qsizetype whileApplying = messages.size();
+    LogUnmetClassRules();
+    LogUnmetClassRules();
+    logged.Stop();
+
+    const auto count = [&messages](const QString& text) { return messages.count(QStringLiteral("look: ") + text); };
+    EXPECT_EQ(count(QStringLiteral("rule TPanel: TPanel has no property Colour")), 1);
+    EXPECT_EQ(count(QStringLiteral("rule TLabel: TLabel has no property Font.Nme")), 1);
+    EXPECT_EQ(whileApplying, 2) << messages.join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("class rule TPannel matches no component of any form")), 1);
+    for (const QString& message : messages) {
+        for (const char* reached : {"TPanel ", "TLabel ", "TDataGrid ", "TTaskButton "})
+            EXPECT_FALSE(message.contains(QLatin1String("class rule ") + QLatin1String(reached))) << message.toStdString();
+    }
 }
 
 } // namespace

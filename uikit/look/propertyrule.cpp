@@ -1,6 +1,8 @@
 #include "uikit/look/propertyrule.h"
 
 #include "uikit/look/colorident.h"
+#include "uikit/look/lookclass.h"
+#include "uikit/look/lookreport.h"
 #include "uikit/look/widgetlook.h"
 
 #include <QMetaProperty>
@@ -119,8 +121,11 @@ void ApplyPropertyRule(QObject* object, const TPropItem& rule)
         }
         QObject* target = nullptr;
         QString name;
-        if (ResolvePropertyPath(holder, entry.path, target, name))
+        if (ResolvePropertyPath(holder, entry.path, target, name)
+            && FindMetaProperty(target, name.toLatin1().constData()).isValid())
             SetPropertyText(target, name, entry.value);
+        else
+            LogLookOnce(QStringLiteral("rule %1: %2 has no property %3").arg(rule.key, LookClassName(object), entry.path));
     }
 }
 

@@ -25,7 +25,8 @@ void SetPropertyText(QObject* object, const QString& name, const QString& value)
 
 // Applies the rule's entries to the object in file order. A grid rule's "Font.Name" goes to a
 // grid's "GlobalFontName" when it has one, and ends the rule for that grid. A widget without
-// a "Color" or "Font" of its own takes those through TWidgetLook.
+// a "Color" or "Font" of its own takes those through TWidgetLook. An entry whose path names a
+// property the component lacks is logged once.
 void ApplyPropertyRule(QObject* object, const TPropItem& rule);
 
 } // namespace qn

@@ -66,6 +66,22 @@ QProcess* XDesktop::Launch(const QString& program, const QStringList& arguments)
 
 bool XDesktop::Start(int timeoutMs)
 {
+    if (!StartServer(timeoutMs))
+        return false;
+    QProcess* manager = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    const bool managerUp = manager && WaitUntil([this] {
+        const std::optional<QString> check = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2000);
+        return check && check->contains(QStringLiteral("window id"));
+    }, timeoutMs, 50);
+    if (!managerUp) {
+        m_error = QStringLiteral("openbox did not start on ") + Display();
+        return false;
+    }
+    return true;
+}
+
+bool XDesktop::StartServer(int timeoutMs)
+{
     m_display = FreeDisplay();
     if (m_display < 0) {
         m_error = QStringLiteral("no free display");
@@ -77,15 +93,6 @@ bool XDesktop::Start(int timeoutMs)
     const bool serverUp = server && WaitUntil([this] { return Run(QStringLiteral("xprop"), {QStringLiteral("-root")}, 2000).has_value(); }, timeoutMs, 50);
     if (!serverUp) {
         m_error = QStringLiteral("Xvfb did not start on ") + Display();
-        return false;
-    }
-    QProcess* manager = Launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    const bool managerUp = manager && WaitUntil([this] {
-        const std::optional<QString> check = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, 2000);
-        return check && check->contains(QStringLiteral("window id"));
-    }, timeoutMs, 50);
-    if (!managerUp) {
-        m_error = QStringLiteral("openbox did not start on ") + Display();
         return false;
     }
     return true;

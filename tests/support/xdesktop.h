@@ -25,6 +25,8 @@ public:
     // Starts the server on a free display and the window manager on it; false (with the
     // reason in Error()) when either does not come up within the time-out.
     bool Start(int timeoutMs = 20000);
+    // The server alone, for a test that plays the window manager itself.
+    bool StartServer(int timeoutMs = 20000);
     QString Error() const { return m_error; }
     // ":<number>", for the DISPLAY of the programs under test.
     QString Display() const { return u':' + QString::number(m_display); }

@@ -1,0 +1,69 @@
+// Helper program of the X desktop tests: a frameless window, started with the GUI start-up of
+// the suite's programs, that moves itself to a given point while it is shown (before the X
+// window is mapped), as the suite's forms do at the cursor.
+//   qn_placedform <x> <y>
+// Answers each "where" on stdin with "AT <x> <y> <width> <height>": the screen point to which
+// Qt maps the window's corner (as for every popup placed from the window) and the size Qt
+// has for it. Ends when stdin closes.
+#include "uikit/app/guistartup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+class TPlacedForm : public QWidget {
+public:
+    explicit TPlacedForm(const QPoint& place)
+        : QWidget(nullptr, Qt::FramelessWindowHint)
+        , m_place(place)
+    {
+        setWindowTitle(QStringLiteral("Platzierte Form"));
+        resize(300, 200);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        move(m_place);
+    }
+
+private:
+    QPoint m_place;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 3)
+        return 2;
+    qn::TGuiStartup startup({ .carryMarker = false });
+    TPlacedForm form(QPoint(arguments[1].toInt(), arguments[2].toInt()));
+    form.show();
+
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    QSocketNotifier lines(0, QSocketNotifier::Read);
+    QObject::connect(&lines, &QSocketNotifier::activated, [&] {
+        const QByteArray line = input.readLine();
+        if (line.isEmpty()) {
+            QApplication::quit();
+            return;
+        }
+        if (line.trimmed() != "where")
+            return;
+        const QPoint corner = form.mapToGlobal(QPoint(0, 0));
+        std::printf("AT %d %d %d %d\n", corner.x(), corner.y(), form.width(), form.height());
+        std::fflush(stdout);
+    });
+    return QApplication::exec();
+}

@@ -682,6 +682,7 @@ void TDataSetRowsView::HoldPlace()
     place.current = {current, m_model->RowKey(current, false)};
     for (const QItemSelectionRange& range : m_selection->selection())
         place.selected.emplace_back(range.top(), range.bottom());
+    place.anchor = m_anchor;
     m_heldPlace = std::move(place);
 }
 
@@ -705,7 +706,7 @@ void TDataSetRowsView::RestorePlace()
         selected.select(m_model->index(first, 0), m_model->index(last, m_model->columnCount() - 1));
     m_selection->setCurrentIndex(m_model->index(found.current, 0), QItemSelectionModel::NoUpdate);
     m_selection->select(selected, QItemSelectionModel::ClearAndSelect);
-    m_anchor = found.current;
+    m_anchor = found.anchor >= 0 ? found.anchor : found.current;
     m_syncing = false;
     verticalScrollBar()->setValue(found.top);
     Relayout();

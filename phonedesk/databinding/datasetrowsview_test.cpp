@@ -650,10 +650,11 @@ TEST(DataSetRowsView, AHeldPlaceStaysOnItsRecordsWhenTheRowsAreReadAnew)
         int topAfter;
         int currentAfter;
         QList<int> selectedAfter;
+        QList<int> selectedAfterShiftUp; // the selection by Shift still starts where it did
     } cases[] = {
-        {"held", 40, true, 42, 48, {46, 47, 48}},
-        {"held at the top", 0, true, 0, 48, {46, 47, 48}},
-        {"not held: the current row comes into sight", 40, false, 0, 0, {0}},
+        {"held", 40, true, 42, 48, {46, 47, 48}, {46, 47}},
+        {"held at the top", 0, true, 0, 48, {46, 47, 48}, {46, 47}},
+        {"not held: the current row comes into sight", 40, false, 0, 0, {0}, {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -676,11 +677,16 @@ TEST(DataSetRowsView, AHeldPlaceStaysOnItsRecordsWhenTheRowsAreReadAnew)
         EXPECT_EQ(view.TopRow(), c.topAfter);
         EXPECT_EQ(view.CurrentRow(), c.currentAfter);
         EXPECT_EQ(shown.rows.dataSet.RecNo(), c.currentAfter + 1);
-        QList<int> selected;
-        for (int row = 0; row < view.RowsModel().rowCount(); ++row) {
-            if (view.IsRowSelected(row))
-                selected.append(row);
-        }
-        EXPECT_EQ(selected, c.selectedAfter);
+        const auto selected = [&view] {
+            QList<int> rows;
+            for (int row = 0; row < view.RowsModel().rowCount(); ++row) {
+                if (view.IsRowSelected(row))
+                    rows.append(row);
+            }
+            return rows;
+        };
+        EXPECT_EQ(selected(), c.selectedAfter);
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), c.selectedAfterShiftUp);
     }
 }

@@ -54,6 +54,8 @@ TRowsPlaceFound FindRowsPlace(const TRowsPlace& place, int count, const TFindKey
         if (from <= to)
             found.selected.emplace_back(from, to);
     }
+    if (place.anchor >= 0)
+        found.anchor = within(place.anchor + shift.value_or(0));
     return found;
 }
 

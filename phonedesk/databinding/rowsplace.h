@@ -21,6 +21,7 @@ struct TRowsPlace {
     std::vector<TKeyedRow> shown;
     TKeyedRow current;
     std::vector<std::pair<int, int>> selected; // ranges of rows, first and last
+    int anchor = -1; // where a selection by Shift starts
 };
 
 // The same place among the rows as they are now.
@@ -28,6 +29,7 @@ struct TRowsPlaceFound {
     int top = 0;
     int current = -1;
     std::vector<std::pair<int, int>> selected;
+    int anchor = -1;
 };
 
 // Finds the row that holds a key, looking from a row near it (-1: gone).
@@ -36,7 +38,7 @@ using TFindKeyedRow = std::function<int(const QVariant& key, int near)>;
 // The place among count rows: the current row is found by its key; the first of the rows
 // shown that is still there comes to the top (so a row that is gone leaves the one after it
 // in its place), a list at its very top stays there (rows added above come into sight); the
-// selection moves with the current row. A row not found keeps its distance to the others.
+// selection and its anchor move with the current row. A row not found keeps its distance to the others.
 TRowsPlaceFound FindRowsPlace(const TRowsPlace& place, int count, const TFindKeyedRow& find);
 
 } // namespace qn

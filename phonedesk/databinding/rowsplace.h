@@ -38,7 +38,8 @@ using TFindKeyedRow = std::function<int(const QVariant& key, int near)>;
 // The place among count rows: the current row is found by its key; the first of the rows
 // shown that is still there comes to the top (so a row that is gone leaves the one after it
 // in its place), a list at its very top stays there (rows added above come into sight); the
-// selection and its anchor move with the current row. A row not found keeps its distance to the others.
+// selection and its anchor move with the current row. A row not found keeps its distance to
+// the others.
 TRowsPlaceFound FindRowsPlace(const TRowsPlace& place, int count, const TFindKeyedRow& find);
 
 } // namespace qn

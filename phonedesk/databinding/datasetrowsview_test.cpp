@@ -364,6 +364,32 @@ TEST(DataSetRowsView, HeaderMenuOrderAndTheOwnersItemHook)
     }
 }
 
+// The header menu wears the banner menus' look: a grey banner "Spalten" down its left side,
+// the items on a background fading from RGB 240, 251, 255 at the left to yellow at the right.
+TEST(DataSetRowsView, HeaderMenuHasTheColumnBannerAndTheYellowGradient)
+{
+    ShownView shown({{QStringLiteral("a"), QStringLiteral("1")}});
+    shown.AddGrid();
+    THeaderPopupMenu* menu = shown.view.HeaderPopupMenu();
+    menu->Popup(QPoint(5, 5));
+    menu->hide();
+    EXPECT_EQ(menu->Banner()->Caption(), QStringLiteral("Spalten"));
+    menu->resize(menu->sizeHint());
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect item = menu->actionGeometry(menu->actions().last());
+    ASSERT_GT(item.left(), 10) << "no banner left of the items";
+    const auto near = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) <= 8 && qAbs(qGreen(a) - qGreen(b)) <= 8 && qAbs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    int grey = 0;
+    for (int y = 2; y < image.height() - 2; ++y)
+        grey += near(image.pixel(4, y), qRgb(128, 128, 128));
+    EXPECT_GT(grey, 0) << "the banner starts grey";
+    EXPECT_TRUE(near(image.pixel(item.left(), item.bottom()), qRgb(240, 251, 255)));
+    const QRgb right = image.pixel(image.width() - 4, item.bottom());
+    EXPECT_TRUE(near(right, qRgb(255, 255, 0))) << qRed(right) << "," << qGreen(right) << "," << qBlue(right);
+}
+
 TEST(DataSetRowsView, DraggedRowsCarryTheirTextsAndARecordThatFits)
 {
     PagedList list(100000);

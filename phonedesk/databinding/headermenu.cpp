@@ -1,13 +1,21 @@
 #include "phonedesk/databinding/headermenu.h"
 
 #include "phonedesk/databinding/datasetrowsview.h"
+#include "uikit/ownermenus/bannermenulook.h"
 #include "uikit/ownermenus/menuitem.h"
 
 #include <QHeaderView>
 
 namespace qn {
 
-THeaderPopupMenu::THeaderPopupMenu(TDataSetRowsView& view) : ToxPopupMenu(&view), m_view(view) {}
+THeaderPopupMenu::THeaderPopupMenu(TDataSetRowsView& view) : ToxPopupMenu(&view), m_view(view)
+{
+    TMenuFont* font = Font();
+    font->SetName(QStringLiteral("Tahoma"));
+    font->SetSize(9);
+    font->SetColor(clWindowText);
+    SetBannerMenuLook(*this, QStringLiteral("Spalten"));
+}
 
 void THeaderPopupMenu::PreparePopup()
 {

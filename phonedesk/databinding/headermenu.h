@@ -13,7 +13,8 @@ enum class THeaderItemKind { Normal = 0, Disabled = 1, Hidden = 2 };
 
 // The grid header's menu, rebuilt on every popup: a check item per column that shows or hides
 // it, the last one shown staying enabled no more; with a layout file that is saved only on
-// request, "Sichern" and "Wiederherstellen" of the header layout.
+// request, "Sichern" and "Wiederherstellen" of the header layout. Tahoma 9 points on the
+// banner menus' look, with the banner "Spalten".
 class THeaderPopupMenu : public ToxPopupMenu {
     Q_OBJECT
 public:

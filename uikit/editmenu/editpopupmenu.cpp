@@ -3,6 +3,7 @@
 #include "uikit/editmenu/editicons.h"
 #include "uikit/editmenu/edittarget.h"
 #include "uikit/editmenu/symboldialog.h"
+#include "uikit/ownermenus/bannermenulook.h"
 #include "uikit/ownermenus/menuitem.h"
 
 namespace qn {
@@ -15,22 +16,10 @@ void SetLook(TTextoxPopupMenu& menu)
     font->SetName(QStringLiteral("Tahoma"));
     font->SetHeight(-11);
     font->SetColor(clWindowText);
-    menu.SetOptions(TOxm::oxmCustomFont | TOxm::oxmBanner | TOxm::oxmBackground | TOxm::oxmMultiLine);
-    menu.SetColor(clYellow);
-    ToxBanner* banner = menu.Banner();
-    banner->Font()->SetName(QStringLiteral("Tahoma"));
-    banner->Font()->SetHeight(-11);
-    banner->Font()->SetColor(clWhite);
-    banner->SetColor(RGBColor(128, 128, 128));
-    banner->SetGradient(clWhite);
-    banner->SetStyle(TOxm::oxmVertGradient);
-    banner->SetFont3D(TOxm::ox3Normal);
-    banner->SetVertical(true);
-    banner->SetCaption(QStringLiteral("Text bearbeiten"));
+    menu.SetOptions(TOxm::oxmMultiLine);
+    SetBannerMenuLook(menu, QStringLiteral("Text bearbeiten"));
+    menu.Banner()->SetFont3D(TOxm::ox3Normal);
     menu.SetFont3D(TOxm::ox3Normal);
-    menu.Background()->SetStyle(TOxm::oxmHorzGradient);
-    menu.Background()->SetGradient(RGBColor(240, 251, 255));
-    menu.SetSelectionStyle(TOxm::oxmNormSel);
 }
 
 } // namespace

@@ -425,7 +425,7 @@ TEST_F(Hub, ARelayWaitingForASilentClientHoldsUpNobodyBeyondTheSendTimeout)
 TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
 {
     qn::test::TempEnv env;
-    auto server = std::make_unique<TCustomServer>();
+    auto server = std::make_unique<RecordingHub>();
     server->SetStopPumpTime(0);
     ASSERT_TRUE(server->Start());
     const qint32 a = registerAs(QStringLiteral("a"));
@@ -435,11 +435,19 @@ TEST(HubLifetime, DestroyingTheHubWaitsForARelayInFlight)
         qn::TIPCClient client(hub::kServerPipe);
         client.ExecuteRequest(command(a, 1), 3000);
     });
-    QThread::msleep(100); // the relay to the slow client is under way
-    server.reset();      // must stop serving before the list goes
+    // Once the hub has handled the command, the relay to the slow client is under way; on a
+    // busy machine that may take longer than any fixed pause.
+    const auto handled = [&server] {
+        std::lock_guard lock(server->m_lock);
+        return !server->handled.empty();
+    };
+    for (QDeadlineTimer deadline(10000); !handled() && !deadline.hasExpired();)
+        QThread::msleep(5);
+    EXPECT_TRUE(handled()) << "the hub never took the command";
+    server.reset(); // must stop serving before the list goes
     sender.join();
     // Stopping cuts the wait for the slow client's answer, not the relay itself.
-    for (QDeadlineTimer deadline(2000); slowB.seen().isEmpty() && !deadline.hasExpired();)
+    for (QDeadlineTimer deadline(10000); slowB.seen().isEmpty() && !deadline.hasExpired();)
         QThread::msleep(10);
     EXPECT_EQ(slowB.seen().size(), 1);
 }

@@ -47,18 +47,32 @@ struct NotifierPrograms {
     }
 
     // Ends the programs and a notifier that outlived them; call it while the test's folders stand.
+    // A client whose pipe host goes away starts it again, so the pipe host ends last.
     void EndAll()
     {
-        for (auto& process : processes) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
+        const auto isPipeHost = [](const QProcess& process) { return process.program().endsWith(u"/pipehost"); };
+        for (auto it = processes.rbegin(); it != processes.rend(); ++it) {
+            if (!isPipeHost(**it))
+                End(**it);
         }
-        if (const auto notifier = ProgramRegistry::findFirst(QStringLiteral("TQNNotifier")))
+        if (const auto notifier = ProgramRegistry::findFirst(QStringLiteral("TQNNotifier"))) {
             ProcessLauncher::end(notifier->pid);
+            ProcessLauncher::waitForExit(notifier->pid, 5000);
+        }
+        for (auto& process : processes) {
+            if (isPipeHost(*process))
+                End(*process);
+        }
+    }
+
+    static void End(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
     }
 
     static void WriteFile(const QString& name, const QByteArray& bytes)

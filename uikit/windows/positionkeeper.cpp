@@ -50,18 +50,22 @@ QPoint NativePosition(const QWindow* window)
 void SendPlace(
     xcb_connection_t* connection, xcb_window_t id, const QPoint& place, const xcb_get_geometry_reply_t& size)
 {
-    xcb_configure_notify_event_t event {};
-    event.response_type = XCB_CONFIGURE_NOTIFY;
-    event.event = id;
-    event.window = id;
-    event.above_sibling = XCB_NONE;
-    event.x = int16_t(place.x());
-    event.y = int16_t(place.y());
-    event.width = size.width;
-    event.height = size.height;
-    event.border_width = size.border_width;
-    event.override_redirect = 0;
-    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+    // The server takes 32 bytes for every event; the notice itself is shorter.
+    union {
+        xcb_configure_notify_event_t notice;
+        char bytes[32];
+    } event {};
+    event.notice.response_type = XCB_CONFIGURE_NOTIFY;
+    event.notice.event = id;
+    event.notice.window = id;
+    event.notice.above_sibling = XCB_NONE;
+    event.notice.x = int16_t(place.x());
+    event.notice.y = int16_t(place.y());
+    event.notice.width = size.width;
+    event.notice.height = size.height;
+    event.notice.border_width = size.border_width;
+    event.notice.override_redirect = 0;
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, event.bytes);
     xcb_flush(connection);
 }
 

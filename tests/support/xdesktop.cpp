@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace qn::test {
 
@@ -122,6 +125,49 @@ std::optional<QString> XDesktop::VisibleWindow(const QString& title) const
     if (!found || found->trimmed().isEmpty())
         return std::nullopt;
     return found->trimmed().section(u'\n', 0, 0);
+}
+
+std::optional<QRect> XDesktop::WindowGeometry(const QString& window) const
+{
+    const std::optional<QString> shell
+        = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!shell)
+        return std::nullopt;
+    QRect geometry;
+    for (const QString& line : shell->split(u'\n', Qt::SkipEmptyParts)) {
+        const int value = line.section(u'=', 1).toInt();
+        const QString name = line.section(u'=', 0, 0);
+        if (name == u"X")
+            geometry.moveLeft(value);
+        else if (name == u"Y")
+            geometry.moveTop(value);
+        else if (name == u"WIDTH")
+            geometry.setWidth(value);
+        else if (name == u"HEIGHT")
+            geometry.setHeight(value);
+    }
+    return geometry;
+}
+
+std::optional<quint32> XDesktop::ScreenPixel(const QPoint& point) const
+{
+    xcb_connection_t* connection = xcb_connect(Display().toLatin1().constData(), nullptr);
+    std::optional<quint32> pixel;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(point.x()), int16_t(point.y()), 1, 1,
+                ~0u),
+            nullptr);
+        // The server's 24-bit screens hand out 32-bit pixels, blue first.
+        if (image && image->depth == 24 && xcb_get_image_data_length(image) >= 4) {
+            const uint8_t* bytes = xcb_get_image_data(image);
+            pixel = quint32(bytes[2]) << 16 | quint32(bytes[1]) << 8 | bytes[0];
+        }
+        free(image);
+    }
+    xcb_disconnect(connection);
+    return pixel;
 }
 
 } // namespace qn::test

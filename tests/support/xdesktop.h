@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,10 @@ public:
     std::optional<QString> Run(const QString& tool, const QStringList& arguments, int timeoutMs = 10000) const;
     // The first window of that title that is mapped and viewable; none when there is none.
     std::optional<QString> VisibleWindow(const QString& title) const;
+    // A window's place on the screen (its inside, without a frame); none when it is gone.
+    std::optional<QRect> WindowGeometry(const QString& window) const;
+    // The colour on the screen at the point as 0xRRGGBB; none when it cannot be read.
+    std::optional<quint32> ScreenPixel(const QPoint& point) const;
 
 private:
     QProcess* Launch(const QString& program, const QStringList& arguments);

@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "tests/support/programprocesses.h"
 #include "tests/support/waituntil.h"
 
 #include "bench/benchmain.h"
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace qn;
+using qn::test::EndProcess;
 using qn::test::WaitUntil;
 
 double Percentile(std::vector<double> values, double share)
@@ -79,16 +81,6 @@ bool StartPipeHost(QProcess& pipeHost)
     pipeHost.start(program, QStringList());
     return pipeHost.waitForStarted(5000)
         && WaitUntil([] { return TLocalConnection::connectTo(pipehost::kPipeName, 1000) != nullptr; }, 10000);
-}
-
-void EndProcess(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000))
-        process.kill();
-    process.waitForFinished(5000);
 }
 
 // Writes the calls' times in call order to the file named by QN_BENCH_LATENCIES (one per line,

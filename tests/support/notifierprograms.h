@@ -2,6 +2,7 @@
 
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
+#include "tests/support/programprocesses.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -53,7 +54,7 @@ struct NotifierPrograms {
         const auto isPipeHost = [](const QProcess& process) { return process.program().endsWith(u"/pipehost"); };
         for (auto it = processes.rbegin(); it != processes.rend(); ++it) {
             if (!isPipeHost(**it))
-                End(**it);
+                EndProcess(**it);
         }
         if (const auto notifier = ProgramRegistry::findFirst(QStringLiteral("TQNNotifier"))) {
             ProcessLauncher::end(notifier->pid);
@@ -61,18 +62,8 @@ struct NotifierPrograms {
         }
         for (auto& process : processes) {
             if (isPipeHost(*process))
-                End(*process);
+                EndProcess(*process);
         }
-    }
-
-    static void End(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished(5000);
     }
 
     static void WriteFile(const QString& name, const QByteArray& bytes)

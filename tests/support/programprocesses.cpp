@@ -5,6 +5,16 @@
 
 namespace qn::test {
 
+void EndProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
 ProgramProcesses::~ProgramProcesses()
 {
     KillAll();

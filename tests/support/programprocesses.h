@@ -9,6 +9,9 @@
 
 namespace qn::test {
 
+// Asks the process to end, kills it when it has not within five seconds, and waits for it.
+void EndProcess(QProcess& process);
+
 // Programs of the program folder (build/bin) run as children of a multi-program test, with
 // the environment those tests share: a datagate notices a lost linehub within a second and
 // linehub starts no notifier. Whatever still runs at the end is killed.

@@ -1,5 +1,6 @@
 #include "tests/support/xdesktop.h"
 
+#include "tests/support/programprocesses.h"
 #include "tests/support/waituntil.h"
 
 #include <QFile>
@@ -34,13 +35,8 @@ int FreeDisplay()
 XDesktop::~XDesktop()
 {
     // The window manager first, then the server it runs on.
-    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
-        (*it)->terminate();
-        if (!(*it)->waitForFinished(5000)) {
-            (*it)->kill();
-            (*it)->waitForFinished(5000);
-        }
-    }
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it)
+        EndProcess(**it);
 }
 
 QStringList XDesktop::MissingTools()

@@ -2,6 +2,7 @@
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adstable.h"
 #include "datagate/services/serverfolders.h"
+#include "platform/processes/namedmutex.h"
 #include "platform/processes/processlauncher.h"
 #include "tests/support/heldprocess.h"
 #include "tests/support/tempenv.h"
@@ -404,23 +405,17 @@ TEST(DatagateProcesses, FailedStartsAndSilentConnectsFailAtOnce)
     }
     {
         // A datagate that ends before its hello (its session is taken) fails the open at once.
+        // The session is held here, not by a running datagate: that one's own hello would
+        // reach the client as well, before or after the refusal.
         const QString id = SessionId::NewId();
-        QProcess running;
-        running.start(datagatePath(), {kStartToken, id});
-        TIPCClient control(PipeName(id, EPipeKind::Control));
-        IMessageData hello(QStringLiteral("1"));
-        hello.Data().WriteInteger(value::Command, command::Hello);
-        ASSERT_TRUE(waitUntil([&] {
-            control.ExecuteRequest(hello, 1000);
-            return control.AnswerValid();
-        }));
+        TNamedMutex session(id);
+        ASSERT_TRUE(session.tryLock());
         TIO io(TIOOptions {id, 60000, 0, 5000, QStringLiteral("datagate"), [] {}});
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(io.Open(false, QStringLiteral("localhost"), {}, {}, {}, {}));
         EXPECT_LT(timer.elapsed(), 5000);
-        running.kill();
-        running.waitForFinished(kWaitMs);
+        EXPECT_FALSE(ProcessLauncher::isRunning(io.DatagatePid()));
     }
     {
         // A debug session names a datagate that does not answer: the connect fails.

@@ -3,10 +3,8 @@
 #include "tests/support/programprocesses.h"
 #include "tests/support/waituntil.h"
 
-#include <QFile>
 #include <QStandardPaths>
 
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -17,18 +15,6 @@ namespace {
 
 const QStringList kTools = {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
                             QStringLiteral("xprop")};
-
-// The first display from a start of the process's own without a server's lock file.
-int FreeDisplay()
-{
-    const int first = 400 + int(getpid() % 400);
-    for (int display = first; display < first + 200; ++display) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))
-            && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-            return display;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -81,17 +67,32 @@ bool XDesktop::Start(int timeoutMs)
 
 bool XDesktop::StartServer(int timeoutMs)
 {
-    m_display = FreeDisplay();
-    if (m_display < 0) {
-        m_error = QStringLiteral("no free display");
+    // The server picks a free display itself and says its number on standard output: a
+    // number chosen here could be taken by a test started at the same moment, whose server
+    // would then answer for ours.
+    auto server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp")});
+    QProcess* raw = server.get();
+    m_processes.push_back(std::move(server));
+    QByteArray said;
+    const bool numberSaid = raw->waitForStarted(5000) && WaitUntil([&] {
+        raw->waitForReadyRead(50);
+        said += raw->readAllStandardOutput();
+        return said.contains('\n') || raw->state() == QProcess::NotRunning;
+    }, timeoutMs, 0);
+    bool isNumber = false;
+    m_display = numberSaid ? said.trimmed().toInt(&isNumber) : -1;
+    if (!isNumber) {
+        m_display = -1;
+        m_error = QStringLiteral("Xvfb did not start");
         return false;
     }
-    QProcess* server = Launch(QStringLiteral("Xvfb"), {Display(), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                       QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                       QStringLiteral("tcp")});
-    const bool serverUp = server && WaitUntil([this] { return Run(QStringLiteral("xprop"), {QStringLiteral("-root")}, 2000).has_value(); }, timeoutMs, 50);
+    const bool serverUp = WaitUntil([this] { return Run(QStringLiteral("xprop"), {QStringLiteral("-root")}, 2000).has_value(); }, timeoutMs, 50);
     if (!serverUp) {
-        m_error = QStringLiteral("Xvfb did not start on ") + Display();
+        m_error = QStringLiteral("Xvfb did not answer on ") + Display();
         return false;
     }
     return true;

@@ -76,10 +76,11 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     std::atomic<quint32> trustedUid {CurrentUserId()};
     std::atomic<int> refused {0};
     std::atomic<int> dropped {0};
-    std::atomic<int> served {0}; // connections handed to handlers and not yet done
+    // Connections admitted and not yet closed. Acceptors and the listener admit side by side,
+    // so a place is taken in one step with the check against the cap.
+    std::atomic<int> admitted {0};
     std::atomic<int> collecting {0}; // handlers still waiting for their connection's frame
     std::atomic<qsizetype> budgetUsed {0};
-    std::atomic<int> waitingCount {0}; // waiting.size() for other threads
     std::atomic<bool> acceptorRuns[kAcceptors] {};
     std::atomic<int> acceptorsInAccept {0}; // touching the listening socket
     int listenFd = -1;
@@ -119,7 +120,11 @@ struct TLocalServer::Impl : std::enable_shared_from_this<Impl> {
     EIntake intake(TWaiting& entry);
     bool reserve(qsizetype bytes);
     void release(qsizetype bytes) { budgetUsed -= bytes; }
-    void drop(TWaiting& entry) { release(entry.reserved); }
+    void drop(TWaiting& entry)
+    {
+        release(entry.reserved);
+        --admitted;
+    }
     void dispatch(TWaiting&& entry);
     bool handOverToIdle(TWaiting& entry);
     bool collect(TWaiting& entry);
@@ -378,7 +383,6 @@ void TLocalServer::Impl::acceptLoop()
         int timeoutMs = accepting ? -1 : RemainingMs(acceptPause);
         if (budgetWait)
             timeoutMs = earlier(timeoutMs, kBudgetRetryMs);
-        waitingCount = static_cast<int>(waiting.size());
         if (acceptEpoll[0] >= 0 && !descriptorShortage && accepting)
             startAcceptors();
         fds.clear();
@@ -423,7 +427,6 @@ void TLocalServer::Impl::acceptLoop()
         // Also after the acceptor left: what it could not take waits in the queue.
         if (accepting && ((fds[1].revents & POLLIN) != 0 || fds[2].revents != 0))
             acceptPending();
-        waitingCount = static_cast<int>(waiting.size());
     }
     for (TWaiting& entry : waiting)
         drop(entry);
@@ -494,10 +497,8 @@ void TLocalServer::Impl::admit(int fd)
         dispatch(std::move(entry));
         break;
     case EIntake::Keep:
-        if (!handOverToIdle(entry)) {
+        if (!handOverToIdle(entry))
             waiting.push_back(std::move(entry));
-            waitingCount = static_cast<int>(waiting.size());
-        }
         break;
     case EIntake::Drop:
         drop(entry);
@@ -514,11 +515,14 @@ bool TLocalServer::Impl::admissible(const TLocalConnection& connection)
         qCWarning(lcChannel) << "refused a connection of uid" << peer.uid << "pid" << peer.pid << "on pipe" << pipeName;
         return false;
     }
-    if (waitingCount.load() + served.load() >= limits.maxConnections) {
-        ++dropped;
-        warnDropped("too many connections");
-        return false;
-    }
+    int count = admitted.load();
+    do {
+        if (count >= limits.maxConnections) {
+            ++dropped;
+            warnDropped("too many connections");
+            return false;
+        }
+    } while (!admitted.compare_exchange_weak(count, count + 1));
     return true;
 }
 
@@ -561,7 +565,6 @@ bool TLocalServer::Impl::reserve(qsizetype bytes)
 
 void TLocalServer::Impl::registerServed(const TLocalConnection& connection)
 {
-    ++served;
     std::lock_guard lock(openMutex);
     open.insert(static_cast<int>(connection.handle()));
 }
@@ -598,7 +601,6 @@ bool TLocalServer::Impl::handOverToIdle(TWaiting& entry)
         std::lock_guard lock(openMutex);
         open.erase(static_cast<int>(held->connection->handle()));
     }
-    --served;
     entry = std::move(*held);
     return false;
 }
@@ -647,7 +649,7 @@ void TLocalServer::Impl::serve(std::shared_ptr<TLocalConnection>& connection, qs
     }
     connection.reset();
     release(reserved);
-    --served;
+    --admitted;
 }
 
 bool TLocalServer::close()

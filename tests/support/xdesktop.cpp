@@ -69,12 +69,13 @@ bool XDesktop::StartServer(int timeoutMs)
 {
     // The server picks a free display itself and says its number on standard output: a
     // number chosen here could be taken by a test started at the same moment, whose server
-    // would then answer for ours.
+    // would then answer for ours. Without -noreset the server starts anew whenever its last
+    // client leaves (the readiness check's xprop) and closes whoever connects meanwhile.
     auto server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                            QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp")});
+                                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QProcess* raw = server.get();
     m_processes.push_back(std::move(server));
     QByteArray said;

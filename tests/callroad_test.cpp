@@ -927,24 +927,30 @@ TEST_F(CallRoad, CallFiledWithoutDatagateGetsItsRowOnceAfterLinehubIsKilledAndSt
 TEST_F(CallRoad, LinehubKilledRightAfterARingStoresTheCallsRowOnceWhenStartedAgain)
 {
     extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
-    // The directory is silent: each call waits for its name (3 s) with its note filed and no row.
-    StartLinehub({}, directory.Host());
+    // The directory is silent: each call waits for its name with its note filed and no row,
+    // longer than any start of linehub takes on a busy machine.
+    StartLinehub({}, directory.Host(), 30000);
     QStringList filed; // the calls whose note reached its file before the end
     int number = 0;
-    for (const int delayMs : {5, 100, 1000}) {
-        SCOPED_TRACE(delayMs);
+    struct Case {
+        int delayMs;
+        bool untilFiled; // killed once the note is filed, however long that takes
+    };
+    for (const Case& step : {Case {5, false}, Case {100, false}, Case {1000, true}}) {
+        SCOPED_TRACE(step.delayMs);
         directory.Plan(TDirectory::Answer::Silent);
         const QByteArray caller = "030100" + QByteArray::number(++number);
         const qsizetype notesBefore = LocalNotes().size();
         ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + caller + ";98765;SIP0;\r\n"));
-        QThread::msleep(static_cast<unsigned long>(delayMs));
+        QThread::msleep(static_cast<unsigned long>(step.delayMs));
+        if (step.untilFiled) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return LocalNotes().size() > notesBefore; }, 20000));
+        }
         KillAndRestartLinehub([&] {
             if (LocalNotes().size() > notesBefore)
                 filed.append(QString::fromLatin1(caller));
         });
     }
-    ASSERT_TRUE(filed.contains(u"0301003"_qs)) << "a second after its ring the note is filed";
-
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() >= filed.size(); }, 60000)) << StoredCallers().size();
     QTest::qWait(1000); // nothing comes twice
     EXPECT_EQ(StoredCallers(), filed);

@@ -67,10 +67,11 @@ bool XDesktop::Start(int timeoutMs)
 
 bool XDesktop::StartServer(int timeoutMs)
 {
-    // The server picks a free display itself and says its number on standard output: a
-    // number chosen here could be taken by a test started at the same moment, whose server
-    // would then answer for ours. Without -noreset the server starts anew whenever its last
-    // client leaves (the readiness check's xprop) and closes whoever connects meanwhile.
+    // The server picks a free display itself and says its number on standard output once it
+    // takes clients: a number chosen here could be taken by a test started at the same moment,
+    // whose server would then answer for ours. Without -noreset the server starts anew
+    // whenever its last client leaves (an X tool the test ran) and closes whoever connects
+    // meanwhile.
     auto server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -89,11 +90,6 @@ bool XDesktop::StartServer(int timeoutMs)
     if (!isNumber) {
         m_display = -1;
         m_error = QStringLiteral("Xvfb did not start");
-        return false;
-    }
-    const bool serverUp = WaitUntil([this] { return Run(QStringLiteral("xprop"), {QStringLiteral("-root")}, 2000).has_value(); }, timeoutMs, 50);
-    if (!serverUp) {
-        m_error = QStringLiteral("Xvfb did not answer on ") + Display();
         return false;
     }
     return true;

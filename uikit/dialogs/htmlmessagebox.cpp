@@ -245,7 +245,10 @@ bool THtmlMessageBox::HandleKey(const QWidget* receiver, QKeyEvent* event)
 
 bool THtmlMessageBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+    // A key in the combo's open list is the list's (Esc there closes only the list); the
+    // list may be closed by the time the key reaches the filter.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
         return HandleKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
     return QDialog::eventFilter(watched, event);
 }

@@ -9,11 +9,13 @@
 #include "uikit/forms/formsetup.h"
 #include "uikit/widgets/htmllabel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace qn {
@@ -105,6 +107,33 @@ TEST(HtmlMessageBox, KeysCloseMoveOrPassAsTheBoxSays)
         if (c.focusAfter) {
             EXPECT_EQ(box.focusWidget(), part(box, c.focusAfter));
         }
+    }
+}
+
+// Esc with the input's list open closes the list and leaves the box open; the next Esc
+// closes the box as usual. The key goes where the window system sends it: to the open list.
+TEST(HtmlMessageBox, EscWithTheListOpenClosesOnlyTheList)
+{
+    for (const BoxKind kind : {BoxKind::ListOnly, BoxKind::Input}) {
+        SCOPED_TRACE(int(kind));
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([](QWidget*) {});
+        setUp(box, kind);
+        auto* combo = part<QComboBox>(box, "FINPE");
+        if (combo->count() == 0)
+            combo->addItems({QStringLiteral("Köln"), QStringLiteral("Bonn")});
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        combo->showPopup();
+        QWindow* list = combo->view()->window()->windowHandle();
+        ASSERT_TRUE(list && QTest::qWaitFor([&] { return combo->view()->isVisible(); }, 5000));
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->view()->isVisible(); }, 5000)) << "the list stays open";
+        EXPECT_TRUE(box.isVisible()) << "the box closed with " << box.result();
+        EXPECT_EQ(box.result(), 0);
+        QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(box.result(), kBoxClose);
     }
 }
 

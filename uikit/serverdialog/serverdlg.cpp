@@ -31,7 +31,10 @@ THtmlLabel* MakeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new THtmlLabel(parent);
     label->SetHTMLText(text);
-    label->setMinimumHeight(label->MeasureText(470).sizeY + 4);
+    // The height follows the text at the label's width and in its font, also once the
+    // form's set-up has scaled the font.
+    label->SetAutoSizing(true);
+    label->SetAutoSizeType(TAutoSizeType::asVertical);
     return label;
 }
 
@@ -142,6 +145,11 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     // Centred on the screen unless the caller places it.
     SetScreenCentred(this, true);
     CallFormSetupHook(this, 1);
+    // The texts wrap at the dialog's width, in the fonts that the scale and the look gave
+    // them: the dialog grows to hold them.
+    layout->activate();
+    if (const int needed = layout->totalHeightForWidth(width()); needed > height())
+        resize(width(), needed);
 }
 
 TServerDlg::~TServerDlg()

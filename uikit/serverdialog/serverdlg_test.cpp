@@ -4,16 +4,20 @@
 #include "tests/support/centredwindow.h"
 #include "tests/support/lookprobe.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/wholelabels.h"
 #include "uikit/app/formsetuphook.h"
+#include "uikit/forms/formhook.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/serverdialog/serverentrydelegate.h"
 #include "uikit/serverdialog/serverlist.h"
 
 #include <QAbstractItemView>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -150,5 +154,35 @@ TEST(ServerDlg, TheLookReachesTheFormItsGroupItsListAndItsButtons)
         ASSERT_NE(button, nullptr) << name;
         EXPECT_EQ(button->palette().color(QPalette::Button), QColor(0xC0, 0xC0, 0xC0)) << name;
         EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80)) << name;
+    }
+}
+
+// A scale file line "TServerDlg=<level>" scales the dialog with its fonts: every text, on
+// both pages and in both wordings, stays whole.
+TEST(ServerDlg, ScaledDialogsKeepEveryLabelWhole)
+{
+    test::TempEnv env;
+    TFormSetupHook setupHook;
+    setupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
+    for (const int level : {0, 1, 2}) {
+        TFormHook formHook(u"phonedesk"_qs, [](const QWidget*) { return 96.0; });
+        QFile file(formHook.ScaleFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("TServerDlg=" + QByteArray::number(level) + "\r\n");
+        file.close();
+        for (const bool restartWording : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << (restartWording ? ", restart wording" : ""));
+            TServerDlg dialog(u"localhost"_qs, 0, restartWording);
+            EXPECT_EQ(FormScalePercent(&dialog), 100 + 20 * level);
+            dialog.show();
+            auto* pages = dialog.findChild<QTabWidget*>(u"PageControl1"_qs);
+            ASSERT_NE(pages, nullptr);
+            for (int page = 0; page < pages->count(); ++page) {
+                pages->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                const QStringList cut = test::CutLabels(dialog);
+                EXPECT_TRUE(cut.isEmpty()) << "page " << page << ": " << cut.join(u"; "_qs).toStdString();
+            }
+        }
     }
 }

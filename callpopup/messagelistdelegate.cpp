@@ -20,6 +20,7 @@ THtmlDrawOptions TMessageListDelegate::Options(const TMessageListView& view)
     options.variant = THtmlVariant::MessageList;
     options.images = view.Images();
     options.pictureContainer = view.PictureContainer();
+    options.pictureCache = &view.PictureCache();
     options.wordWrap = !view.Ellipsis();
     options.shadowColor = view.ShadowColor();
     options.shadowOffset = view.ShadowOffset();

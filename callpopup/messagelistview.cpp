@@ -290,6 +290,8 @@ void TMessageListView::BlinkTick()
 {
     if (m_model.rowCount() == 0)
         return;
+    if (m_pictureCache.FrameChanged() || (m_pictures && m_pictures->FrameChanged()))
+        viewport()->update();
     if (++m_blinkTicks % 5 != 0)
         return;
     m_blinkOn = !m_blinkOn;
@@ -441,8 +443,8 @@ void TMessageListView::resizeEvent(QResizeEvent* event)
 void TMessageListView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Escape || (key >= Qt::Key_PageUp && key <= Qt::Key_Down) || key == Qt::Key_Home
-        || key == Qt::Key_End) {
+    // Esc and the keys that move through the list (Home, End, the arrows, page up and down).
+    if (key == Qt::Key_Escape || (key >= Qt::Key_Home && key <= Qt::Key_PageDown)) {
         m_searchText.clear();
         TRowStackView::keyPressEvent(event);
         return;

@@ -3,6 +3,7 @@
 #include "callpopup/rowstackview.h"
 #include "foundation/base/exception.h"
 #include "uikit/colors.h"
+#include "uikit/minihtml/htmlpictures.h"
 #include "uikit/paint/drawgradientstyle.h"
 
 #include <QPointer>
@@ -71,6 +72,9 @@ public:
     // Named pictures of the lines' IMG tags; the caller keeps the container alive.
     void SetPictureContainer(const TPictureContainer* container);
     const TPictureContainer* PictureContainer() const { return m_pictures; }
+    // The lines' pictures addressed with "://" (the folders they may come from are the
+    // owner's to allow).
+    THtmlPictureCache& PictureCache() const { return m_pictureCache; }
     // The focus frame on the focused line, and the selection colours on selected lines.
     void SetShowFocus(bool on);
     bool ShowFocus() const { return m_showFocus; }
@@ -122,7 +126,8 @@ public:
     // Text dragged over the list that may be copied: the drag shows the copy cursor, and a
     // drop does nothing.
     static bool AcceptsDrop(const QMimeData* data, Qt::DropActions actions);
-    // Runs one step of the blink timer (tests drive it directly).
+    // Runs one step of the blink timer (tests drive it directly): redraws the list when an
+    // animated picture moved on, and every fifth step the lines that blink.
     void BlinkTick();
     // Measures every line again and works out the horizontal extent.
     void doItemsLayout() override;
@@ -162,6 +167,7 @@ private:
     TColor m_shadowColor = 0x808080;
     int m_shadowOffset = 1;
     const TPictureContainer* m_pictures = nullptr;
+    mutable THtmlPictureCache m_pictureCache;
     bool m_showFocus = true;
     bool m_showSelection = true;
     bool m_autoItemHeight = true;

@@ -1,5 +1,6 @@
 #include "callpopup/messagelistmodel.h"
 #include "callpopup/messagelistview.h"
+#include "callpopup/notifierpictures.h"
 #include "callpopup/plaintext.h"
 #include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
@@ -8,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -253,6 +255,26 @@ TEST_F(List, TypingFindsTheLineThatStartsWithTheText)
     EXPECT_EQ(view.currentIndex().row(), 0);
 }
 
+TEST_F(List, MovingThroughTheListStartsANewSearch)
+{
+    for (const char16_t* text : {u"Anna", u"Bernd", u"Berta", u"Emil"})
+        Add(QString::fromUtf16(text));
+    view.SetIncrLookup(true);
+    view.show();
+    view.setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End,
+             Qt::Key_Left, Qt::Key_Right, Qt::Key_Escape}) {
+        view.setCurrentIndex({});
+        QTest::keyClick(&view, Qt::Key_Escape);
+        QTest::keyClick(&view, Qt::Key_B);
+        ASSERT_EQ(view.currentIndex().row(), 1);
+        QTest::keyClick(&view, key);
+        // A search that went on with "be" would stay among "Bernd" and "Berta".
+        QTest::keyClick(&view, Qt::Key_E);
+        EXPECT_EQ(view.currentIndex().row(), 3) << "after key " << QKeySequence(key).toString().toStdString();
+    }
+}
+
 TEST_F(List, ScrollsSidewaysOnlyWhenAskedAndWorksTheExtentOutAfterTheUpdate)
 {
     const QString wide = QString(u'W').repeated(60);
@@ -425,6 +447,42 @@ TEST_F(List, TheAnchorHintEventMayChangeTheHint)
         hint = hint ? hint : dynamic_cast<THtmlHintPopup*>(window);
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->Text(), u"Zurückrufen: callback:7"_qs);
+}
+
+// The hint of a line shows the whole line: a call line of four rows with its picture.
+TEST_F(List, TheLineHintHoldsTheWholeLine)
+{
+    const TImageList pictures = NotifierPictures();
+    view.SetImages(&pictures);
+    view.SetItemHint(true);
+    view.SetHtmlHint(true);
+    view.SetEllipsis(true);
+    Add(u"<FONT  color=\"#000099FF\" size=\"14\" face=\"Tahoma\"><B>Eva Muster</FONT><BR></B>"
+        "<FONT  color=\"#000099FF\" size=\"10\" face=\"Tahoma\"><IND x=\"20\"><b>030 1234567</b><BR>"
+        "<IMG src=\"idx:0\"  align=\"middle\"><IND x=\"22\"><FONT color=\"#808080\">10:15:00 15.12.2026</Font>"
+        "<br><IND x=\"20\">Anschluß:21"_qs);
+    view.show();
+    QCoreApplication::processEvents();
+    const QPoint point = view.visualRect(model.index(0)).center();
+    QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+    QCoreApplication::sendEvent(view.viewport(), &help);
+    THtmlHintPopup* hint = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        hint = hint ? hint : dynamic_cast<THtmlHintPopup*>(window);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisible());
+    // Drawn with room to spare, the text leaves nothing below the hint's lower edge.
+    THtmlHintPopup roomy;
+    roomy.ShowText(hint->Text(), QPoint(0, 0), &pictures);
+    roomy.resize(hint->width(), hint->height() + 100);
+    QImage tall(roomy.size(), QImage::Format_RGB32);
+    roomy.render(&tall);
+    roomy.hide();
+    int below = 0;
+    for (int y = hint->height() - 1; y < tall.height() - 1; ++y)
+        for (int x = 1; x < tall.width() - 1; ++x)
+            below += qGray(tall.pixel(x, y)) < 160;
+    EXPECT_EQ(below, 0) << "text below the hint's edge: the last row is cut";
 }
 
 TEST_F(List, PlainTextOfALineAndOfAnIndexOutsideTheList)

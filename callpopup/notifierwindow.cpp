@@ -1,5 +1,6 @@
 #include "callpopup/notifierwindow.h"
 
+#include "callpopup/basisaccounts.h"
 #include "callpopup/linedrag.h"
 #include "callpopup/messagelistview.h"
 #include "callpopup/notifiermenu.h"
@@ -69,23 +70,16 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     setWindowTitle(QStringLiteral("Meldungen und Nachrichten"));
     SetMainForm(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The window is hardly ever active (it never takes the focus by itself): its hints show anyway.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(9);
     setFont(font);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, ColorToQColor(kGradientInactiveCaption));
-    setPalette(colors);
     setAutoFillBackground(true);
 
     m_titlePanel = new QWidget(this);
     m_titlePanel->setObjectName(QStringLiteral("TOPP"));
     m_titlePanel->setFixedHeight(kTitleHeight);
-    QPalette black = m_titlePanel->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    black.setColor(QPalette::WindowText, Qt::white);
-    black.setColor(QPalette::Button, Qt::black);
-    black.setColor(QPalette::ButtonText, Qt::white);
-    m_titlePanel->setPalette(black);
     m_titlePanel->setAutoFillBackground(true);
     m_title = new QLabel(QStringLiteral("Meldungen"), m_titlePanel);
     m_title->setObjectName(QStringLiteral("Lb"));
@@ -105,6 +99,8 @@ TQNNotifier::TQNNotifier(QWidget* parent)
 
     m_list = new TMessageListView(m_lines, this);
     m_list->SetImages(&m_pictures);
+    // Pictures named by path come from the folder of the account templates or the client root.
+    m_list->PictureCache().setAllowedFolders({HelperFolder(), GetClientRoot()});
     m_list->SetEllipsis(true);
     m_list->SetEnableBlink(true);
     m_list->SetHtmlHint(true);
@@ -149,11 +145,34 @@ TQNNotifier::TQNNotifier(QWidget* parent)
     resize(kDesignSize);
     PlaceTopRight();
     CallFormSetupHook(this, 1);
+    SetOwnColours();
     m_autoHide.SetSeconds(ReadAutoHideSeconds());
     m_autoHide.Restart();
 }
 
 TQNNotifier::~TQNNotifier() = default;
+
+void TQNNotifier::SetOwnColours()
+{
+    // After the look: no look rule may make the title unreadable.
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, ColorToQColor(kGradientInactiveCaption));
+    setPalette(colors);
+    QPalette black = m_titlePanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    black.setColor(QPalette::Button, Qt::black);
+    black.setColor(QPalette::ButtonText, Qt::white);
+    m_titlePanel->setPalette(black);
+    for (QWidget* part : {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_hideButton)}) {
+        QPalette own = part->palette();
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+            own.setColor(role, Qt::black);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+            own.setColor(role, Qt::white);
+        part->setPalette(own);
+    }
+}
 
 void TQNNotifier::PlaceTopRight()
 {

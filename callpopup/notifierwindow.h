@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetOwnColours();
     void UpdateMask();
     void HideAndClear();
     void HideMinimised();

@@ -1,9 +1,11 @@
 #include "callpopup/notifierwindow.h"
+#include "callpopup/basisaccounts.h"
 #include "callpopup/messagelistview.h"
 #include "callpopup/notifiermenu.h"
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
 #include "foundation/shell/shellex.h"
+#include "tests/support/animatedgif.h"
 #include "tests/support/lookprobe.h"
 #include "tests/support/recordinglauncher.h"
 #include "tests/support/tempenv.h"
@@ -17,6 +19,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
+#include <QFile>
+#include <QScreen>
+#include <QTest>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -57,19 +62,41 @@ struct Notifier : ::testing::Test {
     }
 };
 
-TEST(NotifierLook, TheLookReachesTheWindowItsTitleAndItsList)
+TEST(NotifierLook, TheLookReachesTheTitleFontAndTheListButNotTheWindowsOwnColours)
 {
     test::TempEnv env;
     test::TLookProbe look("TQNNotifier<>Color=clSilver\r\n"
+                          "TLabel<>Font.Color=clBlue\r\n"
+                          "TSpeedButton<>Color=clWhite<>Font.Color=clBlue\r\n"
                           "TQNNotifier.Lb<>Font.Name=Verdana<>Font.Size=14\r\n"
                           "TMessageHTM_ListBox<>Color=clYellow<>Font.Color=clNavy<>Font.Size=12\r\n");
     TQNNotifier window;
-    EXPECT_EQ(window.palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(window.Title().font().family(), u"Verdana"_qs);
     EXPECT_EQ(window.Title().font().pointSize(), 14);
     EXPECT_EQ(window.List().palette().color(QPalette::Base), QColor(255, 255, 0));
     EXPECT_EQ(window.List().palette().color(QPalette::Text), QColor(0, 0, 0x80));
     EXPECT_EQ(window.List().font().pointSize(), 12);
+
+    // The margins, the black title and its white text are the window's own, set after the look.
+    window.resize(TQNNotifier::kDesignSize);
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(8, 100), ColorToQColor(SystemColor(28))) << "margin left of the list";
+    const QRect title = window.Title().geometry().translated(window.Title().parentWidget()->pos());
+    EXPECT_EQ(picture.pixelColor(title.right() - 2, title.top() + 1), QColor(Qt::black));
+    int white = 0;
+    int bluish = 0;
+    for (int y = title.top(); y <= title.bottom(); ++y) {
+        for (int x = title.left(); x <= title.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            white += c.lightness() > 200;
+            bluish += c.blue() > 100 && c.red() < 80;
+        }
+    }
+    EXPECT_GT(white, 20) << "\"Meldungen\" in white";
+    EXPECT_EQ(bluish, 0) << "\"Meldungen\" took the look's blue";
+    const QToolButton* hide = window.findChild<QToolButton*>(u"FHIDE"_qs);
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->palette().color(QPalette::Button), QColor(Qt::black));
 }
 
 TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
@@ -98,6 +125,30 @@ TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
     window->HideButton().click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->LineCount(), 0);
+}
+
+// An animated picture of a line, named by its file beside the account templates, plays on
+// the screen: the window shows each of its frames in turn without anything else happening.
+TEST_F(Notifier, AnAnimatedPictureInALinePlays)
+{
+    const QString path = HelperFolder() + u"klingel.gif"_qs;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::TwoColourGif(QColor(255, 0, 0), QColor(0, 0, 255), 200, 16));
+    file.close();
+    Notify(u"<IMG src=\"FILE://"_qs + path + u"\"> <b>Anruf</b>"_qs);
+    ASSERT_TRUE(window->isVisible());
+    // What the window shows: the offscreen screen hands out the window's last drawn picture.
+    const auto shown = [this](QRgb colour) {
+        const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                count += picture.pixel(x, y) == colour;
+        return count >= 100;
+    };
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(colour); }, 10000)) << std::hex << colour;
 }
 
 // The window has no task-bar entry: minimised, it hides, and the next notification shows it

@@ -12,8 +12,11 @@ constexpr int kMaxWidth = 600;
 }
 
 THtmlHintPopup::THtmlHintPopup(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
 {
+    // The hint opens under the mouse: the mouse stays on what it was over, which would
+    // otherwise take the hint's opening as the mouse leaving it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("HtmlHint"));
 }

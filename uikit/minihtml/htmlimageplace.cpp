@@ -23,6 +23,7 @@ struct THtmlPicture {
     bool large = false;
     QString shellValue;
     QImage image;
+    bool animated = false; // a frame of a moving picture, drawn over the background
     QSize drawSize; // pictures: the size drawn
     QSize room;     // the room taken on the line
 };
@@ -41,14 +42,16 @@ void resolveNamedPicture(THtmlContext& context, const QString& name, const TImag
     THtmlPicture& picture)
 {
     QImage image;
+    bool animated = false;
     if (!name.contains(u':') && context.options.pictureContainer)
-        image = context.options.pictureContainer->find(name);
+        image = context.options.pictureContainer->find(name, &animated);
     if (name.contains(QLatin1StringView("://")) && context.options.pictureCache)
-        image = context.options.pictureCache->picture(name);
+        image = context.options.pictureCache->picture(name, &animated);
     if (image.isNull())
         return;
     picture.kind = TPictureKind::Picture;
     picture.image = image;
+    picture.animated = animated;
     if (attributes.width >= 1 && attributes.height >= 1)
         picture.drawSize = QSize(qMin(attributes.width, maxPictureSide), qMin(attributes.height, maxPictureSide));
     else
@@ -95,7 +98,14 @@ void drawPicture(THtmlContext& context, const THtmlPicture& picture, int x, int 
     case TPictureKind::None: break;
     case TPictureKind::ImageList: context.options.images->draw(painter, x, y, picture.index); break;
     case TPictureKind::ShellIcon: DrawShellIcon(&painter, x, y, picture.large, picture.shellValue); break;
-    case TPictureKind::Picture: painter.drawImage(QRect(QPoint(x, y), picture.drawSize), picture.image); break;
+    case TPictureKind::Picture: {
+        const QRect place(QPoint(x, y), picture.drawSize);
+        // A moving picture's frame is drawn over the background.
+        if (const QColor background = ColorToQColor(context.background); picture.animated && background.isValid())
+            painter.fillRect(place, background);
+        painter.drawImage(place, picture.image);
+        break;
+    }
     }
 }
 

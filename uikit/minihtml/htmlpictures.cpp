@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace qn {
 
@@ -11,25 +10,26 @@ namespace {
 // Bounds what a single picture may cost, whatever its file claims.
 constexpr int maxPictureSide = 4096;
 
-QImage readImage(const QString& path)
+TPictureFrames readImage(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maxPictureSide || size.height() > maxPictureSide))
-        return {};
-    return reader.read();
+    return TPictureFrames::Read(path, maxPictureSide);
 }
 
 } // namespace
 
 void TPictureContainer::add(const QString& name, const QImage& image)
 {
-    m_pictures.insert(name.toUpper(), image);
+    add(name, TPictureFrames(image));
 }
 
-QImage TPictureContainer::find(const QString& name) const
+void TPictureContainer::add(const QString& name, const TPictureFrames& frames)
 {
-    return m_pictures.value(name.toUpper());
+    m_pictures.Insert(name.toUpper(), frames);
+}
+
+QImage TPictureContainer::find(const QString& name, bool* animated) const
+{
+    return m_pictures.Current(name.toUpper(), animated);
 }
 
 void THtmlPictureCache::setAllowedFolders(const QStringList& folders)
@@ -40,20 +40,17 @@ void THtmlPictureCache::setAllowedFolders(const QStringList& folders)
         if (!canonical.isEmpty())
             m_allowedFolders.append(canonical);
     }
-    m_pictures.clear();
+    m_pictures.Clear();
 }
 
-QImage THtmlPictureCache::picture(const QString& value)
+QImage THtmlPictureCache::picture(const QString& value, bool* animated)
 {
-    const auto found = m_pictures.constFind(value);
-    if (found != m_pictures.constEnd())
-        return *found;
-    QImage image = load(value);
-    m_pictures.insert(value, image);
-    return image;
+    if (!m_pictures.Contains(value))
+        m_pictures.Insert(value, load(value));
+    return m_pictures.Current(value, animated);
 }
 
-QImage THtmlPictureCache::load(const QString& value) const
+TPictureFrames THtmlPictureCache::load(const QString& value) const
 {
     static constexpr QLatin1StringView resourceScheme("RES://");
     static constexpr QLatin1StringView fileScheme("FILE://");

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "uikit/minihtml/pictureframes.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -8,16 +9,21 @@
 namespace qn {
 
 // Named pictures that a program puts at the disposal of its rich texts ("<IMG src=\"logo\">").
-// Names match regardless of case.
+// Names match regardless of case. A picture of several frames shows the frame its clock has
+// reached.
 class TPictureContainer
 {
 public:
     void add(const QString& name, const QImage& image);
-    // A null image when the name is unknown.
-    QImage find(const QString& name) const;
+    void add(const QString& name, const TPictureFrames& frames);
+    // The frame to draw now; a null image when the name is unknown.
+    QImage find(const QString& name, bool* animated = nullptr) const;
+    // An animated picture drawn before has reached another frame since.
+    bool FrameChanged() const { return m_pictures.FrameChanged(); }
+    void SetClock(TAnimatedPictures::TClock clock) { m_pictures.SetClock(std::move(clock)); }
 
 private:
-    QHash<QString, QImage> m_pictures;
+    TAnimatedPictures m_pictures;
 };
 
 // Pictures addressed by a value with "://". Only "RES://name" (a resource of the program) and
@@ -28,16 +34,20 @@ class THtmlPictureCache
 {
 public:
     void setAllowedFolders(const QStringList& folders);
-    // Loads at once on first use; remembers failures as empty pictures.
-    QImage picture(const QString& value);
-    int size() const { return int(m_pictures.size()); }
+    // Loads at once on first use (every frame); remembers failures as empty pictures. The
+    // frame to draw now.
+    QImage picture(const QString& value, bool* animated = nullptr);
+    int size() const { return m_pictures.Count(); }
+    // An animated picture drawn before has reached another frame since.
+    bool FrameChanged() const { return m_pictures.FrameChanged(); }
+    void SetClock(TAnimatedPictures::TClock clock) { m_pictures.SetClock(std::move(clock)); }
 
 private:
-    QImage load(const QString& value) const;
+    TPictureFrames load(const QString& value) const;
     bool allowedFile(const QString& path, QString& canonical) const;
 
     QStringList m_allowedFolders;
-    QHash<QString, QImage> m_pictures;
+    TAnimatedPictures m_pictures;
 };
 
 } // namespace qn

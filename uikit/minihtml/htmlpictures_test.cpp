@@ -1,8 +1,11 @@
 #include "uikit/minihtml/htmlpictures.h"
 
+#include "tests/support/animatedgif.h"
 #include "uikit/minihtml/minihtmlrenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +112,64 @@ TEST(HtmlPictures, AnchoredPictureIsHitAndShowsItsHoverSource)
         EXPECT_EQ(result.overAnchor, c.hit);
         EXPECT_EQ(result.hitHref, c.hit ? QStringLiteral("https://example.invalid/") : QString());
         EXPECT_EQ(canvas.pixel(5, 5), c.shown);
+    }
+}
+
+// A picture of several frames is drawn at the frame its clock has reached, over the
+// background, and the cache tells when a drawn one has moved on; from a file and by name.
+TEST(HtmlPictures, AnimatedPicturesShowTheirCurrentFrame)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString path = root.filePath(QStringLiteral("blink.gif"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(test::TwoColourGif(Qt::red, Qt::blue, 300, 8));
+    file.close();
+
+    qint64 now = 0;
+    THtmlPictureCache cache;
+    cache.setAllowedFolders({root.path()});
+    cache.SetClock([&now] { return now; });
+    TPictureContainer container;
+    container.add(QStringLiteral("Blink"), TPictureFrames::Read(path, 100));
+    container.SetClock([&now] { return now; });
+
+    struct {
+        const char* source;
+        std::function<bool()> frameChanged;
+    } const sources[] = {
+        {"FILE://%1", [&cache] { return cache.FrameChanged(); }},
+        {"blink", [&container] { return container.FrameChanged(); }},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.source);
+        now = 0;
+        THtmlDrawOptions options;
+        options.pictureCache = &cache;
+        options.pictureContainer = &container;
+        const QString name = QString::fromLatin1(source.source).replace(QStringLiteral("%1"), path);
+        const QString text = QStringLiteral("<img src=\"%1\">").arg(name);
+        const auto drawn = [&] {
+            QImage canvas(20, 20, QImage::Format_RGB32);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            painter.setBrush(Qt::green);
+            DrawHTMLText(painter, text, QRect(0, 0, 20, 20), options);
+            painter.end();
+            return canvas.pixel(4, 4);
+        };
+        EXPECT_EQ(drawn(), qRgb(255, 0, 0));
+        EXPECT_FALSE(source.frameChanged());
+        now = 299;
+        EXPECT_FALSE(source.frameChanged());
+        now = 300;
+        EXPECT_TRUE(source.frameChanged());
+        EXPECT_EQ(drawn(), qRgb(0, 0, 255));
+        EXPECT_FALSE(source.frameChanged());
+        now = 600; // round again
+        EXPECT_TRUE(source.frameChanged());
+        EXPECT_EQ(drawn(), qRgb(255, 0, 0));
     }
 }
 

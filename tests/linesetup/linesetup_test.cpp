@@ -74,7 +74,7 @@ TEST_F(Linesetup, TakesOverLinehubsSettingsAndEndsWithTheSuite)
     {
         QFile file(setupFolder + u"LocalSetup.txt"_qs);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("CronMask=0 30 8 * * 1-5\r\nUseFritzAsInline=1\r\nFritzPort=" + QByteArray::number(routerA.Port())
+        file.write("CronMask=0 0 7,25,x * * *\r\nUseFritzAsInline=1\r\nFritzPort=" + QByteArray::number(routerA.Port())
                    + "\r\nFritzHost=127.0.0.1\r\nFritzMSN=301\r\n");
     }
     TAccounts accounts;
@@ -121,7 +121,8 @@ TEST_F(Linesetup, TakesOverLinehubsSettingsAndEndsWithTheSuite)
     EXPECT_EQ(stored.FritzPort, routerB.Port());
     EXPECT_TRUE(stored.UseFritzAsInline);
     EXPECT_EQ(stored.FritzMSN, QStringList {u"301"_qs});
-    EXPECT_EQ(stored.CronMask, u"0 30 8 * * 1-5"_qs); // untouched hours keep the mask
+    // A mask the list cannot show goes back as the list shows it.
+    EXPECT_EQ(stored.CronMask, u"0 0 7 * * *"_qs);
     EXPECT_EQ(Bytes(accounts.FilePath()), accountsBefore);
     const ino_t setupAfter = Inode(stored.GetFileName());
     ASSERT_NE(setupAfter, 0u);

@@ -180,9 +180,9 @@ void TSetupFrm::Fill(const TSetupSettings& settings)
     m_accounts.EnsureDefaultAccount();
     m_accountEdited = false;
 
-    // Sent back as received until the user changes the list.
-    m_cronMask = settings.CronMask;
+    // The mask goes back as the list shows it: entries the list cannot show are dropped.
     const TCronHours hours = HoursOfCronMask(settings.CronMask);
+    m_cronMask = CronMaskOfHours(hours);
     m_hours->SetItems(HourItems(), QList<bool>(hours.begin(), hours.end()));
     m_mandants = settings.Mandants;
     const QStringList mandants = MandantItems(settings.AllMandants);

@@ -104,7 +104,7 @@ TEST_F(SetupForm, ShowingAsksForTheSettingsAndOnlyTheMatchingReplyFills)
     EXPECT_EQ(form->Fritz(), (TFritzRc {2000, u"127.0.0.1"_qs, true, u"301,302"_qs}));
 }
 
-TEST_F(SetupForm, HourItemsFollowTheMaskAndAnUntouchedListSendsItUnchanged)
+TEST_F(SetupForm, HourItemsFollowTheMaskAndTheSentMaskIsWhatTheListShows)
 {
     const struct {
         QString received;
@@ -114,9 +114,9 @@ TEST_F(SetupForm, HourItemsFollowTheMaskAndAnUntouchedListSendsItUnchanged)
     } cases[] = {
         {u"0 0 1,8,10,12,14,16,18,20,22 * * *"_qs, {1, 8, 10, 12, 14, 16, 18, 20, 22}, {},
          u"0 0 1,8,10,12,14,16,18,20,22 * * *"_qs},
-        {u"0 30 8 * * 1-5"_qs, {8}, {}, u"0 30 8 * * 1-5"_qs},
+        {u"0 30 8 * * 1-5"_qs, {8}, {}, u"0 0 8 * * *"_qs},
         {u"0 30 8 * * 1-5"_qs, {8}, {9}, u"0 0 8,9 * * *"_qs},
-        {u"0 0 7,25,x * * *"_qs, {7}, {}, u"0 0 7,25,x * * *"_qs},
+        {u"0 0 7,25,x * * *"_qs, {7}, {}, u"0 0 7 * * *"_qs},
         {u"0 0 7,25,x * * *"_qs, {7}, {7}, u"0 0  * * *"_qs},
         {QString(), {}, {23, 0}, u"0 0 0,23 * * *"_qs},
     };

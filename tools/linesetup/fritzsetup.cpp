@@ -105,6 +105,10 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_main);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The dialog keeps its size while the panel hides under the test's cover.
+    QSizePolicy keepSize = m_main->sizePolicy();
+    keepSize.setRetainSizeWhenHidden(true);
+    m_main->setSizePolicy(keepSize);
     m_main->setMinimumWidth(420);
 
     connect(defaults, &QPushButton::clicked, this, &TFritzSetup::SetDefaults);
@@ -121,6 +125,8 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     m_enabled->setChecked(m_record.Enabled);
 }
 
+TFritzSetup::~TFritzSetup() = default;
+
 void TFritzSetup::SetDefaults()
 {
     m_port->setText(QString::number(TLocalSetup::kDefaultFritzPort));
@@ -132,30 +138,41 @@ void TFritzSetup::StartTest()
     if (m_testing)
         return;
     m_testing = true;
-    // Nothing may close or test again until the test is over.
-    m_main->setEnabled(false);
+    // A greyed picture of the panel stands in for it while the panel hides: nothing can be
+    // changed, closed or tested again until the test is over. The event loop runs on, so the
+    // cover is drawn and stays drawn however long the router takes.
     m_cover = new TBlendWait(this, m_main, true, 20);
-    m_cover->show();
-    m_cover->raise();
-    QTimer::singleShot(0, this, &TFritzSetup::RunTest);
+    m_main->hide();
+    m_busy = std::make_unique<TBusyCursorScope>();
+
+    m_monitor = std::make_unique<TCallMonitor>();
+    TCallMonitor::TRetryDelays delays;
+    delays.connectTimeout = m_testTimeout;
+    m_monitor->SetRetryDelays(delays);
+    connect(m_monitor.get(), &TCallMonitor::ActiveChanged, this, [this](bool active) {
+        if (active)
+            FinishTest(true);
+    });
+    connect(m_monitor.get(), &TCallMonitor::AttemptFailed, this, [this] { FinishTest(false); });
+    m_testTimer.setSingleShot(true);
+    m_testTimer.callOnTimeout(this, [this] { FinishTest(false); }, Qt::UniqueConnection);
+    m_testTimer.start(m_testTimeout);
+    m_monitor->SetPort(PortFromText(m_port->text()));
+    m_monitor->SetHost(m_host->text().trimmed());
+    m_monitor->SetActive(true);
 }
 
-void TFritzSetup::RunTest()
+void TFritzSetup::FinishTest(bool ready)
 {
-    bool ready = false;
-    {
-        TBusyCursorScope busy;
-        TCallMonitor monitor;
-        TCallMonitor::TRetryDelays delays;
-        delays.connectTimeout = m_testTimeout;
-        monitor.SetRetryDelays(delays);
-        monitor.SetPort(PortFromText(m_port->text()));
-        monitor.SetHost(m_host->text().trimmed());
-        monitor.SetActive(true);
-        ready = monitor.WaitForActive(m_testTimeout);
-    }
+    if (!m_testing)
+        return;
+    m_testTimer.stop();
+    // Called from the monitor's own signal: it goes once that has returned.
+    m_monitor->disconnect(this);
+    m_monitor.release()->deleteLater();
     delete m_cover;
-    m_main->setEnabled(true);
+    m_main->show();
+    m_busy.reset();
     raise();
     activateWindow();
     m_testing = false;

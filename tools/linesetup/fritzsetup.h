@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -14,6 +16,8 @@ class QPushButton;
 namespace qn {
 
 class TBlendWait;
+class TBusyCursorScope;
+class TCallMonitor;
 
 // The router dialog: port, host, own numbers and "Aktivieren" of the call monitor that
 // linehub can use for incoming calls, with "Standardwerte" and a connection test. It edits
@@ -22,14 +26,16 @@ class TFritzSetup : public QDialog {
     Q_OBJECT
 public:
     explicit TFritzSetup(const TFritzRc& record, QWidget* parent = nullptr);
+    ~TFritzSetup() override;
 
     const TFritzRc& Record() const { return m_record; }
     bool Testing() const { return m_testing; }
     // How long "Testen" waits for the router.
     void SetTestTimeout(std::chrono::milliseconds timeout) { m_testTimeout = timeout; }
 
-    // "Testen": greys the dialog under a picture of itself, then tries the connection with
-    // linehub's call-monitor client and says in a box whether the router answered.
+    // "Testen": covers the dialog with a greyed picture of itself, tries the connection with
+    // linehub's call-monitor client while the window goes on drawing, and says in a box
+    // whether the router answered.
     void StartTest();
     void SetDefaults();
 
@@ -45,11 +51,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void RunTest();
+    void FinishTest(bool ready);
 
     TFritzRc m_record;
     bool m_testing = false;
     std::chrono::milliseconds m_testTimeout {5000};
+    std::unique_ptr<TCallMonitor> m_monitor;
+    std::unique_ptr<TBusyCursorScope> m_busy;
+    QTimer m_testTimer;
     QWidget* m_main;
     QPointer<TBlendWait> m_cover;
     QLineEdit* m_port;

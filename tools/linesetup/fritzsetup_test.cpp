@@ -7,10 +7,19 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -21,6 +30,62 @@ const TFritzRc kRecord {2000, u"127.0.0.1"_qs, false, u"301"_qs};
 QLineEdit* Edit(TFritzSetup& dialog, const char* name)
 {
     return dialog.findChild<QLineEdit*>(QLatin1String(name));
+}
+
+// A router on the loopback that never answers: its queue of connections nobody takes is
+// full, so a further connection attempt hears nothing back.
+class SilentRouter {
+public:
+    SilentRouter()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 0) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        for (int tries = 0; tries < 16; ++tries) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            m_fillers.push_back(filler);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            pollfd wait {filler, POLLOUT, 0};
+            if (::poll(&wait, 1, 300) == 0) {
+                m_silent = true; // this attempt went unanswered: so will the dialog's
+                return;
+            }
+        }
+    }
+    ~SilentRouter()
+    {
+        for (int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listener);
+    }
+    bool Silent() const { return m_silent; }
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+    quint16 m_port = 0;
+    bool m_silent = false;
+};
+
+// Whether a picture holds coloured pixels, or only (nearly) grey ones.
+bool HasColour(const QImage& picture, int spread)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QColor c = rgb.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > spread)
+                return true;
+        }
+    }
+    return false;
 }
 
 TEST(FritzSetup, PortTextIsConvertedOnceForTestAndStore)
@@ -93,6 +158,45 @@ TEST(FritzSetup, TestSaysWhetherTheRouterAnswersAndNothingClosesMeanwhile)
         EXPECT_EQ(dialog.Record(), kRecord);
         EXPECT_EQ(Edit(dialog, "DC_PORT")->text(), QString::number(port));
     }
+}
+
+TEST(FritzSetup, TestWithARouterThatNeverAnswersShowsTheGreyCoverUntilItGivesUp)
+{
+    test::BoxRecorder boxes;
+    SilentRouter router;
+    ASSERT_TRUE(router.Silent());
+    TFritzSetup dialog(kRecord);
+    dialog.SetTestTimeout(std::chrono::milliseconds(2000));
+    Edit(dialog, "DC_PORT")->setText(QString::number(router.Port()));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // What the screen shows of the window: the blue links are its colour.
+    const auto shown = [&dialog] { return dialog.screen()->grabWindow(dialog.winId()).toImage(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasColour(shown(), 100); }, 5000));
+
+    // Looked at every 50 ms while the test runs, as a user would.
+    int looks = 0;
+    int greyLooks = 0;
+    QTimer look;
+    look.callOnTimeout([&] {
+        if (!dialog.Testing())
+            return;
+        ++looks;
+        const QImage picture = shown();
+        if (!picture.isNull() && !HasColour(picture, 24))
+            ++greyLooks;
+    });
+    look.start(50);
+    QSignalSpy finished(&dialog, &TFritzSetup::TestFinished);
+    dialog.findChild<QPushButton*>(u"FlatSpeedButton2"_qs)->click();
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(boxes.texts, QStringList {u"Die Fritz!Box kann nicht angesprochen werden."_qs});
+    // The grey cover was on the screen for (nearly) the whole wait, and is gone after it.
+    EXPECT_GE(looks, 5);
+    EXPECT_GE(greyLooks, looks - 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return HasColour(shown(), 100); }, 5000));
+    EXPECT_EQ(dialog.size(), dialog.sizeHint().expandedTo(dialog.minimumSize()));
 }
 
 TEST(FritzSetup, KeepsItselfInFrontOnceASecond)

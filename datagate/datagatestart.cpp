@@ -5,6 +5,7 @@
 #include "datagate/extension/extensionrunner.h"
 #include "datagate/requestdispatcher.h"
 #include "datagate/services/serverlog.h"
+#include "platform/processes/helpermarker.h"
 #include "platform/processes/namedmutex.h"
 #include "platform/processes/processlauncher.h"
 #include "ipc/datagateprotocol.h"
@@ -83,6 +84,8 @@ int DatagateMain(const QStringList& arguments)
     QString error;
     if (!modul.Start(&error))
         return refuse(DatagateNoPipes, error);
+    // relauncher finds and ends a datagate whose client was killed.
+    const auto marker = CarryHelperMarker(DatagateWindowClass());
     const int result = QCoreApplication::exec();
     extensions.Stop();
     TServerLog::Save();

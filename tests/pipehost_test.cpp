@@ -2,6 +2,7 @@
 // connections for the misbehaving ones).
 #include "platform/channel/localchannel.h"
 #include "platform/processes/processlauncher.h"
+#include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "wire/littleendian.h"
 #include "ipc/pipeclientconnect.h"
@@ -194,4 +195,20 @@ TEST(PipeHostProcess, ProgramsReconnectAfterThePipeHostRestarts)
     a.reset();
     b.reset();
     EndPipeHosts({restartedA, restartedB});
+}
+
+TEST(PipeHost, EndsOnceNoProgramIsConnected)
+{
+    test::TempEnv env;
+    test::ProgramProcesses programs;
+    QProcess* pipehost = programs.Start(u"pipehost"_qs, {}, {u"QN_PIPEHOST_IDLE_MS=1000"_qs});
+    std::unique_ptr<TLocalConnection> client;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (client = TLocalConnection::connectTo(pipehost::kPipeName, 500)) != nullptr; }, 15000));
+    // A connected program keeps it.
+    EXPECT_FALSE(pipehost->waitForFinished(3000));
+    client.reset();
+    EXPECT_TRUE(pipehost->waitForFinished(15000));
+    EXPECT_EQ(pipehost->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pipehost->exitCode(), 0);
 }

@@ -1,8 +1,10 @@
 // relauncher with real programs: "STOP" ends linehub and the suite's marker programs through
-// the hub's close-all, and without a hub closes them directly; "START" brings linehub back
-// from the install folder and the client after it.
+// the hub's close-all, and without a hub closes them directly, datagates and the pipe host
+// included; "START" brings linehub back from the install folder and the client after it.
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
+#include "ipc/pipehostprotocol.h"
+#include "platform/channel/localchannel.h"
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
@@ -83,6 +85,26 @@ struct Relauncher : ::testing::Test {
         return std::nullopt;
     }
 
+    // Processes of that program of build/bin that run with this test's folders, found as a
+    // user would look for them, not through the suite's own registry.
+    static QList<qint64> RunningCopies(const QString& name)
+    {
+        const QString path = QFileInfo(test::ProgramProcesses::Path(name)).canonicalFilePath();
+        const QByteArray runtime = "QN_RUNTIME_DIR=" + qgetenv("QN_RUNTIME_DIR");
+        QList<qint64> pids;
+        for (const QString& entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+            bool number = false;
+            const qint64 pid = entry.toLongLong(&number);
+            if (!number || QFileInfo(u"/proc/%1/exe"_qs.arg(pid)).canonicalFilePath() != path)
+                continue;
+            QFile environ(u"/proc/%1/environ"_qs.arg(pid));
+            if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(runtime)
+                && ProcessLauncher::isRunning(pid))
+                pids.append(pid);
+        }
+        return pids;
+    }
+
     int ClientStarts() const
     {
         QFile file(clientStarts);
@@ -129,6 +151,27 @@ TEST_F(Relauncher, StopEndsTheSuiteWithOrWithoutHubAndStartBringsItBack)
     EXPECT_TRUE(QTest::qWaitFor([] { return RunningLinehub().has_value(); }, 15000));
     // The client stand-in runs detached and may note its start only now.
     EXPECT_TRUE(QTest::qWaitFor([this] { return ClientStarts() == 1; }, 5000));
+}
+
+TEST_F(Relauncher, StopAfterLinehubWasKilledEndsItsDatagateAndThePipeHost)
+{
+    // As on a user's machine, a datagate notices its lost linehub only after a minute.
+    QProcess* linehub = programs.Start(u"linehub"_qs, {}, {u"QN_DATAGATE_CHECK_MS=60000"_qs});
+    ASSERT_TRUE(QTest::qWaitFor([] { return !RunningCopies(u"datagate"_qs).isEmpty(); }, 30000));
+    // The pipe host as callpopup starts it, with a program connected.
+    QProcess* pipehost = programs.Start(u"pipehost"_qs);
+    std::unique_ptr<TLocalConnection> pipeClient;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (pipeClient = TLocalConnection::connectTo(pipehost::kPipeName, 500)) != nullptr; }, 15000));
+    pipeClient.reset();
+    linehub->kill();
+    ASSERT_TRUE(linehub->waitForFinished(5000));
+    ASSERT_FALSE(RunningCopies(u"datagate"_qs).isEmpty());
+
+    EXPECT_EQ(Run(u"STOP"_qs), 0);
+    // Done means nothing runs: the office database is free.
+    EXPECT_EQ(RunningCopies(u"datagate"_qs), QList<qint64>());
+    EXPECT_TRUE(pipehost->waitForFinished(1000));
 }
 
 TEST_F(Relauncher, StartFromFolderWithoutTheProgramsFails)

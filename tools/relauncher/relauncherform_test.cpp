@@ -37,7 +37,7 @@ struct RelauncherForm : ::testing::Test {
     {
         TRelaunchOptions options;
         options.registerTries = 1;
-        options.probes = {[] { return false; }, [] { return false; }};
+        options.probes = {[] { return false; }, [] { return false; }, [] { return false; }, [] {}};
         options.clientDelayMs = 100;
         options.ownFolder = QCoreApplication::applicationDirPath();
         options.installFolder = [] { return QString(); };

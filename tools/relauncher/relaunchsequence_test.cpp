@@ -125,7 +125,7 @@ TEST_F(RelaunchSequence, StopThatLeavesProgramsRunningFailsAtTheLimit)
 {
     TRelaunchOptions options = Options();
     options.registerTries = 1;
-    options.probes = {[] { return false; }, [] { return true; }};
+    options.probes = {[] { return false; }, [] { return true; }, [] { return false; }, [] {}};
     options.downWait = {.pollMs = 10, .limitMs = 300};
     TRelaunchSequence sequence(options);
     Watch(sequence);

@@ -1,9 +1,13 @@
 #include "tools/relauncher/suitedownwait.h"
 
 #include "ipc/hubprotocol.h"
+#include "platform/processes/helpermarker.h"
 #include "platform/processes/instancelock.h"
+#include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
+
+#include <algorithm>
 
 namespace qn {
 
@@ -14,6 +18,17 @@ TSuiteProbes SystemSuiteProbes()
         // Held for an instant only: a linehub starting in just that instant would end, but
         // nothing starts one while the suite is being closed.
         [] { return NamedMutexHeld(hub::kServerMutex); },
+        [] {
+            const QList<TProgramEntry> all = ProgramRegistry::entries();
+            return std::any_of(all.begin(), all.end(),
+                               [](const TProgramEntry& e) { return HelperWindowClasses().contains(e.windowClass); });
+        },
+        [] {
+            for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+                if (HelperWindowClasses().contains(entry.windowClass) && !ProgramRegistry::requestClose(entry, 1000))
+                    ProcessLauncher::end(entry.pid);
+            }
+        },
     };
 }
 
@@ -29,13 +44,22 @@ TSuiteDownWait::TSuiteDownWait(TSuiteProbes probes, TSuiteDownWaitOptions option
 void TSuiteDownWait::Start()
 {
     m_elapsed.start();
+    m_helpersAsked.invalidate();
     m_timer.start();
     Poll();
 }
 
-bool TSuiteDownWait::SuiteDown() const
+bool TSuiteDownWait::SuiteDown()
 {
-    return !m_probes.markerRemains() && !m_probes.linehubRuns();
+    if (m_probes.markerRemains() || m_probes.linehubRuns())
+        return false;
+    if (!m_probes.helpersRemain())
+        return true;
+    if (!m_helpersAsked.isValid() || m_helpersAsked.hasExpired(m_options.helperRetryMs)) {
+        m_helpersAsked.start();
+        m_probes.endHelpers();
+    }
+    return false;
 }
 
 void TSuiteDownWait::Poll()

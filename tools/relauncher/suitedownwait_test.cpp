@@ -18,31 +18,45 @@ std::function<bool()> TrueFor(int polls, int& calls)
     return [polls, &calls] { return calls++ < polls; };
 }
 
-TEST(SuiteDownWait, WaitsUntilNoMarkerAndNoLinehubLockRemain)
+TEST(SuiteDownWait, WaitsUntilNoMarkerNoLinehubLockAndNoHelperRemain)
 {
     const struct {
         int markerPolls;
         int lockPolls;
+        int helperPolls; // polls of the helper probe that find a helper
         bool down;
-        int minPolls; // polls of the marker probe at least made
+        int minPolls;    // polls of the marker probe at least made
+        bool helpersAsked;
     } cases[] = {
-        {0, 0, true, 1},     // nothing runs: done at once
-        {5, 0, true, 6},     // the markers go first
-        {0, 5, true, 6},     // linehub's lock outlives its marker
-        {3, 6, true, 7},
-        {1000, 0, false, 3}, // a program that never ends: given up at the limit
+        {0, 0, 0, true, 1, false},     // nothing runs: done at once
+        {5, 0, 0, true, 6, false},     // the markers go first
+        {0, 5, 0, true, 6, false},     // linehub's lock outlives its marker
+        {3, 6, 0, true, 7, false},
+        {0, 0, 3, true, 4, true},      // a datagate whose linehub was killed: ended
+        {1000, 0, 0, false, 3, false}, // a program that never ends: given up at the limit
+        {0, 0, 1000, false, 3, true},  // a helper that never ends
     };
     for (const auto& c : cases) {
         int markerCalls = 0;
         int lockCalls = 0;
-        TSuiteDownWait wait({TrueFor(c.markerPolls, markerCalls), TrueFor(c.lockPolls, lockCalls)},
+        int helperCalls = 0;
+        bool helpersAsked = false;
+        TSuiteDownWait wait({TrueFor(c.markerPolls, markerCalls), TrueFor(c.lockPolls, lockCalls),
+                             TrueFor(c.helperPolls, helperCalls),
+                             [&] {
+                                 // Only once the programs they serve are gone.
+                                 EXPECT_GE(markerCalls, c.markerPolls);
+                                 EXPECT_GE(lockCalls, c.lockPolls);
+                                 helpersAsked = true;
+                             }},
                             {.pollMs = 5, .limitMs = 400});
         std::optional<bool> result;
         QObject::connect(&wait, &TSuiteDownWait::Finished, [&](bool down) { result = down; });
         wait.Start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
-        SCOPED_TRACE(testing::Message() << c.markerPolls << '/' << c.lockPolls);
+        SCOPED_TRACE(testing::Message() << c.markerPolls << '/' << c.lockPolls << '/' << c.helperPolls);
         EXPECT_EQ(*result, c.down);
+        EXPECT_EQ(helpersAsked, c.helpersAsked);
         EXPECT_GE(markerCalls, c.minPolls);
         EXPECT_FALSE(wait.Waiting());
     }

@@ -63,14 +63,11 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_options(std::move(options))
     , m_currentAccount(std::move(currentAccount))
     , m_callerRules(std::move(callerRules))
-    , m_pending(QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")))
+    , m_store(m_ports, NoteFolder(), NoteFilesRoot(), QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")),
+              m_options.keptRetryMs,
+              [this](TPendingCall& call, const QByteArray& note) { return RowOfNote(call, note); })
     , m_noteFiles(std::make_unique<TFileStock>())
 {
-    m_keptRetry.setInterval(qMax(1, m_options.keptRetryMs));
-    m_keptRetry.setSingleShot(true);
-    QObject::connect(&m_keptRetry, &QTimer::timeout, [this] { StartStorePass(); });
-    // One store at a time keeps the rows in the order of their calls.
-    m_storeThread.setMaxThreadCount(1);
     // The write and the upload of a note, and those of a call taken up during a name's wait.
     m_filingPool.setMaxThreadCount(4);
     m_filingPool.setExpiryTimeout(-1); // a call wakes a waiting thread instead of starting one
@@ -78,13 +75,7 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
 
 TIncomingCallHandler::TStartedNote::~TStartedNote() = default;
 
-TIncomingCallHandler::~TIncomingCallHandler()
-{
-    m_storeThread.waitForDone(); // what it stored is stored; the rest waits on disk
-    for (const std::shared_ptr<TKeptCall>& call : m_kept)
-        qCWarning(lcCall).noquote() << "call row not stored yet, kept for the next start: caller" << call->pending.caller
-                                    << "note" << call->remoteRoot + call->pending.fileName;
-}
+TIncomingCallHandler::~TIncomingCallHandler() = default;
 
 struct TIncomingCallHandler::TRingingCall {
     QString areaCode;
@@ -249,7 +240,7 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     // The call waits on disk from its note on: a crash before its row loses nothing.
     if (Stores()) {
         note->pendingKey = TPendingCalls::NewKey();
-        if (const QString error = m_pending.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, false, {}, 0, {}});
+        if (const QString error = m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, false, {}, 0, {}});
             !error.isEmpty())
             qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
     }
@@ -294,7 +285,7 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
     } catch (const std::exception& e) {
         qCWarning(lcCall) << "call note not filed:" << e.what();
         if (!note.pendingKey.isEmpty())
-            m_pending.Remove(note.pendingKey); // no note, nothing to store
+            m_store.Forget(note.pendingKey); // no note, nothing to store
         return;
     }
     CompleteRow(row, mandant, adressId, callerName);
@@ -302,15 +293,9 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
 
     if (Stores()) {
         // The name is the call's now: a row made again from the note gets it too.
-        auto call = KeptCallOf({note.pendingKey, path.FILEDATAPATH, path.FileName, number, true, callerName, mandant,
-                                adressId});
-        if (const QString error = m_pending.Write(call->pending); !error.isEmpty())
-            qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
-        call->filing = note.filing;
-        call->table = note.table;
-        const std::shared_future<void> firstTry = call->firstTry;
-        m_kept.push_back(std::move(call));
-        StartStorePass();
+        const std::shared_future<void> firstTry = m_store.Keep(
+            {note.pendingKey, path.FILEDATAPATH, path.FileName, number, true, callerName, mandant, adressId},
+            note.filing, note.table);
         // File and row are stored before anyone hears of the call, so that a client refreshing
         // its journal finds it; but a connector that hangs holds the notification back only a moment.
         const bool tried = firstTry.wait_for(std::chrono::milliseconds(qMax(0, m_options.notifyWaitMs)))
@@ -325,195 +310,24 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
     SendToPipeHost(unstored);
 }
 
-std::shared_ptr<TIncomingCallHandler::TKeptCall> TIncomingCallHandler::KeptCallOf(const TPendingCall& pending) const
+std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TPendingCall& call, const QByteArray& note)
 {
-    auto call = std::make_shared<TKeptCall>();
-    call->pending = pending;
-    call->localFolder = TCustomEMLFiler::FolderOf(NoteFolder(), {pending.fileDataPath, pending.fileName});
-    call->remoteRoot = NoteFilesRoot() + pending.fileDataPath;
-    return call;
-}
-
-void TIncomingCallHandler::TakeUpLeftCalls()
-{
-    if (!Stores())
-        return;
-    const QList<TPendingCall> left = m_pending.Load();
-    if (left.isEmpty())
-        return;
-    qCInfo(lcCall) << left.size() << "call(s) of an earlier run wait for their rows";
-    for (const TPendingCall& pending : left)
-        m_kept.push_back(KeptCallOf(pending));
-    StartStorePass();
-}
-
-std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TKeptCall& call)
-{
-    QFile file(call.localFolder + call.pending.fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray eml = file.readAll();
     bool storable = false;
     std::shared_ptr<TVirtualDataset> table = OpenMessageTable(storable);
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     TCallerEMLFiler filer(NoteFolder(), *table, clock);
-    filer.AddRow(filer.ReadNote(eml), {call.pending.fileDataPath, call.pending.fileName}, {}, {});
-    if (!call.pending.named) {
+    filer.AddRow(filer.ReadNote(note), {call.fileDataPath, call.fileName}, {}, {});
+    if (!call.named) {
         // Ended before its name: the table's, when it has one by now, else the number alone.
-        if (const std::optional<TCallerHit> hit = LookupLocal(call.pending.caller)) {
-            call.pending.name = hit->name;
-            call.pending.mandant = hit->mandant;
-            call.pending.adressId = QString::number(hit->adressId);
+        if (const std::optional<TCallerHit> hit = LookupLocal(call.caller)) {
+            call.name = hit->name;
+            call.mandant = hit->mandant;
+            call.adressId = QString::number(hit->adressId);
         }
-        call.pending.named = true;
+        call.named = true;
     }
-    CompleteRow(*table, call.pending.mandant, call.pending.adressId, call.pending.name);
+    CompleteRow(*table, call.mandant, call.adressId, call.name);
     return table;
-}
-
-TIncomingCallHandler::TKeptCalls TIncomingCallHandler::ReadyPass()
-{
-    TKeptCalls calls;
-    for (auto it = m_kept.begin(); it != m_kept.end();) {
-        TKeptCall& call = **it;
-        if (!call.table) {
-            try {
-                call.table = RowOfNote(call);
-            } catch (const std::exception& e) {
-                qCWarning(lcCall) << "row not made from its note:" << e.what();
-            }
-            if (!call.table && !QFile::exists(call.localFolder + call.pending.fileName)) {
-                // The note never reached its file: there is no call to store.
-                qCWarning(lcCall).noquote() << "waiting call without its note dropped: caller" << call.pending.caller
-                                            << "note" << call.localFolder + call.pending.fileName;
-                m_pending.Remove(call.pending.key);
-                it = m_kept.erase(it);
-                continue;
-            }
-        }
-        if (!call.uploaded && !call.filing && !call.upload && m_ports.prepareUpload) {
-            try {
-                call.upload = m_ports.prepareUpload(call.localFolder, call.pending.fileName, call.remoteRoot);
-            } catch (const std::exception& e) {
-                qCWarning(lcCall) << "call note upload not readied:" << e.what();
-            }
-        }
-        calls.push_back(*it);
-        ++it;
-    }
-    return calls;
-}
-
-void TIncomingCallHandler::StartStorePass()
-{
-    // A pass that ended while this thread did not serve its events is ended here first.
-    if (m_passRunning && m_storeThread.activeThreadCount() == 0)
-        QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
-    if (m_passRunning) {
-        m_passAgain = true;
-        return;
-    }
-    const TKeptCalls calls = ReadyPass();
-    if (calls.empty())
-        return ArrangeRetry();
-    m_passRunning = true;
-    m_storeThread.start([this, calls] {
-        const int stored = StorePass(calls);
-        QMetaObject::invokeMethod(&m_passEnd, [this, calls, stored] { PassEnded(calls, stored); }, Qt::QueuedConnection);
-    });
-}
-
-int TIncomingCallHandler::StorePass(const TKeptCalls& calls)
-{
-    int stored = 0;
-    for (const std::shared_ptr<TKeptCall>& call : calls) {
-        const bool done = StoreCall(*call);
-        if (!std::exchange(call->triedOnce, true))
-            call->tried.set_value();
-        if (!done)
-            break;
-        ++stored;
-    }
-    return stored;
-}
-
-void TIncomingCallHandler::PassEnded(const TKeptCalls& calls, int stored)
-{
-    m_passRunning = false;
-    for (int i = 0; i < stored; ++i) {
-        const TKeptCall& call = *calls[size_t(i)];
-        if (call.reported)
-            qCInfo(lcCall).noquote() << "kept call row stored: caller" << call.pending.caller;
-        m_pending.Remove(call.pending.key);
-        m_kept.erase(std::find(m_kept.begin(), m_kept.end(), calls[size_t(i)]));
-    }
-    if (size_t(stored) < calls.size()) {
-        // Made again from its note for the next try: the connector may have given up on this one.
-        calls[size_t(stored)]->table.reset();
-        calls[size_t(stored)]->upload = {};
-    }
-    if (std::exchange(m_passAgain, false) && size_t(stored) == calls.size())
-        StartStorePass();
-    else
-        ArrangeRetry();
-}
-
-bool TIncomingCallHandler::StoreKeptRows()
-{
-    m_storeThread.waitForDone();
-    QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall); // the end of the pass that ran
-    if (m_passRunning)
-        return m_kept.empty(); // called from within a pass
-    const TKeptCalls calls = ReadyPass();
-    m_passRunning = true;
-    PassEnded(calls, StorePass(calls));
-    return m_kept.empty();
-}
-
-void TIncomingCallHandler::ArrangeRetry()
-{
-    if (m_kept.empty())
-        m_keptRetry.stop();
-    else if (!m_keptRetry.isActive() && !m_passRunning)
-        m_keptRetry.start();
-}
-
-bool TIncomingCallHandler::StoreCall(TKeptCall& call)
-{
-    const auto keep = [&call](const char* what, const QString& error) {
-        if (!std::exchange(call.reported, true))
-            qCWarning(lcCall).noquote() << what << "kept for the next try: caller" << call.pending.caller << "-" << error;
-        return false;
-    };
-    const auto attempt = [](const auto& step) {
-        try {
-            return step();
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-    };
-    // The note reaches the server first: a stored row always finds it there.
-    if (!call.uploaded) {
-        QString error;
-        if (call.filing) {
-            error = attempt([&] { return call.filing->UploadOutcome().value_or(QString()); });
-            call.filing.reset();
-        } else if (call.upload) {
-            error = attempt(call.upload);
-            call.upload = {};
-        } else if (m_ports.prepareUpload) {
-            error = QStringLiteral("Übertragung nicht vorbereitet");
-        }
-        call.uploaded = error.isEmpty();
-        if (!call.uploaded)
-            return keep("call note not uploaded, its row", error);
-    }
-    if (!call.table)
-        return keep("call row not made from its note,", QStringLiteral("Nachrichtentabelle nicht geöffnet"));
-    const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
-    if (!error.isEmpty())
-        return keep("call row not stored,", error);
-    return true;
 }
 
 std::shared_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable(bool& storable)

@@ -5,18 +5,15 @@
 #include "linehub/calls/callnotecomposer.h"
 #include "linehub/calls/callroadports.h"
 #include "linehub/calls/emlheader.h"
-#include "linehub/calls/pendingcalls.h"
+#include "linehub/calls/waitingcallstore.h"
 #include "wire/fieldtype.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QTimer>
 
-#include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -89,11 +86,11 @@ public:
     int PendingNames() const { return int(m_pendingNames.size()); }
 
     // Takes up the calls an earlier run left waiting and starts storing them.
-    void TakeUpLeftCalls();
-    // Stores the kept rows in order on this thread, up to the first that fails; true when none
-    // is left. At shutdown, while the data connector is still there, it is the last try.
-    bool StoreKeptRows();
-    int KeptRows() const { return int(m_kept.size()); }
+    void TakeUpLeftCalls() { m_store.TakeUpLeftCalls(); }
+    // Stores the kept rows in order on this thread; true when none is left. At shutdown,
+    // while the data connector is still there, it is the last try.
+    bool StoreKeptRows() { return m_store.StoreKeptRows(); }
+    int KeptRows() const { return m_store.KeptRows(); }
 
 private:
     // A call's note from its composition on: its file work, which runs while the caller is
@@ -130,34 +127,9 @@ private:
                    const QString& calledSide, const QString& number);
     void SendToPipeHost(const QByteArray& row);
 
-    // One filed call whose note upload or row the data connector has not taken yet.
-    struct TKeptCall {
-        TPendingCall pending;
-        QString localFolder; // of the filed note
-        QString remoteRoot;
-        std::shared_ptr<TCallNoteFiling> filing; // the upload made while filing, until its outcome is taken
-        std::function<QString()> upload;         // readied for the next try
-        bool uploaded = false;
-        std::shared_ptr<TVirtualDataset> table;  // the row ready to go; made again from the note after a failure
-        bool reported = false;
-        std::promise<void> tried; // set after its first try
-        std::shared_future<void> firstTry = tried.get_future().share();
-        bool triedOnce = false;
-    };
-    using TKeptCalls = std::vector<std::shared_ptr<TKeptCall>>;
-    std::shared_ptr<TKeptCall> KeptCallOf(const TPendingCall& pending) const;
-    // On this thread before a pass: each call's row made from its note and its upload readied.
-    TKeptCalls ReadyPass();
-    std::shared_ptr<TVirtualDataset> RowOfNote(TKeptCall& call);
-    // Runs on the store thread (or at shutdown on this one): the calls in order up to the first
-    // that fails; how many were stored.
-    int StorePass(const TKeptCalls& calls);
-    bool StoreCall(TKeptCall& call);
-    void StartStorePass();
-    void PassEnded(const TKeptCalls& calls, int stored);
-    // Rows still kept are tried again later, their uploads too.
-    void ArrangeRetry();
-    bool Stores() const { return bool(m_ports.storeRow); }
+    // A waiting call's row, made again from its note; an unnamed call gets the table's name.
+    std::shared_ptr<TVirtualDataset> RowOfNote(TPendingCall& call, const QByteArray& note);
+    bool Stores() const { return m_store.Stores(); }
 
     IClientBroadcaster& m_clients;
     TCallRoadPorts m_ports;
@@ -166,13 +138,7 @@ private:
     TRulesSource m_callerRules;
     QHash<QString, QString> m_pendingNames; // only keys of calls that still wait
     QHash<QString, QEventLoop*> m_waiters;
-    TPendingCalls m_pending;
-    std::deque<std::shared_ptr<TKeptCall>> m_kept; // this thread's; a pass works on its own copy
-    bool m_passRunning = false;
-    bool m_passAgain = false; // a call came while a pass ran
-    QObject m_passEnd;        // a pass's end comes back to this thread through it
-    QThreadPool m_storeThread;
-    QTimer m_keptRetry;
+    TWaitingCallStore m_store;
     std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "linehub/calls/callroadports.h"
+#include "linehub/calls/pendingcalls.h"
+
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace qn {
+
+class TCallNoteFiling;
+class TVirtualDataset;
+
+// The filed calls whose note upload or row the data connector has not taken yet, and their
+// store: each waits on disk (a crash or an end loses none) and is stored once, in the order
+// of the calls, on a thread of its own; what fails is tried again later, after a restart too.
+// Runs on the road's thread.
+class TWaitingCallStore {
+public:
+    // Makes a call's row from its note on the road's thread; may fill in the call's name.
+    using TRowMaker = std::function<std::shared_ptr<TVirtualDataset>(TPendingCall& call, const QByteArray& note)>;
+
+    // The ports outlive the store. Notes lie below the note folder; remote roots below the
+    // remote files root.
+    TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot, QString waitingFolder,
+                      int retryMs, TRowMaker makeRow);
+    // Names every call still waiting: none goes without a word.
+    ~TWaitingCallStore();
+
+    bool Stores() const { return bool(m_ports.storeRow); }
+    // Keeps a call on disk until its row is stored; empty when written, else why not.
+    QString Write(const TPendingCall& call) const { return m_waiting.Write(call); }
+    void Forget(const QString& key) const { m_waiting.Remove(key); }
+
+    // Takes up a call whose note is filed, with the upload made while filing and its row
+    // ready to go, and starts storing it; set once it was tried the first time.
+    std::shared_future<void> Keep(const TPendingCall& call, std::shared_ptr<TCallNoteFiling> filing,
+                                  std::shared_ptr<TVirtualDataset> table);
+    // Takes up the calls an earlier run left waiting and starts storing them.
+    void TakeUpLeftCalls();
+    // Stores the kept rows in order on this thread; true when none is left. At shutdown,
+    // while the data connector is still there, it is the last try.
+    bool StoreKeptRows();
+    int KeptRows() const { return int(m_kept.size()); }
+
+private:
+    struct TKeptCall;
+    using TKeptCalls = std::vector<std::shared_ptr<TKeptCall>>;
+    std::shared_ptr<TKeptCall> KeptCallOf(const TPendingCall& pending) const;
+    // On this thread before a pass: each call's row made from its note and its upload readied.
+    TKeptCalls ReadyPass();
+    std::shared_ptr<TVirtualDataset> RowOfNote(TKeptCall& call);
+    // Runs on the store thread (or at shutdown on this one): the calls in order up to the first
+    // that fails; how many were stored.
+    int StorePass(const TKeptCalls& calls);
+    bool StoreCall(TKeptCall& call);
+    void StartStorePass();
+    void PassEnded(const TKeptCalls& calls, int stored);
+    // Rows still kept are tried again later, their uploads too.
+    void ArrangeRetry();
+
+    const TCallRoadPorts& m_ports;
+    QString m_noteFolder;
+    QString m_remoteFilesRoot;
+    TPendingCalls m_waiting;
+    TRowMaker m_makeRow;
+    std::deque<std::shared_ptr<TKeptCall>> m_kept; // this thread's; a pass works on its own copy
+    bool m_passRunning = false;
+    bool m_passAgain = false; // a call came while a pass ran
+    QObject m_passEnd;        // a pass's end comes back to this thread through it
+    QThreadPool m_storeThread;
+    QTimer m_retry;
+};
+
+} // namespace qn

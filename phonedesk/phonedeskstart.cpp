@@ -10,6 +10,7 @@
 #include "platform/processes/suitecloser.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/editmenu/contextmenus.h"
@@ -83,7 +84,7 @@ int RunPhonedesk(int argc, char** argv)
     TGuiStartup::PreferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("phonedesk"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TAPI Wählen"));
+    SetApplicationTitle(QStringLiteral("TAPI Wählen"));
     QApplication::setQuitOnLastWindowClosed(false);
     QStringList arguments = QApplication::arguments().mid(1);
 

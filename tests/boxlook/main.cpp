@@ -3,6 +3,7 @@
 //   qn_boxlook input      an input box with a list of servers (dropped down with "list")
 //   qn_boxlook message    a message box
 // The program ends when the box closes.
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/dialogs/messageboxes.h"
 
@@ -14,7 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("QN-Tapi"));
+    SetApplicationTitle(QStringLiteral("QN-Tapi"));
     qn::TGuiStartupOptions options;
     options.carryMarker = false;
     qn::TGuiStartup startup(options);

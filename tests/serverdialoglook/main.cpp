@@ -6,6 +6,7 @@
 //                                the dialog in restart wording. Nothing is restarted.
 #include "dataclient/io.h"
 #include "ipc/sessionid.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/connection/connectionui.h"
 #include "uikit/serverdialog/serverdlg.h"
@@ -61,7 +62,7 @@ QWidget* MakeProgramWindow()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("QN-Tapi"));
+    SetApplicationTitle(QStringLiteral("QN-Tapi"));
     qn::TGuiStartupOptions options;
     options.carryMarker = false;
     qn::TGuiStartup startup(options);

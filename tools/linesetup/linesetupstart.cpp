@@ -8,6 +8,7 @@
 #include "platform/processes/terminationsignal.h"
 #include "tools/linesetup/setupfrm.h"
 #include "tools/linesetup/setuphub.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/guistartup.h"
 #include "uikit/sound/soundoutput.h"
 
@@ -20,7 +21,7 @@ int RunLinesetup(int argc, char** argv)
     TGuiStartup::PreferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("linesetup"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TAPI einstellen"));
+    SetApplicationTitle(QStringLiteral("TAPI einstellen"));
 
     TNamedMutex mutex(kLinesetupMutex);
     if (!mutex.tryLock()) {

@@ -2,6 +2,7 @@
 #include "tools/relauncher/relauncherstart.h"
 
 #include "tests/support/tempenv.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/widgets/flatbutton.h"
 #include "uikit/widgets/htmllabel.h"
@@ -149,11 +150,13 @@ TEST_F(RelauncherForm, CommandLineWordsDoTheirStepAndClose)
 
 TEST(RelauncherApplication, TitleIsTheServiceStartStop)
 {
-    const QString before = QApplication::applicationDisplayName();
+    const QString before = ApplicationTitle();
     NameRelauncherApplication();
-    EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("TAPI Service Start-Stop"));
+    EXPECT_EQ(ApplicationTitle(), QStringLiteral("TAPI Service Start-Stop"));
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("relauncher"));
-    QApplication::setApplicationDisplayName(before);
+    // Qt would append its display name to every window title.
+    EXPECT_TRUE(QApplication::applicationDisplayName() == QApplication::applicationName());
+    SetApplicationTitle(before);
 }
 
 } // namespace

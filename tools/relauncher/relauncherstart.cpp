@@ -1,6 +1,7 @@
 #include "tools/relauncher/relauncherstart.h"
 
 #include "tools/relauncher/relauncherform.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/guistartup.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ namespace qn {
 void NameRelauncherApplication()
 {
     QApplication::setApplicationName(QStringLiteral("relauncher"));
-    QApplication::setApplicationDisplayName(QStringLiteral("TAPI Service Start-Stop"));
+    SetApplicationTitle(QStringLiteral("TAPI Service Start-Stop"));
 }
 
 int RunRelauncher(int argc, char** argv)

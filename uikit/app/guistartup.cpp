@@ -3,6 +3,7 @@
 #include "foundation/base/paintpump.h"
 #include "platform/processes/suitemarker.h"
 #include "ipc/customclient.h"
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/germantranslation.h"
 #include "uikit/app/screenbusycursor.h"
 #include "uikit/forms/formsetup.h"
@@ -18,8 +19,9 @@ TGuiStartup::TGuiStartup(TGuiStartupOptions options)
 {
     m_busyCursor->Install();
     SetRegistrationFailureHandler(
-        [run = options.runBox](const QString& caption, const QString& text, const QString& error) {
-            ShowRegistrationFailure(caption, text, error, run);
+        [run = options.runBox](const QString&, const QString& text, const QString& error) {
+            // The user reads the program's title on both boxes, not its path.
+            ShowRegistrationFailure(ApplicationTitle(), text, error, run);
         });
     // Long loops on the GUI thread let windows repaint, and nothing else happens meanwhile.
     SetPaintMessagePump([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });

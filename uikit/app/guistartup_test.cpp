@@ -4,6 +4,7 @@
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
 #include "tests/support/tempenv.h"
+#include "uikit/app/applicationtitle.h"
 #include "ipc/customclient.h"
 #include "uikit/look/lookfiles.h"
 #include "uikit/menus/menuhtml.h"
@@ -116,7 +117,7 @@ TEST_F(GuiStartup, BusyCursorHasNoNestingAndComesFromAnyThread)
 
 TEST_F(GuiStartup, FailedRegistrationShowsTheBoxThenTheError)
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("TAPI einstellen"));
+    SetApplicationTitle(QStringLiteral("TAPI einstellen"));
     TGuiStartupOptions options = Recording();
     options.carryMarker = false;
     TGuiStartup startup(options);
@@ -132,7 +133,7 @@ TEST_F(GuiStartup, FailedRegistrationShowsTheBoxThenTheError)
     EXPECT_EQ(QCoreApplication::exec(), 0); // and the program's loop ends
 
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("/opt/qn/linesetup"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("TAPI einstellen")); // not the program path
     EXPECT_EQ(boxes[0].text, QStringLiteral("Die Verbindung zum Server LU-MO-GLOBALPIPESERVER konnte nicht "
                                             "hergestellt werden.\nProgramm wird beendet."));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);

@@ -1,6 +1,5 @@
 #include "uikit/app/registrationfailure.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace qn {
@@ -43,7 +42,7 @@ void ShowRegistrationFailure(const QString& caption, const QString& text, const 
         run(box);
     }
     QMessageBox errorBox;
-    PrepareErrorBox(errorBox, QGuiApplication::applicationDisplayName(), ErrorDisplayText(error));
+    PrepareErrorBox(errorBox, caption, ErrorDisplayText(error));
     run(errorBox);
 }
 

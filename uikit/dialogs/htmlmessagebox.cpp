@@ -1,5 +1,6 @@
 #include "uikit/dialogs/htmlmessagebox.h"
 
+#include "uikit/app/applicationtitle.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/boxtext.h"
 #include "uikit/screens/formplacement.h"
@@ -110,7 +111,7 @@ void THtmlMessageBox::ShowPanel(TBoxMode mode, const QString& text, const QStrin
     m_mode = mode;
     m_helpText = helpText;
     m_message->SetHTMLText(PrepareBoxText(text));
-    setWindowTitle(caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption);
+    setWindowTitle(caption.isEmpty() ? ApplicationTitle() : caption);
     m_questionPanel->setVisible(mode == TBoxMode::Question);
     m_messagePanel->setVisible(mode == TBoxMode::Message);
     m_inputPanel->setVisible(mode == TBoxMode::Input);

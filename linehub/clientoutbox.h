@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <condition_variable>
@@ -18,14 +19,21 @@ namespace qn {
 
 // Bounds of a client's outbox; tests shorten them.
 struct TOutboxLimits {
+    // To connect and hand a message over. Its answer is awaited for as long as the connection
+    // stays open: a message in the client's hands is never overtaken by a newer one.
     int sendTimeoutMs = hub::kSendTimeoutMs;
     // How long a sender waits at most for its message to be taken; well inside its own time-out.
     int answerWaitMs = 1000;
     // What waits for a client that does not take its messages; past either bound the oldest go.
     int maxMessages = 500;
     qsizetype maxBytes = 16 * 1024 * 1024;
-    // Sends in a row that find no pipe (no socket, or refused) before the client counts as gone.
+    // The client counts as gone once its pipe was missing (no socket, or refused) at this many
+    // sends in a row and for this long: a program that serves its pipe a moment after
+    // registering, or only slowly, is not gone.
     int goneAfter = 5;
+    int goneAfterMs = 10000;
+    // How often the hub tries the pipe of a client gone again, with the message then at hand.
+    int retryGoneMs = 5000;
 };
 
 // One message on its way to the hub's clients. Whoever sent it may wait until the clients it
@@ -53,7 +61,8 @@ private:
 // the order they were added, so a client that does not take its message holds up only itself.
 class TClientOutbox {
 public:
-    TClientOutbox(qint32 clientId, const TOutboxLimits& limits);
+    // Retrying: the client was gone and its pipe is tried once more; a miss leaves it gone.
+    TClientOutbox(qint32 clientId, const TOutboxLimits& limits, bool retrying = false);
     // Cuts the send under way; what still waits is dropped.
     ~TClientOutbox();
     TClientOutbox(const TClientOutbox&) = delete;
@@ -67,9 +76,10 @@ public:
     // waiting or under way; the caller then sends the message itself and calls Sent, and what is
     // added meanwhile waits behind it. Otherwise the message is added as by Add.
     bool AddOrTake(const std::shared_ptr<TDelivery>& delivery);
-    void Sent(const TExchangeOutcome& outcome);
+    // A connection still owing its answer is taken over: nothing is sent before that answer.
+    void Sent(TExchangeOutcome outcome);
     QString PipeName() const { return m_pipeName; }
-    // Its pipe was gone for the bound of sends in a row: it takes nothing more.
+    // Its pipe was missing past the bounds: it takes nothing more.
     bool Gone() const;
     // Waits until nothing is waiting or being sent; false when the deadline came first.
     bool WaitDrained(const QDeadlineTimer& deadline);
@@ -81,6 +91,11 @@ private:
     };
 
     void Run();
+    // Connects, hands the message over and waits for its answer.
+    TExchangeOutcome Deliver(const QByteArray& message);
+    // Waits for the answer as long as the connection stays open and the outbox is not ended.
+    TExchangeOutcome AwaitAnswer(TLocalConnection& connection);
+    bool Stopping() const;
     // Called with the lock held.
     bool KeepsUp() const;
     void DropOldest();
@@ -98,8 +113,11 @@ private:
     qsizetype m_bytes = 0;
     bool m_sending = false;       // by the outbox's thread or by a caller that took the message
     QDeadlineTimer m_sendOverdue; // of the send under way
+    std::shared_ptr<TLocalConnection> m_unanswered; // handed over by a caller, for the thread
     bool m_lastFailed = false;
+    bool m_retrying;
     int m_missingInARow = 0;
+    QElapsedTimer m_missingSince;
     bool m_dropping = false; // logged once until the client takes a message again
     bool m_gone = false;
     bool m_stop = false;

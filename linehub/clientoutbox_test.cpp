@@ -1,15 +1,18 @@
 #include "linehub/clientoutbox.h"
 
+#include "platform/channel/fanout.h"
+
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcserver.h"
 #include "tests/support/frozenpipe.h"
 #include "tests/support/gate.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempenv.h"
 #include "tests/support/waituntil.h"
 
-#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -31,42 +34,9 @@ std::shared_ptr<TDelivery> delivery(const QString& id)
 }
 
 // The outbox's log lines, with its debug lines (one per send that did not go through).
-class OutboxLog {
+class OutboxLog : public qn::test::TLogLines {
 public:
-    OutboxLog()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("qn.linehub.hub.outbox.debug=true"));
-        s_lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (QLatin1String(context.category) == QLatin1String("qn.linehub.hub.outbox")) {
-                std::lock_guard lock(s_lock());
-                s_lines().append(text);
-            }
-        });
-    }
-    ~OutboxLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    QStringList With(const QString& part) const
-    {
-        std::lock_guard lock(s_lock());
-        return s_lines().filter(part);
-    }
-
-private:
-    static std::mutex& s_lock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
-    static QStringList& s_lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler m_previous;
+    OutboxLog() : TLogLines(QStringLiteral("qn.linehub.hub.outbox")) {}
 };
 
 // The client's pipe: records the ids it takes; the first message may be held at a gate.
@@ -76,7 +46,7 @@ public:
     {
         m_pipe.SetServerName(qn::hub::ClientPipeName(kClient));
         m_pipe.SetOnExecuteRequest([this, holdFirst](const IMessageData& in, IMessageData& out) {
-            if (holdFirst && Taken().isEmpty())
+            if (holdFirst && m_arrived++ == 0)
                 gate.Pass();
             std::lock_guard lock(m_lock);
             m_taken.append(in.ID());
@@ -92,6 +62,7 @@ public:
     qn::test::TGate gate;
 
 private:
+    std::atomic<int> m_arrived {0};
     mutable std::mutex m_lock;
     QStringList m_taken;
     qn::TIPCServer m_pipe;
@@ -136,19 +107,21 @@ TEST(ClientOutbox, BoundKeepsTheNewestAndSaysOnceThatTheOldestGo)
 }
 
 // A client counts as gone once its pipe was missing (no socket, or refused) for the bound of
-// sends in a row; one that is there but does not answer never does.
-TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
+// sends in a row and for the bound of time; one that is there but does not answer never does.
+TEST(ClientOutbox, MissingPipeForTheBoundsIsGone)
 {
     enum class Pipe { None, Refused, Frozen };
     struct Case {
         const char* what;
         Pipe pipe;
+        int goneAfterMs;
         bool gone;
     };
     const Case cases[] = {
-        {"no socket", Pipe::None, true},
-        {"socket refuses", Pipe::Refused, true},
-        {"frozen program", Pipe::Frozen, false},
+        {"no socket", Pipe::None, 0, true},
+        {"socket refuses", Pipe::Refused, 0, true},
+        {"frozen program", Pipe::Frozen, 0, false},
+        {"no socket, not yet for long", Pipe::None, 60000, false},
     };
     for (const Case& c : cases) {
         qn::test::TempEnv env;
@@ -162,9 +135,18 @@ TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
         }
         TOutboxLimits limits;
         limits.goneAfter = 3;
+        limits.goneAfterMs = c.goneAfterMs;
         limits.sendTimeoutMs = 20;
         TClientOutbox outbox(kClient, limits);
         auto failed = [&] { return log.With(QStringLiteral("not reached")).size(); };
+        if (c.pipe == Pipe::Frozen) {
+            // Its first message stays in its hands: nothing more is tried.
+            outbox.Add(delivery(QStringLiteral("1")));
+            WaitUntil([] { return false; }, kQuietMs);
+            EXPECT_FALSE(outbox.Gone()) << c.what;
+            EXPECT_EQ(failed(), 0) << c.what;
+            continue;
+        }
         for (int i = 1; i < limits.goneAfter; ++i)
             outbox.Add(delivery(QString::number(i)));
         ASSERT_TRUE(WaitUntil([&] { return failed() == limits.goneAfter - 1; }, kWaitMs)) << c.what;
@@ -172,7 +154,7 @@ TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
         outbox.Add(delivery(QStringLiteral("last")));
         ASSERT_TRUE(WaitUntil([&] { return failed() == limits.goneAfter; }, kWaitMs)) << c.what;
         EXPECT_EQ(outbox.Gone(), c.gone) << c.what;
-        EXPECT_EQ(log.With(QStringLiteral("dropped from the list")).size(), c.gone ? 1 : 0) << c.what;
+        EXPECT_EQ(log.With(QStringLiteral("set aside")).size(), c.gone ? 1 : 0) << c.what;
 
         // Gone, it takes nothing more and holds up no sender.
         const auto more = delivery(QStringLiteral("more"));
@@ -183,6 +165,38 @@ TEST(ClientOutbox, MissingPipeForTheBoundInARowIsGone)
     }
 }
 
+// A message in the client's hands is never overtaken: its answer is awaited past the send
+// time-out for as long as the connection stays open, also when a caller gave up waiting on it.
+TEST(ClientOutbox, LateAnswerIsAwaitedBeforeTheNextMessageGoes)
+{
+    enum class Sender { Outbox, Caller };
+    for (const Sender first : {Sender::Outbox, Sender::Caller}) {
+        const char* what = first == Sender::Outbox ? "sent by the outbox" : "sent by a caller";
+        qn::test::TempEnv env;
+        TakingClient client(true);
+        TOutboxLimits limits;
+        limits.sendTimeoutMs = 100;
+        TClientOutbox outbox(kClient, limits);
+        const auto one = delivery(QStringLiteral("1"));
+        if (first == Sender::Outbox) {
+            outbox.Add(one);
+        } else {
+            ASSERT_TRUE(outbox.AddOrTake(one)) << what;
+            outbox.Sent(std::move(qn::ExchangeWithEach({outbox.PipeName()}, one->Message(), limits.sendTimeoutMs,
+                                                       qn::EUnanswered::Keep)
+                                      .front()));
+        }
+        ASSERT_TRUE(client.gate.WaitForWaiting(1)) << what;
+        outbox.Add(delivery(QStringLiteral("2")));
+        outbox.Add(delivery(QStringLiteral("3")));
+        WaitUntil([] { return false; }, 3 * limits.sendTimeoutMs);
+        client.gate.Open();
+        EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() >= 3; }, kWaitMs)) << what;
+        WaitUntil([] { return false; }, kQuietMs);
+        EXPECT_EQ(client.Taken(), QStringList({u"1"_qs, u"2"_qs, u"3"_qs})) << what;
+    }
+}
+
 // Only sends that find no pipe one after the other count: one that goes through starts anew.
 TEST(ClientOutbox, ASendThatGoesThroughStartsTheCountAnew)
 {
@@ -190,6 +204,7 @@ TEST(ClientOutbox, ASendThatGoesThroughStartsTheCountAnew)
     OutboxLog log;
     TOutboxLimits limits;
     limits.goneAfter = 3;
+    limits.goneAfterMs = 0;
     TClientOutbox outbox(kClient, limits);
     auto failed = [&] { return log.With(QStringLiteral("not reached")).size(); };
     outbox.Add(delivery(QStringLiteral("1")));

@@ -34,8 +34,10 @@ TCustomServer::~TCustomServer()
     }
     // What is still on its way goes out first, for the answer wait at most.
     const QDeadlineTimer deadline(m_limits.answerWaitMs);
-    for (const TClientEntry& entry : clients)
-        entry.outbox->WaitDrained(deadline);
+    for (const TClientEntry& entry : clients) {
+        if (entry.outbox)
+            entry.outbox->WaitDrained(deadline);
+    }
 }
 
 bool TCustomServer::Start()
@@ -80,18 +82,23 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     {
         TOutboxes gone;
         std::lock_guard lock(m_clientsLock);
-        gone = TakeGoneClients();
-        const bool known = std::any_of(m_clients.cbegin(), m_clients.cend(),
-                                       [id](const TClientEntry& entry) { return entry.item.Id == id; });
-        if (!known) {
-            // Registration, or a client the hub has forgotten (restarted hub, or dropped for a
-            // missing pipe): a new number, nothing handled or relayed.
+        gone = SetGoneClientsAside();
+        const auto found = std::find_if(m_clients.begin(), m_clients.end(),
+                                        [id](const TClientEntry& entry) { return entry.item.Id == id; });
+        if (found == m_clients.end()) {
+            // Registration, or a client the hub has forgotten (restarted hub, or removed): a new
+            // number, nothing handled or relayed.
             // The path passes through the ANSI code page, as registered programs compare it.
             const QString exeName = Win1252::decode(Win1252::encode(request.Data().ReadString(hub::value::ExeName)));
             const qint32 newId = NewClientID();
-            m_clients.push_back({{newId, exeName.toLower()}, std::make_shared<TClientOutbox>(newId, m_limits)});
+            m_clients.push_back({{newId, exeName.toLower()}, std::make_shared<TClientOutbox>(newId, m_limits), {}});
             response.Data().WriteInteger(hub::value::Client, newId);
             return;
+        }
+        if (!found->outbox) {
+            // A client set aside that speaks again is served again, under its number.
+            qCInfo(lcHub) << "client" << id << "is back";
+            found->outbox = std::make_shared<TClientOutbox>(id, m_limits);
         }
     }
 
@@ -99,18 +106,23 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     Relay(request, [id](qint32 client) { return client != id; });
 }
 
-TCustomServer::TOutboxes TCustomServer::TakeGoneClients()
+TCustomServer::TOutboxes TCustomServer::SetGoneClientsAside()
 {
     TOutboxes gone;
-    for (auto entry = m_clients.begin(); entry != m_clients.end();) {
-        if (entry->outbox->Gone()) {
-            gone.push_back(std::move(entry->outbox));
-            entry = m_clients.erase(entry);
-        } else {
-            ++entry;
+    for (TClientEntry& entry : m_clients) {
+        if (entry.outbox && entry.outbox->Gone()) {
+            gone.push_back(std::move(entry.outbox));
+            entry.nextTry = QDeadlineTimer(m_limits.retryGoneMs);
         }
     }
     return gone;
+}
+
+TCustomServer::TOutbox TCustomServer::TryAgain(TClientEntry& entry) const
+{
+    if (!entry.nextTry.hasExpired())
+        return nullptr;
+    return std::make_shared<TClientOutbox>(entry.item.Id, m_limits, true);
 }
 
 TCustomServer::TQueued TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to,
@@ -119,11 +131,15 @@ TCustomServer::TQueued TCustomServer::Queue(const IMessageData& message, const s
     TQueued queued {std::make_shared<TDelivery>(message.ToBytes()), {}, false};
     TOutboxes gone;
     std::lock_guard lock(m_clientsLock);
-    gone = TakeGoneClients();
-    for (const TClientEntry& entry : m_clients) {
+    gone = SetGoneClientsAside();
+    for (TClientEntry& entry : m_clients) {
         if (!to(entry.item.Id))
             continue;
         queued.reached = true;
+        if (!entry.outbox)
+            entry.outbox = TryAgain(entry);
+        if (!entry.outbox)
+            continue; // set aside, not yet due to be tried again
         if (!sendHere)
             entry.outbox->Add(queued.delivery);
         else if (entry.outbox->AddOrTake(queued.delivery))
@@ -143,9 +159,11 @@ bool TCustomServer::Relay(const IMessageData& message, const std::function<bool(
         for (const TOutbox& outbox : queued.taken)
             names.append(outbox->PipeName());
         const int leftMs = static_cast<int>(qMax<qint64>(0, answer.remainingTime()));
-        const std::vector<TExchangeOutcome> outcomes = ExchangeWithEach(names, queued.delivery->Message(), leftMs);
+        // A client that has not answered by then keeps its connection: its outbox awaits the answer.
+        std::vector<TExchangeOutcome> outcomes =
+            ExchangeWithEach(names, queued.delivery->Message(), leftMs, EUnanswered::Keep);
         for (size_t i = 0; i < outcomes.size(); ++i)
-            queued.taken[i]->Sent(outcomes[i]);
+            queued.taken[i]->Sent(std::move(outcomes[i]));
     }
     if (!queued.delivery->WaitSettled(static_cast<int>(qMax<qint64>(0, answer.remainingTime()))))
         qCDebug(lcHub) << "answered before every client had the message";
@@ -177,19 +195,16 @@ bool TCustomServer::IsClientRegistered(const QString& programPath) const
 {
     const QString wanted = programPath.toLower();
     std::lock_guard lock(m_clientsLock);
-    return std::any_of(m_clients.cbegin(), m_clients.cend(), [&wanted](const TClientEntry& entry) {
-        return entry.item.ExeName == wanted && !entry.outbox->Gone();
-    });
+    return std::any_of(m_clients.cbegin(), m_clients.cend(),
+                       [&wanted](const TClientEntry& entry) { return entry.item.ExeName == wanted; });
 }
 
 QList<TClientItem> TCustomServer::Clients() const
 {
     QList<TClientItem> clients;
     std::lock_guard lock(m_clientsLock);
-    for (const TClientEntry& entry : m_clients) {
-        if (!entry.outbox->Gone())
-            clients.append(entry.item);
-    }
+    for (const TClientEntry& entry : m_clients)
+        clients.append(entry.item);
     return clients;
 }
 

@@ -4,6 +4,7 @@
 #include "ipc/ipcserver.h"
 #include "ipc/messagedata.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 
@@ -70,7 +71,8 @@ private:
     using TOutboxes = std::vector<TOutbox>;
     struct TClientEntry {
         TClientItem item;
-        TOutbox outbox;
+        TOutbox outbox; // none while the client is set aside: its pipe was gone
+        QDeadlineTimer nextTry; // of a client set aside: when its pipe is tried again
     };
     struct TQueued {
         std::shared_ptr<TDelivery> delivery;
@@ -84,9 +86,12 @@ private:
     // Queues, sends to the clients left to it side by side, and waits, the answer wait at most,
     // for the rest that keep up. False when no registered client was taken.
     bool Relay(const IMessageData& message, const std::function<bool(qint32)>& to);
-    // With the list lock held: takes the clients whose pipe is gone out of the list. Their
-    // outboxes end without the lock.
-    TOutboxes TakeGoneClients();
+    // With the list lock held: sets the clients whose pipe is gone aside. They keep their place
+    // and number; their outboxes end without the lock.
+    TOutboxes SetGoneClientsAside();
+    // With the list lock held: the outbox of a client set aside, when its pipe is due to be
+    // tried again (gone again at the first miss), or null.
+    TOutbox TryAgain(TClientEntry& entry) const;
 
     mutable std::mutex m_clientsLock;
     std::vector<TClientEntry> m_clients;

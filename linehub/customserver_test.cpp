@@ -2,6 +2,7 @@
 
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempenv.h"
 
 #include <QDeadlineTimer>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -207,39 +209,70 @@ TEST_F(Hub, ClientWithoutPipeDoesNotStopTheOthers)
     server.SendToClient(gone, command(a, 1));
 }
 
-// A client whose pipe stays missing leaves the list after the bound of relays in a row and
-// registers anew with its next command; the others stay.
-TEST_F(Hub, ClientWhosePipeStaysMissingIsDroppedAndRegistersAgain)
+// A client whose pipe stays missing is set aside, not forgotten: it keeps its number and place,
+// a command of its own is handled and relayed and brings it back, and its pipe is tried again
+// now and then, so that it is reached again once it serves the pipe without sending anything.
+TEST_F(Hub, ClientSetAsideForAMissingPipeKeepsItsNumberAndIsReachedAgain)
 {
-    qn::TOutboxLimits limits;
-    limits.goneAfter = 2;
-    server.SetOutboxLimits(limits);
-    const qint32 crashed = registerAs(QStringLiteral("/opt/qn/crashed"));
-    const qint32 a = registerAs(QStringLiteral("a"));
-    FakeClient clientA(a);
-    const qint32 b = registerAs(QStringLiteral("b"));
-    FakeClient clientB(b);
+    struct Case {
+        const char* what;
+        bool speaks;     // it sends a command once its pipe is back
+        int retryGoneMs; // how often the pipe of a client set aside is tried again
+    };
+    const Case cases[] = {
+        {"it speaks again", true, 60000},
+        {"its pipe is tried again", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qn::TOutboxLimits limits;
+        limits.goneAfter = 2;
+        limits.goneAfterMs = 0;
+        limits.retryGoneMs = c.retryGoneMs;
+        server.SetOutboxLimits(limits);
+        const qint32 crashed = registerAs(QStringLiteral("/opt/qn/crashed"));
+        const qint32 a = registerAs(QStringLiteral("a"));
+        FakeClient clientA(a);
+        const qint32 b = registerAs(QStringLiteral("b"));
+        FakeClient clientB(b);
+        auto waitFor = [](const std::function<bool()>& done) {
+            for (QDeadlineTimer deadline(5000); !done() && !deadline.hasExpired();)
+                QThread::msleep(5);
+            return done();
+        };
 
-    send(command(a, hub::command::HangUp));
-    for (QDeadlineTimer deadline(3000); clientB.seen().size() < 1 && !deadline.hasExpired();)
-        QThread::msleep(5);
-    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed"))) << "dropped after one miss";
-    send(command(b, hub::command::HangUp));
-    for (QDeadlineTimer deadline(3000); server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")) && !deadline.hasExpired();)
-        QThread::msleep(5);
-    EXPECT_FALSE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")));
-    const QList<qn::TClientItem> clients = server.Clients();
-    ASSERT_EQ(clients.size(), 2);
-    EXPECT_EQ(clients[0].Id, a);
-    EXPECT_EQ(clients[1].Id, b);
+        qn::test::TLogLines log(QStringLiteral("qn.linehub.hub.outbox"));
+        send(command(a, hub::command::HangUp));
+        send(command(b, hub::command::HangUp));
+        ASSERT_TRUE(waitFor([&] { return !log.With(QStringLiteral("set aside")).isEmpty(); }));
+        // Set aside: until its pipe is tried again it gets nothing.
+        FakeClient back(crashed);
+        if (c.speaks) {
+            server.Broadcast(IMessageData(QStringLiteral("unseen")));
+            EXPECT_TRUE(back.seen().isEmpty());
+            const IMessageData reply = send(command(crashed, hub::command::Dial, QStringLiteral("spoken")));
+            EXPECT_EQ(reply.Data().ReadInteger(hub::value::Client), 0) << "registered anew";
+            ASSERT_TRUE(waitFor([&] { return clientA.seen().size() == 3; }));
+            EXPECT_EQ(clientA.seen().last().ID(), QStringLiteral("spoken"));
+            std::lock_guard lock(server.m_lock);
+            EXPECT_EQ(server.handled.back(), std::make_pair(qint32(hub::command::Dial), crashed));
+        }
+        server.Broadcast(IMessageData(QStringLiteral("reached")));
+        ASSERT_TRUE(waitFor([&] { return !back.seen().isEmpty(); }));
+        EXPECT_EQ(back.seen().last().ID(), QStringLiteral("reached"));
+        EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")));
+        ASSERT_EQ(server.Clients().size(), 3);
+        EXPECT_EQ(server.Clients().front().Id, crashed);
 
-    IMessageData again = command(crashed, hub::command::Dial);
-    again.Data().WriteString(hub::value::ExeName, QStringLiteral("/opt/qn/crashed"));
-    const qint32 renewed = send(again).Data().ReadInteger(hub::value::Client);
-    EXPECT_NE(renewed, 0);
-    EXPECT_NE(renewed, crashed);
-    EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("/opt/qn/crashed")));
-    EXPECT_EQ(server.handled.size(), 2u); // the command that registered was not handled
+        for (const qn::TClientItem& item : server.Clients()) {
+            IMessageData remove(QStringLiteral("1"));
+            remove.Data().WriteInteger(hub::value::Client, item.Id);
+            remove.Data().WriteBoolean(hub::value::Remove, true);
+            send(remove);
+        }
+        std::lock_guard lock(server.m_lock);
+        server.handled.clear();
+    }
 }
 
 TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)

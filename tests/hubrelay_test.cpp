@@ -10,6 +10,8 @@
 #include "ipc/ipcserver.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -17,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <latch>
 #include <mutex>
 #include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -43,22 +49,32 @@ qint32 RegisterAt(const QString& exeName)
     return 0;
 }
 
-// A registered program that serves its pipe and keeps what the hub sends it, in order.
+// A registered program that keeps what the hub sends it, in order. It serves its pipe at once
+// or when told to, and its first answer may come late.
+struct ClientBehaviour {
+    bool serveAtOnce = true;
+    int firstAnswerDelayMs = 0;
+};
+
 class FakeClient {
 public:
-    explicit FakeClient(const QString& exeName)
+    explicit FakeClient(const QString& exeName, ClientBehaviour behaviour = {})
         : m_id(RegisterAt(exeName))
     {
         EXPECT_NE(m_id, 0) << exeName.toStdString();
         m_pipe.SetServerName(hub::ClientPipeName(m_id));
-        m_pipe.SetOnExecuteRequest([this](const IMessageData& in, IMessageData& out) {
+        m_pipe.SetOnExecuteRequest([this, delayMs = behaviour.firstAnswerDelayMs](const IMessageData& in, IMessageData& out) {
+            if (m_answers++ == 0)
+                QThread::msleep(delayMs);
             std::lock_guard lock(m_lock);
             m_ids.append(in.ID());
             m_messages.push_back(in.Data());
             out.SetID(in.ID());
         });
-        EXPECT_TRUE(m_pipe.Start());
+        if (behaviour.serveAtOnce)
+            Serve();
     }
+    void Serve() { EXPECT_TRUE(m_pipe.Start()); }
     qint32 Id() const { return m_id; }
     QStringList Ids() const
     {
@@ -78,11 +94,35 @@ public:
 
 private:
     const qint32 m_id;
+    std::atomic<int> m_answers {0};
     mutable std::mutex m_lock;
     QStringList m_ids;
     std::vector<TStreamStorage> m_messages;
     TIPCServer m_pipe;
 };
+
+// Sends one command for a registered client as its program does; true when the hub answered
+// within the sender's time-out and still knew the client.
+bool SendAs(qint32 client, const QString& id, qint32 command = hub::command::Reserved20)
+{
+    IMessageData request(id);
+    request.Data().WriteInteger(value::Client, client);
+    request.Data().WriteInteger(value::Command, command);
+    TIPCClient sender(hub::kServerPipe);
+    const IMessageData reply = sender.ExecuteRequest(request, kSenderTimeoutMs);
+    EXPECT_TRUE(sender.AnswerValid()) << "command " << id.toStdString() << " not answered in time";
+    EXPECT_EQ(reply.Data().ReadInteger(value::Client), 0) << "client " << client << " was registered anew";
+    return sender.AnswerValid() && reply.Data().ReadInteger(value::Client) == 0;
+}
+
+// "1", "2", ... up to count, starting at first.
+QStringList Numbers(int first, int count)
+{
+    QStringList numbers;
+    for (int i = first; i < first + count; ++i)
+        numbers.append(QString::number(i));
+    return numbers;
+}
 
 // A program that registered and then hung.
 struct FrozenClient {
@@ -105,75 +145,165 @@ struct HubRelay : ::testing::Test {
 };
 
 // Twelve answering clients, one frozen and six senders that send three commands each, all at
-// once: every sender is answered within its time-out, and every client gets every relay once,
-// in one order for all that keeps each sender's order.
+// once: every sender is answered within its time-out and keeps its number, and every client
+// gets every relay once, in one order for all that keeps each sender's order. Senders that
+// serve no pipe (programs that only send, or whose pipe is down) lose no command.
 TEST_F(HubRelay, SendersAtOncePastAFrozenClientReachEveryClientInOneOrder)
 {
-    StartLinehub();
     constexpr int kReceivers = 12;
     constexpr int kSenders = 6;
     constexpr int kCommands = 3;
     const qint32 commands[kCommands] = {hub::command::CheckRegistration, hub::command::Reserved20,
                                         hub::command::Reserved21};
-    std::vector<std::unique_ptr<FakeClient>> receivers;
-    for (int i = 0; i < kReceivers / 2; ++i)
-        receivers.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/phonedesk")));
-    FrozenClient frozen;
-    for (int i = kReceivers / 2; i < kReceivers; ++i)
-        receivers.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/linesetup")));
-    std::vector<std::unique_ptr<FakeClient>> senders;
-    for (int s = 0; s < kSenders; ++s)
-        senders.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/sender")));
-
     // Sender 0 sends ids 10, 11 and 12, sender 1 20, 21 and 22, ...
     auto idOf = [](int sender, int message) -> QString { return QString::number(sender + 1) + QString::number(message); };
-    struct Answer {
-        bool valid = false;
-        qint32 newNumber = 0; // set when the hub no longer knew the sender
-    };
-    std::vector<Answer> answers(kSenders * kCommands);
-    std::latch start(kSenders);
-    std::vector<std::thread> threads;
-    for (int s = 0; s < kSenders; ++s) {
-        threads.emplace_back([&, s] {
-            start.arrive_and_wait();
-            for (int m = 0; m < kCommands; ++m) {
-                IMessageData request(idOf(s, m));
-                request.Data().WriteInteger(value::Client, senders[size_t(s)]->Id());
-                request.Data().WriteInteger(value::Command, commands[m]);
-                TIPCClient client(hub::kServerPipe);
-                const IMessageData reply = client.ExecuteRequest(request, kSenderTimeoutMs);
-                answers[size_t(s * kCommands + m)] = {client.AnswerValid(), reply.Data().ReadInteger(value::Client)};
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    for (size_t i = 0; i < answers.size(); ++i) {
-        EXPECT_TRUE(answers[i].valid) << "command " << i % kCommands << " of sender " << i / kCommands
-                                      << " not answered within its time-out";
-        EXPECT_EQ(answers[i].newNumber, 0) << "sender " << i / kCommands << " was registered anew";
-    }
+    for (const bool sendersServe : {true, false}) {
+        SCOPED_TRACE(sendersServe ? "senders serve their pipes" : "senders serve none");
+        programs.KillAll();
+        StartLinehub();
+        std::vector<std::unique_ptr<FakeClient>> receivers;
+        for (int i = 0; i < kReceivers / 2; ++i)
+            receivers.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/phonedesk")));
+        FrozenClient frozen;
+        for (int i = kReceivers / 2; i < kReceivers; ++i)
+            receivers.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/linesetup")));
+        std::vector<std::unique_ptr<FakeClient>> senders;
+        for (int s = 0; s < kSenders; ++s)
+            senders.push_back(std::make_unique<FakeClient>(QStringLiteral("/opt/qn/sender"), ClientBehaviour {sendersServe}));
 
-    ASSERT_TRUE(receivers.front()->WaitForCount(kSenders * kCommands));
-    const QStringList order = receivers.front()->Ids();
-    EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), kSenders * kCommands) << order.join(u' ').toStdString();
-    for (int s = 0; s < kSenders; ++s) {
-        const QStringList own = order.filter(QRegularExpression(QStringLiteral("^%1").arg(s + 1)));
-        EXPECT_EQ(own, QStringList({idOf(s, 0), idOf(s, 1), idOf(s, 2)}))
-            << "sender " << s << " in " << order.join(u' ').toStdString();
+        std::latch start(kSenders);
+        std::vector<std::thread> threads;
+        for (int s = 0; s < kSenders; ++s) {
+            threads.emplace_back([&, s] {
+                start.arrive_and_wait();
+                for (int m = 0; m < kCommands; ++m)
+                    SendAs(senders[size_t(s)]->Id(), idOf(s, m), commands[m]);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+
+        ASSERT_TRUE(receivers.front()->WaitForCount(kSenders * kCommands));
+        const QStringList order = receivers.front()->Ids();
+        EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), kSenders * kCommands) << order.join(u' ').toStdString();
+        for (int s = 0; s < kSenders; ++s) {
+            const QStringList own = order.filter(QRegularExpression(QStringLiteral("^%1").arg(s + 1)));
+            EXPECT_EQ(own, QStringList({idOf(s, 0), idOf(s, 1), idOf(s, 2)}))
+                << "sender " << s << " in " << order.join(u' ').toStdString();
+        }
+        for (size_t r = 0; r < receivers.size(); ++r) {
+            ASSERT_TRUE(receivers[r]->WaitForCount(order.size())) << "receiver " << r;
+            EXPECT_EQ(receivers[r]->Ids().join(u' ').toStdString(), order.join(u' ').toStdString()) << "receiver " << r;
+        }
+        if (!sendersServe)
+            continue;
+        // A sender gets the others' relays, in the same order, never its own.
+        for (int s = 0; s < kSenders; ++s) {
+            const QStringList others = order.filter(QRegularExpression(QStringLiteral("^[^%1]").arg(s + 1)));
+            ASSERT_TRUE(senders[size_t(s)]->WaitForCount(others.size())) << "sender " << s;
+            EXPECT_EQ(senders[size_t(s)]->Ids().join(u' ').toStdString(), others.join(u' ').toStdString())
+                << "sender " << s;
+        }
     }
-    for (size_t r = 0; r < receivers.size(); ++r) {
-        ASSERT_TRUE(receivers[r]->WaitForCount(order.size())) << "receiver " << r;
-        EXPECT_EQ(receivers[r]->Ids().join(u' ').toStdString(), order.join(u' ').toStdString()) << "receiver " << r;
+}
+
+// A client whose first answer comes late (a program busy for a moment, a loaded machine) gets
+// every message of a sender, in the order sent: none overtakes the one in its hands.
+TEST_F(HubRelay, ClientWhoseFirstAnswerComesLateGetsEveryMessageInOrder)
+{
+    StartLinehub();
+    for (const int delayMs : {1500, 6000}) {
+        SCOPED_TRACE(delayMs);
+        FakeClient late(QStringLiteral("/opt/qn/phonedesk"), {true, delayMs});
+        FakeClient quick(QStringLiteral("/opt/qn/linesetup"));
+        const FakeClient sender(QStringLiteral("/opt/qn/sender"));
+        const QStringList sent = Numbers(1, 5);
+        for (const QString& id : sent)
+            SendAs(sender.Id(), id);
+        ASSERT_TRUE(late.WaitForCount(sent.size()));
+        ASSERT_TRUE(quick.WaitForCount(sent.size()));
+        QTest::qWait(500); // nothing more may come
+        EXPECT_EQ(late.Ids(), sent);
+        EXPECT_EQ(quick.Ids(), sent);
     }
-    // A sender gets the others' relays, in the same order, never its own.
-    for (int s = 0; s < kSenders; ++s) {
-        const QStringList others = order.filter(QRegularExpression(QStringLiteral("^[^%1]").arg(s + 1)));
-        ASSERT_TRUE(senders[size_t(s)]->WaitForCount(others.size())) << "sender " << s;
-        EXPECT_EQ(senders[size_t(s)]->Ids().join(u' ').toStdString(), others.join(u' ').toStdString())
-            << "sender " << s;
+}
+
+// A program stopped for 8 s and resumed, twice, gets what it gets in the order sent; what passed
+// the outbox's bound meanwhile is dropped, and each dropped run is logged once.
+TEST_F(HubRelay, StoppedClientGetsWhatItGetsInOrderOnceResumed)
+{
+    QProcess* linehub = programs.Start(QStringLiteral("linehub"), {}, {}, QProcess::SeparateChannels);
+    QByteArray log;
+    const QObject logReader; // ends the reading with the test, before the program ends
+    QObject::connect(linehub, &QProcess::readyReadStandardError, &logReader,
+                     [&] { log += linehub->readAllStandardError(); });
+    QProcess* stopped = programs.Start(QStringLiteral("qn_testapp"), {QStringLiteral("client")}, {},
+                                       QProcess::SeparateChannels);
+    QByteArray said;
+    auto saysLine = [&](const QByteArray& wanted) {
+        return QTest::qWaitFor([&] {
+            said += stopped->readAllStandardOutput();
+            return said.contains(wanted);
+        }, kWaitMs);
+    };
+    ASSERT_TRUE(saysLine("REGISTERED "));
+    const FakeClient sender(QStringLiteral("/opt/qn/sender"));
+    FakeClient quick(QStringLiteral("/opt/qn/linesetup"));
+
+    constexpr int kMessages = 600; // past the outbox's bound of 500
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGSTOP), 0);
+        QElapsedTimer stoppedFor;
+        stoppedFor.start();
+        const QStringList sent = Numbers(round * 1000 + 1, kMessages);
+        for (const QString& id : sent)
+            SendAs(sender.Id(), id);
+        ASSERT_TRUE(quick.WaitForCount((round + 1) * kMessages));
+        QTest::qWait(static_cast<int>(qMax<qint64>(0, 8000 - stoppedFor.elapsed()))); // the rest of its stop
+        ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGCONT), 0);
+        ASSERT_TRUE(saysLine("MSG id=" + sent.last().toLatin1() + ' '));
     }
+    QTest::qWait(500); // nothing more may come
+    said += stopped->readAllStandardOutput();
+
+    QList<int> got;
+    QStringList gotText;
+    static const QRegularExpression message(QStringLiteral("^MSG id=(\\d+) .*Command=20 "),
+                                            QRegularExpression::MultilineOption);
+    for (auto match = message.globalMatch(QString::fromUtf8(said)); match.hasNext();) {
+        gotText.append(match.next().captured(1));
+        got.append(gotText.last().toInt());
+    }
+    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end(), std::greater_equal<int>()) == got.end())
+        << "out of order or twice: " << gotText.join(u' ').toStdString();
+    EXPECT_LT(got.size(), 2 * kMessages) << "nothing dropped past the bound";
+    log += linehub->readAllStandardError();
+    EXPECT_EQ(log.count("takes no messages"), 2) << log.toStdString();
+}
+
+// A program that registers and serves its pipe only a moment later (after six relays passed)
+// is not dropped for it: it gets the next messages.
+TEST_F(HubRelay, ClientServingItsPipeLateGetsTheNextMessages)
+{
+    StartLinehub();
+    FakeClient late(QStringLiteral("/opt/qn/callpopup"), {false, 0});
+    FakeClient quick(QStringLiteral("/opt/qn/linesetup"));
+    const FakeClient sender(QStringLiteral("/opt/qn/sender"));
+    for (const QString& id : Numbers(1, 6))
+        SendAs(sender.Id(), id);
+    ASSERT_TRUE(quick.WaitForCount(6));
+    late.Serve();
+    const QStringList next = Numbers(7, 5);
+    for (const QString& id : next)
+        SendAs(sender.Id(), id);
+    ASSERT_TRUE(quick.WaitForCount(11));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Ids().endsWith(next.last()); }, kWaitMs))
+        << late.Ids().join(u' ').toStdString();
+    // The sixth may still have been on its way when the pipe came.
+    const QStringList got = late.Ids();
+    EXPECT_EQ(got.mid(got.size() - next.size()), next) << got.join(u' ').toStdString();
+    EXPECT_LE(got.size(), next.size() + 1) << got.join(u' ').toStdString();
 }
 
 // Calls ring in one after the other while a client is frozen: every other client gets each

@@ -41,7 +41,7 @@ void takeReply(TLocalConnection& connection, TExchangeOutcome& outcome)
 
 // One poll for all connections still owing a reply, until each has answered or failed.
 void awaitReplies(std::vector<std::unique_ptr<TLocalConnection>>& connections,
-                  std::vector<TExchangeOutcome>& outcomes, const QDeadlineTimer& deadline)
+                  std::vector<TExchangeOutcome>& outcomes, const QDeadlineTimer& deadline, EUnanswered unanswered)
 {
     std::vector<size_t> owing;
     for (size_t i = 0; i < connections.size(); ++i) {
@@ -60,8 +60,11 @@ void awaitReplies(std::vector<std::unique_ptr<TLocalConnection>>& connections,
             continue;
         if (rc <= 0 || fds.back().revents != 0) {
             const QString text = rc < 0 ? systemError("poll") : QStringLiteral("read timed out");
-            for (size_t i : owing)
+            for (size_t i : owing) {
                 failAt(outcomes[i], EStage::Reply, rc < 0 ? EChannelError::Failed : EChannelError::TimedOut, text);
+                if (rc == 0 && unanswered == EUnanswered::Keep)
+                    outcomes[i].unanswered = std::move(connections[i]);
+            }
             return;
         }
         std::vector<size_t> still;
@@ -163,7 +166,7 @@ void TOpening::awaitOpened()
 } // namespace
 
 std::vector<TExchangeOutcome> ExchangeWithEach(const QStringList& pipeNames, const QByteArray& payload,
-                                               int timeoutMs)
+                                               int timeoutMs, EUnanswered unanswered)
 {
     if (payload.size() > kMaxFrameBytes) {
         std::vector<TExchangeOutcome> outcomes(pipeNames.size());
@@ -177,7 +180,7 @@ std::vector<TExchangeOutcome> ExchangeWithEach(const QStringList& pipeNames, con
         openers().start([opening] { opening->openGroups(); });
     opening->openGroups();
     opening->awaitOpened();
-    awaitReplies(opening->connections, opening->outcomes, opening->deadline);
+    awaitReplies(opening->connections, opening->outcomes, opening->deadline, unanswered);
     return std::move(opening->outcomes);
 }
 

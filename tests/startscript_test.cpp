@@ -19,9 +19,15 @@ void WriteScript(const QString& path, const QByteArray& body)
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// The "cmake --build" calls of a script of the sources, run with stand-ins for cmake, ctest,
-// the package check and the built relauncher.
-QStringList BuildCalls(const QString& script)
+// A script of the sources, run with stand-ins for cmake, ctest, the package check and the
+// built relauncher: its "cmake --build" calls, and what it printed (each cmake call shows
+// there as "[cmake ...]").
+struct ScriptRun {
+    QStringList buildCalls;
+    QString output;
+};
+
+ScriptRun RunScript(const QString& script)
 {
     QTemporaryDir dir;
     const QString stubs = dir.filePath(u"stubs"_qs);
@@ -29,7 +35,7 @@ QStringList BuildCalls(const QString& script)
     const QString log = dir.filePath(u"cmake.log"_qs);
     QDir().mkpath(stubs);
     QDir().mkpath(build + u"/bin"_qs);
-    WriteScript(stubs + u"/cmake"_qs, "echo \"$*\" >> '" + log.toUtf8() + "'\n");
+    WriteScript(stubs + u"/cmake"_qs, "echo \"$*\" >> '" + log.toUtf8() + "'\necho \"[cmake $*]\"\n");
     WriteScript(stubs + u"/ctest"_qs, "exit 0\n");
     WriteScript(stubs + u"/dpkg-query"_qs, "echo 'install ok installed'\n");
     WriteScript(build + u"/bin/relauncher"_qs, "exit 0\n");
@@ -43,26 +49,37 @@ QStringList BuildCalls(const QString& script)
     EXPECT_TRUE(run.waitForFinished(60000)) << script.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
+    ScriptRun result;
+    result.output = QString::fromUtf8(run.readAllStandardOutput());
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList calls;
+        return result;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"--build"_qs))
-            calls << line;
+            result.buildCalls << line;
     }
-    return calls;
+    return result;
 }
 
 TEST(StartScript, BuildsOnlyTheProgramsAndTheTestScriptEverything)
 {
-    const QStringList start = BuildCalls(u"start"_qs);
+    const QStringList start = RunScript(u"start"_qs).buildCalls;
     ASSERT_EQ(start.size(), 1) << start.join(u'\n').toStdString();
     EXPECT_TRUE(start.first().endsWith(u" --target programs"_qs)) << start.first().toStdString();
 
-    const QStringList test = BuildCalls(u"test"_qs);
+    const QStringList test = RunScript(u"test"_qs).buildCalls;
     ASSERT_EQ(test.size(), 1) << test.join(u'\n').toStdString();
     EXPECT_FALSE(test.first().contains(u"--target"_qs)) << test.first().toStdString();
+}
+
+// A new user learns before the long first build that it is coming.
+TEST(StartScript, SaysBeforeBuildingThatTheFirstBuildTakesMinutes)
+{
+    const QString output = RunScript(u"start"_qs).output;
+    const qsizetype note = output.indexOf(u"The first build takes several minutes"_qs);
+    ASSERT_GE(note, 0) << output.toStdString();
+    EXPECT_LT(note, output.indexOf(u"[cmake --build"_qs)) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"QN_JOBS"_qs)) << output.toStdString();
 }
 
 QStringList NinjaLines(const QStringList& tool)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 
 namespace qn {
@@ -26,6 +27,8 @@ namespace {
 
 const QString kReady = QStringLiteral("Die Fritz!Box scheint bereit zu sein.");
 const QString kNotReachable = QStringLiteral("Die Fritz!Box kann nicht angesprochen werden.");
+// What a line edit keeps free on each side of its text inside the frame.
+constexpr int kLineEditTextMargin = 2;
 
 } // namespace
 
@@ -57,7 +60,9 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     m_host->setObjectName(QStringLiteral("DC_HOST"));
     m_msn = new QLineEdit(m_main);
     m_msn->setObjectName(QStringLiteral("DC_MSN"));
-    m_msn->setPlaceholderText(QStringLiteral("Eine Liste von Nummern (MSN) mit Komma getrennt"));
+    const QString msnHint = QStringLiteral("Eine Liste von Nummern (MSN) mit Komma getrennt");
+    m_msn->setPlaceholderText(msnHint);
+    m_msn->setToolTip(msnHint);
     auto* msnLabel = new THtmlLabel(m_main);
     msnLabel->setObjectName(QStringLiteral("LB_DC_ACCPOPPASS"));
     msnLabel->SetAutoSizing(true);
@@ -118,6 +123,12 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     // Back in front of linesetup's main window once a second while open.
     new TFrontKeeper(this);
     ApplyFormSetup(this, 1);
+    // The empty field shows its whole hint, in the font the set-up gave it: the field
+    // (and with it the dialog) grows to the hint's width.
+    const int frame = m_msn->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_msn);
+    const QMargins text = m_msn->textMargins();
+    m_msn->setMinimumWidth(m_msn->fontMetrics().horizontalAdvance(msnHint) + 2 * frame + text.left() + text.right()
+                           + 2 * kLineEditTextMargin + 1);
 
     m_port->setText(QString::number(m_record.Port));
     m_host->setText(m_record.Host);

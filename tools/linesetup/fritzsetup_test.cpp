@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +199,26 @@ TEST(FritzSetup, TestWithARouterThatNeverAnswersShowsTheGreyCoverUntilItGivesUp)
     EXPECT_GE(greyLooks, looks - 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return HasColour(shown(), 100); }, 5000));
     EXPECT_EQ(dialog.size(), dialog.sizeHint().expandedTo(dialog.minimumSize()));
+}
+
+TEST(FritzSetup, TheEmptyNumberFieldShowsItsWholeHint)
+{
+    TFritzSetup dialog({2000, u"127.0.0.1"_qs, false, QString()});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* msn = Edit(dialog, "DC_MSN");
+    const QString hint = u"Eine Liste von Nummern (MSN) mit Komma getrennt"_qs;
+    EXPECT_EQ(msn->placeholderText(), hint);
+    EXPECT_EQ(msn->toolTip(), hint);
+    // Where the field draws its text: inside the frame, two pixels in on each side.
+    QStyleOptionFrame option;
+    option.initFrom(msn);
+    option.lineWidth = msn->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, msn);
+    const QRect contents = msn->style()->subElementRect(QStyle::SE_LineEditContents, &option, msn)
+                               .marginsRemoved(msn->textMargins())
+                               .adjusted(2, 0, -2, 0);
+    EXPECT_GE(contents.width(), msn->fontMetrics().horizontalAdvance(hint))
+        << contents.width() << " of " << msn->width();
 }
 
 TEST(FritzSetup, KeepsItselfInFrontOnceASecond)

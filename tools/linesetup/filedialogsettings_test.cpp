@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +93,43 @@ TEST_F(FileDialog, PatternsMatchRegardlessOfCaseAndAChoiceIsRemembered)
     EXPECT_EQ(ReadFilterIndex(u"Test"_qs, request.filter), 2);
     EXPECT_EQ(ReadStartFolder(u"Test.Folder"_qs, {}), folder);
     EXPECT_EQ(ReadFileDialogSize(u"Test"_qs), QSize(700, 500));
+}
+
+TEST_F(FileDialog, TheListShowsGermanTimesAndItsColumnsWhole)
+{
+    QDir().mkpath(folder + u"Unterordner mit langem Namen"_qs);
+    QFile wav(folder + u"a.wav"_qs);
+    ASSERT_TRUE(wav.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(wav.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+    wav.close();
+    request.filter = u"Alle|*.*"_qs;
+    QPointer<TDDFileDialog> dialog = OpenSaveFileDialog(request, nullptr, {});
+    ASSERT_TRUE(dialog);
+    auto* list = dialog->findChild<QTreeView*>(u"treeView"_qs);
+    ASSERT_NE(list, nullptr);
+    const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows() == 4; }, 5000)) << rows();
+    QStringList dates;
+    for (int row = 0; row < rows(); ++row) {
+        const QModelIndex name = list->model()->index(row, 0, list->rootIndex());
+        if (name.data().toString() == u"a.wav")
+            dates.append(name.siblingAtColumn(3).data().toString());
+    }
+    EXPECT_EQ(dates, QStringList {u"15.12.2026 10:30"_qs});
+    // Size, type ("Verzeichnis") and date are shown whole, with the cell's margins.
+    const auto widest = [&](int column) {
+        int width = 0;
+        for (int row = 0; row < rows(); ++row) {
+            const QString text = list->model()->index(row, column, list->rootIndex()).data().toString();
+            width = std::max(width, list->fontMetrics().horizontalAdvance(text) + 6);
+        }
+        return width;
+    };
+    for (int column = 1; column <= 3; ++column) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->columnWidth(column) >= widest(column); }, 5000))
+            << column << ": " << list->columnWidth(column) << " < " << widest(column);
+    }
+    dialog->reject();
 }
 
 TEST_F(FileDialog, CancellingStoresNoFolderNorFilter)

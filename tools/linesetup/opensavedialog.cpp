@@ -2,6 +2,7 @@
 
 #include "foundation/files/folders.h"
 #include "tools/linesetup/filedialogsettings.h"
+#include "tools/linesetup/filelistcolumns.h"
 #include "tools/linesetup/picturepreview.h"
 #include "uikit/screens/formplacement.h"
 
@@ -17,6 +18,7 @@ TDDFileDialog::TDDFileDialog(const QString& name, QWidget* parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setViewMode(QFileDialog::Detail);
+    ShowReadableFileColumns(this);
 }
 
 void TDDFileDialog::showEvent(QShowEvent* event)

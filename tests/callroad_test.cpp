@@ -29,16 +29,19 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -791,6 +794,86 @@ TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
     EXPECT_EQ(callers, (QStringList {u"0301111"_qs} + numbers));
     for (qsizetype i = 1; i < rows.size(); ++i)
         EXPECT_GT(rows[i].value(u"ID"_qs).toInt(), rows[i - 1].value(u"ID"_qs).toInt());
+}
+
+// datagate stops answering after it connected (stopped, as a hung program is): the router's
+// events still reach the clients at once and every call is announced within about a second,
+// with its number; once datagate answers again the rows are stored, named from the table.
+TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
+{
+    const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
+    CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 3); });
+    test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    StartLinehub({}, QString());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<TStreamStorage, qint64>> timed; // what the client heard, and when
+    client->SetOnMessage([&](const TStreamStorage& data, qint32) {
+        received.push_back(data);
+        timed.emplace_back(data, clock.elapsed());
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 3; }, 60000));
+    qsizetype rings = 0; // until the table names the caller
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::optional<TStreamStorage> notification = Ring("07311000001");
+        ++rings;
+        return notification && !Row(*notification).value(u"ANAME"_qs).toString().isEmpty();
+    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRows().size() == rings; }, 20000));
+
+    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(datagate, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGSTOP), 0);
+    auto resume = qScopeGuard([datagate] { ::kill(static_cast<pid_t>(datagate), SIGCONT); });
+    // When each was heard: the router's event and the notification of the call from a number.
+    const auto heardAt = [&](const QString& number, bool notification) -> std::optional<qint64> {
+        for (const auto& [data, at] : timed) {
+            const bool routerEvent = data.ReadBoolean(value::FritzData)
+                && data.ReadString(value::FritzRemoteNumber) == number;
+            const bool told = IsNotification(data) && data.ReadString(value::CallFrom) == number;
+            if (notification ? told : routerEvent)
+                return at;
+        }
+        return std::nullopt;
+    };
+    // Two calls close together: the second rings while the first waits for its name.
+    const QStringList numbers {u"07311000002"_qs, u"07311000003"_qs};
+    QList<qint64> sent;
+    for (const QString& number : numbers) {
+        sent.append(clock.elapsed());
+        ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + number.toLatin1() + ";98765;SIP0;\r\n"));
+        QTest::qWait(300);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(numbers.begin(), numbers.end(), [&](const QString& n) { return heardAt(n, true).has_value(); });
+    }, 30000));
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(numbers[i].toStdString());
+        const std::optional<qint64> event = heardAt(numbers[i], false);
+        const std::optional<qint64> told = heardAt(numbers[i], true);
+        ASSERT_TRUE(event && told);
+        std::printf("router event after %lld ms, notification after %lld ms\n",
+                    static_cast<long long>(*event - sent[i]), static_cast<long long>(*told - sent[i]));
+        EXPECT_LT(*event - sent[i], 3000);
+        EXPECT_LT(*told - sent[i], 3000);
+    }
+    for (const auto& [data, at] : timed) {
+        if (IsNotification(data) && numbers.contains(data.ReadString(value::CallFrom))) {
+            EXPECT_EQ(Row(data).value(u"ANAME"_qs).toString(), QString()); // the table did not answer
+        }
+    }
+
+    resume.dismiss();
+    ::kill(static_cast<pid_t>(datagate), SIGCONT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRows().size() == rings + 2; }, 60000)) << StoredRows().size();
+    QTest::qWait(1000); // nothing comes twice
+    const QList<QVariantMap> rows = StoredRows().mid(rings);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(u"MSGFROM"_qs).toString(), numbers[0]);
+    EXPECT_EQ(rows[0].value(u"ANAME"_qs).toString(), u"Kunde2\r\n\r\n Ulm"_qs);
+    EXPECT_EQ(rows[1].value(u"MSGFROM"_qs).toString(), numbers[1]);
+    EXPECT_EQ(rows[1].value(u"ANAME"_qs).toString(), u"Kunde3\r\n\r\n Ulm"_qs);
 }
 
 TEST_F(CallRoad, HundredThousandAddressesOnTheOfficeDriveAreReadInPagesAndNameTheirCallers)

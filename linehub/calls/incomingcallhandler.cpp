@@ -65,17 +65,27 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_callerRules(std::move(callerRules))
     , m_store(m_ports, NoteFolder(), NoteFilesRoot(), QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")),
               m_options.keptRetryMs,
-              [this](TPendingCall& call, const QByteArray& note) { return RowOfNote(call, note); })
+              [this](TPendingCall& call, const QByteArray& note) { return RowOfNote(call, note); },
+              [this](TPendingCall& call, TVirtualDataset& row) { NameFromTable(call, row); })
     , m_noteFiles(std::make_unique<TFileStock>())
 {
+    // Searches that hang each hold one; a new call still finds a free one.
+    m_searchThreads.setMaxThreadCount(8);
     // The write and the upload of a note, and those of a call taken up during a name's wait.
     m_filingPool.setMaxThreadCount(4);
     m_filingPool.setExpiryTimeout(-1); // a call wakes a waiting thread instead of starting one
 }
 
-TIncomingCallHandler::TStartedNote::~TStartedNote() = default;
+TIncomingCallHandler::TStartedNote::~TStartedNote()
+{
+    if (done)
+        done();
+}
 
-TIncomingCallHandler::~TIncomingCallHandler() = default;
+TIncomingCallHandler::~TIncomingCallHandler()
+{
+    m_searchThreads.waitForDone();
+}
 
 struct TIncomingCallHandler::TRingingCall {
     QString areaCode;
@@ -112,7 +122,7 @@ std::shared_ptr<TIncomingCallHandler::TRingingCall> TIncomingCallHandler::TakeRi
     // The note does not name the caller: it is composed, written and handed over while the names
     // are sought.
     if (!call->rule || !call->rule->Drops())
-        call->note = StartNote(call->calledSide, call->number, call->account);
+        call->note = StartNote(call->calledSide, call->number, call->areaCode, call->account);
     return call;
 }
 
@@ -127,7 +137,7 @@ void TIncomingCallHandler::HandleIncomingCall(TRingingCall& call)
 
     if (call.rule) {
         if (note)
-            FinishNote(*note, *call.account, calledSide, number, 0, QString(), call.rule->DisplayName());
+            FinishNote(*note, *call.account, calledSide, number, areaCode, {call.rule->DisplayName(), 0, {}, true, false});
         return;
     }
 
@@ -142,31 +152,106 @@ void TIncomingCallHandler::HandleIncomingCall(TRingingCall& call)
         }
     }
 
-    std::optional<TCallerHit> hit = LookupLocal(number);
-    if (!hit && !areaCode.isEmpty() && !number.isEmpty())
-        hit = LookupLocal(QStringLiteral("0") + areaCode + number);
-
-    QString name = hit ? hit->name : QString();
-    if (!hit && !key.isEmpty())
-        name = WaitForPendingName(key);
+    // A table that does not answer in time names the call later, from the store's thread.
+    TCallerNaming naming = AskTable(number, areaCode);
+    const bool found = !naming.adressId.isEmpty(); // only a hit in the table has one
+    if (!found && !key.isEmpty())
+        naming.name = WaitForPendingName(key);
     if (!key.isEmpty())
         m_pendingNames.remove(key); // an answer from now on is dropped
 
     if (note)
-        FinishNote(*note, *call.account, calledSide, number, hit ? hit->mandant : 0,
-                   hit ? QString::number(hit->adressId) : QString(), name);
+        FinishNote(*note, *call.account, calledSide, number, areaCode, naming);
 }
 
-std::optional<TCallerHit> TIncomingCallHandler::LookupLocal(const QString& number)
+std::optional<TCallerHit> TIncomingCallHandler::SearchTable(const QString& number, const QString& areaCode) const
 {
     if (number.isEmpty() || !m_ports.lookupCaller)
         return std::nullopt;
+    std::optional<TCallerHit> hit = m_ports.lookupCaller(number);
+    if (!hit && !areaCode.isEmpty())
+        hit = m_ports.lookupCaller(QStringLiteral("0") + areaCode + number);
+    return hit;
+}
+
+struct TIncomingCallHandler::TWaiter {
+    QEventLoop loop;
+    bool answered = false;
+    void Answer()
+    {
+        answered = true;
+        loop.quit();
+    }
+};
+
+void TIncomingCallHandler::ServeEvents(TWaiter& waiter, int timeoutMs)
+{
+    if (waiter.answered)
+        return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &waiter.loop, [&] {
+        timedOut = true;
+        waiter.loop.quit();
+    });
+    timer.start(qMax(0, timeoutMs));
+    // Other calls and commands are served meanwhile; each waits for its own answer.
+    const int code = waiter.loop.exec();
+    if (!timedOut && !waiter.answered)
+        PostQuit(code); // the application is ending: hand the request on
+}
+
+TIncomingCallHandler::TCallerNaming TIncomingCallHandler::AskTable(const QString& number, const QString& areaCode)
+{
+    if (number.isEmpty() || !m_ports.lookupCaller)
+        return TCallerNaming {};
+    struct TAnswer {
+        TCallerNaming naming;
+        TWaiter* waiter = nullptr;
+    };
+    auto answer = std::make_shared<TAnswer>();
+    m_searchThreads.start([this, answer, number, areaCode] {
+        TCallerNaming naming;
+        try {
+            if (const std::optional<TCallerHit> hit = SearchTable(number, areaCode))
+                naming = {hit->name, hit->mandant, QString::number(hit->adressId), true, false};
+        } catch (const std::exception& e) {
+            qCWarning(lcCall) << "caller table not searched, searched again before the row is stored:" << e.what();
+            naming.fromTable = false;
+        }
+        QMetaObject::invokeMethod(&m_tableAnswers, [answer, naming] {
+            answer->naming = naming;
+            if (answer->waiter)
+                answer->waiter->Answer();
+        }, Qt::QueuedConnection);
+    });
+    TWaiter waiter;
+    answer->waiter = &waiter;
+    ServeEvents(waiter, m_options.tableWaitMs);
+    answer->waiter = nullptr; // a later answer finds nobody waiting
+    if (waiter.answered)
+        return answer->naming;
+    qCInfo(lcCall).noquote() << "caller table did not answer in time, call announced with its number:" << number;
+    return {{}, 0, {}, false, true};
+}
+
+void TIncomingCallHandler::NameFromTable(TPendingCall& call, TVirtualDataset& row) const
+{
+    // Found or not, the table's word is final. One that does not answer is asked again at the
+    // next try, unless the row is stored before it answers (the connector took it, so the
+    // table's failure is its own).
     try {
-        return m_ports.lookupCaller(number);
+        if (const std::optional<TCallerHit> hit = SearchTable(call.caller, call.areaCode)) {
+            call.name = hit->name;
+            call.mandant = hit->mandant;
+            call.adressId = QString::number(hit->adressId);
+        }
+        call.named = true;
+        CompleteRow(row, call.mandant, call.adressId, call.name);
     } catch (const std::exception& e) {
-        // Without the table the call is still filed, only without a name from it.
-        qCWarning(lcCall) << "caller table not searched:" << e.what();
-        return std::nullopt;
+        qCWarning(lcCall).noquote() << "caller table not searched for a waiting call: caller" << call.caller << "-"
+                                    << e.what();
     }
 }
 
@@ -178,40 +263,28 @@ void TIncomingCallHandler::TakeLookupResult(const TStreamStorage& result)
         return;
     const QString name = result.ReadString(QStringLiteral("CallerName"));
     *pending = name.isEmpty() ? QStringLiteral("Unbekannt") : name;
-    if (QEventLoop* waiter = m_waiters.value(key))
-        waiter->quit();
+    if (TWaiter* waiter = m_waiters.value(key))
+        waiter->Answer();
 }
 
 QString TIncomingCallHandler::WaitForPendingName(const QString& key)
 {
     if (!m_pendingNames.value(key).isEmpty())
         return m_pendingNames.value(key);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    timer.start(qMax(0, m_options.nameWaitMs));
-    m_waiters.insert(key, &loop);
-    // Other calls and commands are served meanwhile; each waits for its own key.
-    const int code = loop.exec();
+    TWaiter waiter;
+    m_waiters.insert(key, &waiter);
+    ServeEvents(waiter, m_options.nameWaitMs);
     m_waiters.remove(key);
-    const QString name = m_pendingNames.value(key);
-    if (!timedOut && name.isEmpty())
-        PostQuit(code); // the application is ending: hand the request on
-    return name;
+    return m_pendingNames.value(key);
 }
 
 void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString& number,
                                         const std::optional<TACC>& account, qint32 mandant,
                                         const QString& adressId, const QString& callerName)
 {
-    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, account)) {
+    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, QString(), account)) {
         ReadyRow(*note);
-        FinishNote(*note, *account, calledSide, number, mandant, adressId, callerName);
+        FinishNote(*note, *account, calledSide, number, QString(), {callerName, mandant, adressId, true, false});
     }
 }
 
@@ -222,6 +295,7 @@ QString TIncomingCallHandler::NoteFolder() const
 
 std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartNote(const QString& calledSide,
                                                                                     const QString& number,
+                                                                                    const QString& areaCode,
                                                                                     const std::optional<TACC>& account)
 {
     if (!account)
@@ -240,7 +314,9 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     // The call waits on disk from its note on: a crash before its row loses nothing.
     if (Stores()) {
         note->pendingKey = TPendingCalls::NewKey();
-        if (const QString error = m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, false, {}, 0, {}});
+        m_store.Expect(note->pendingKey);
+        note->done = [this, key = note->pendingKey] { m_store.Abandon(key); };
+        if (const QString error = m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, areaCode, false, {}, 0, {}});
             !error.isEmpty())
             qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
     }
@@ -275,8 +351,7 @@ void TIncomingCallHandler::CompleteRow(TVirtualDataset& row, qint32 mandant, con
 }
 
 void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide,
-                                      const QString& number, qint32 mandant, const QString& adressId,
-                                      const QString& callerName)
+                                      const QString& number, const QString& areaCode, const TCallerNaming& naming)
 {
     TVirtualDataset& row = *note.table;
     TFilePath path;
@@ -288,18 +363,22 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
             m_store.Forget(note.pendingKey); // no note, nothing to store
         return;
     }
-    CompleteRow(row, mandant, adressId, callerName);
+    CompleteRow(row, naming.mandant, naming.adressId, naming.name);
     const QByteArray unstored = RowStream(row);
 
     if (Stores()) {
         // The name is the call's now: a row made again from the note gets it too.
-        const std::shared_future<void> firstTry = m_store.Keep(
-            {note.pendingKey, path.FILEDATAPATH, path.FileName, number, true, callerName, mandant, adressId},
-            note.filing, note.table);
+        const std::shared_future<void> firstTry =
+            m_store.Keep({note.pendingKey, path.FILEDATAPATH, path.FileName, number, areaCode, naming.fromTable,
+                          naming.name, naming.mandant, naming.adressId},
+                         note.filing, note.table);
         // File and row are stored before anyone hears of the call, so that a client refreshing
-        // its journal finds it; but a connector that hangs holds the notification back only a moment.
-        const bool tried = firstTry.wait_for(std::chrono::milliseconds(qMax(0, m_options.notifyWaitMs)))
-            == std::future_status::ready;
+        // its journal finds it; but a connector that hangs holds the notification back only a
+        // moment, and one whose table gave no answer just now (or a row held behind an earlier
+        // call) not at all.
+        const bool waits = !naming.tableSilent && !m_store.Held(note.pendingKey);
+        const int storeWaitMs = waits ? qMax(0, m_options.notifyWaitMs) : 0;
+        const bool tried = firstTry.wait_for(std::chrono::milliseconds(storeWaitMs)) == std::future_status::ready;
         const QByteArray told = tried ? RowStream(row) : unstored;
         Broadcast(told, row.FieldDefs(), account, calledSide, number);
         SendToPipeHost(told);
@@ -317,15 +396,7 @@ std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TPendingCall& c
     const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
     TCallerEMLFiler filer(NoteFolder(), *table, clock);
     filer.AddRow(filer.ReadNote(note), {call.fileDataPath, call.fileName}, {}, {});
-    if (!call.named) {
-        // Ended before its name: the table's, when it has one by now, else the number alone.
-        if (const std::optional<TCallerHit> hit = LookupLocal(call.caller)) {
-            call.name = hit->name;
-            call.mandant = hit->mandant;
-            call.adressId = QString::number(hit->adressId);
-        }
-        call.named = true;
-    }
+    // A call not named from the table yet is named on the store's thread, before its row goes.
     CompleteRow(*table, call.mandant, call.adressId, call.name);
     return table;
 }

@@ -17,8 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QEventLoop;
-
 namespace qn {
 
 class IClientBroadcaster;
@@ -37,6 +35,7 @@ struct TIncomingCallOptions {
     QString user;
     int keptRetryMs = 2000;      // how often rows not yet stored are tried again
     int notifyWaitMs = 1000;     // how long the notification waits for the row's store
+    int tableWaitMs = 800;       // how long a call waits for the caller table's answer
 };
 
 // The road of one incoming call, from either line: caller rules, the names from the local
@@ -49,6 +48,10 @@ struct TIncomingCallOptions {
 // answers again, after a restart too. Waiting rows go out in the order of their calls, each
 // once (a row sent again is matched by its note's uid), on a thread of their own, and a new
 // call's row waits behind them. The notification waits for the store only a moment.
+//
+// The caller table is searched on threads of its own while this thread serves its events: a
+// call whose search does not answer in time is announced with its number (and the online name)
+// and stays unnamed; its row is named by a search on the store's thread before it is stored.
 class TIncomingCallHandler {
 public:
     using TAccountSource = std::function<std::optional<TACC>()>;
@@ -79,6 +82,15 @@ public:
     // nobody waits for any more are dropped.
     void TakeLookupResult(const TStreamStorage& result);
 
+    // What names a caller.
+    struct TCallerNaming {
+        QString name;
+        qint32 mandant = 0;
+        QString adressId;
+        bool fromTable = true;     // the table was searched; else it is searched before the row is stored
+        bool tableSilent = false;  // it gave no answer in time: the store is not waited for either
+    };
+
     // Files the note and announces it; nothing without an account.
     void FileCallNote(const QString& calledSide, const QString& number, const std::optional<TACC>& account,
                       qint32 mandant, const QString& adressId, const QString& callerName);
@@ -89,7 +101,11 @@ public:
     void TakeUpLeftCalls() { m_store.TakeUpLeftCalls(); }
     // Stores the kept rows in order on this thread; true when none is left. At shutdown,
     // while the data connector is still there, it is the last try.
-    bool StoreKeptRows() { return m_store.StoreKeptRows(); }
+    bool StoreKeptRows()
+    {
+        m_searchThreads.waitForDone(); // they use the connector, which goes after this
+        return m_store.StoreKeptRows();
+    }
     int KeptRows() const { return m_store.KeptRows(); }
 
 private:
@@ -103,22 +119,31 @@ private:
         TSmartEmailheader header; // read from the note for its row
         std::shared_ptr<TCallNoteFiling> filing;
         QString pendingKey; // its call waits on disk under it
+        std::function<void()> done; // run as it goes
         ~TStartedNote();
     };
     // Composes the note and starts its file work; none without an account. Serves no events.
     std::unique_ptr<TStartedNote> StartNote(const QString& calledSide, const QString& number,
-                                            const std::optional<TACC>& account);
+                                            const QString& areaCode, const std::optional<TACC>& account);
     // Opens the table for the note's row and reads the note for it, while the pool files the note.
     void ReadyRow(TStartedNote& note);
     QString NoteFolder() const;
     // Adds the row once the note is written, stores it once the upload has ended, then announces it.
     // Store and notification go out from the thread that ends the upload.
     void FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide, const QString& number,
-                    qint32 mandant, const QString& adressId, const QString& callerName);
+                    const QString& areaCode, const TCallerNaming& naming);
 
+    // Serves the thread's events until the waiter is answered or the time is up; an end of the
+    // application that comes meanwhile is handed on.
+    struct TWaiter;
+    static void ServeEvents(TWaiter& waiter, int timeoutMs);
     // Serves the thread's events until the name is there or the time is up.
     QString WaitForPendingName(const QString& key);
-    std::optional<TCallerHit> LookupLocal(const QString& number);
+    // The caller's name from the table: the number, else "0" + area code + number. Any thread;
+    // raises when the table did not answer.
+    std::optional<TCallerHit> SearchTable(const QString& number, const QString& areaCode) const;
+    // The same on a search thread, waited for a moment.
+    TCallerNaming AskTable(const QString& number, const QString& areaCode);
     // storable: the table is the connector's, not one in memory standing in for it.
     std::shared_ptr<TVirtualDataset> OpenMessageTable(bool& storable);
     // The row's own values, and the note's uid by which the connector knows a row sent again.
@@ -127,8 +152,11 @@ private:
                    const QString& calledSide, const QString& number);
     void SendToPipeHost(const QByteArray& row);
 
-    // A waiting call's row, made again from its note; an unnamed call gets the table's name.
+    // A waiting call's row, made again from its note, with what is known of its name.
     std::shared_ptr<TVirtualDataset> RowOfNote(TPendingCall& call, const QByteArray& note);
+    // On the store's thread, before the row of a call not named from the table yet is stored:
+    // the table is searched now and the row completed; left unnamed when the table did not answer.
+    void NameFromTable(TPendingCall& call, TVirtualDataset& row) const;
     bool Stores() const { return m_store.Stores(); }
 
     IClientBroadcaster& m_clients;
@@ -137,8 +165,10 @@ private:
     TAccountSource m_currentAccount;
     TRulesSource m_callerRules;
     QHash<QString, QString> m_pendingNames; // only keys of calls that still wait
-    QHash<QString, QEventLoop*> m_waiters;
+    QHash<QString, TWaiter*> m_waiters;
     TWaitingCallStore m_store;
+    QObject m_tableAnswers;      // a search's answer comes back to this thread through it
+    QThreadPool m_searchThreads; // StoreKeptRows waits for them, before the connector goes
     std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first
 };

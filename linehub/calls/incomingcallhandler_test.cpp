@@ -81,7 +81,7 @@ protected:
     {
         if (!handler) {
             TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20,
-                                          notifyWaitMs};
+                                          notifyWaitMs, tableWaitMs};
             handler = std::make_unique<TIncomingCallHandler>(
                 clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
         }
@@ -134,7 +134,7 @@ protected:
     std::optional<TACC> currentAccount;
     QStringList rules;
     QHash<QString, QString> table;
-    bool tableFails = false;
+    std::atomic<bool> tableFails {false}; // read on the search and store threads
     QStringList searched;
     QStringList online;
     int onlineAnswerMs = -1;
@@ -142,6 +142,7 @@ protected:
     qint32 lastUid = 0;
     int nameWaitMs = 100;
     int notifyWaitMs = 1000;
+    int tableWaitMs = 10000;
     QString uploadError;
     QString storeError;
     QByteArray uploaded;
@@ -478,6 +479,7 @@ struct KeptRowsTest : IncomingCallTest {
             if (!storeError.isEmpty())
                 return storeError;
             stored.append(row.FieldByName(u"MSGFROM"_qs).AsString());
+            storedNames.append(row.FieldByName(u"ANAME"_qs).AsString());
             if (onStore)
                 std::exchange(onStore, {})();
             return QString();
@@ -496,6 +498,7 @@ struct KeptRowsTest : IncomingCallTest {
     }
 
     QStringList stored;
+    QStringList storedNames;
     QStringList uploads;
     std::function<void()> onStore;
     std::function<void()> holdStore; // runs on the store's thread
@@ -578,6 +581,58 @@ TEST_F(KeptRowsTest, NoteThatDidNotReachTheServerKeepsItsRowBackUntilItDoes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
     EXPECT_EQ(uploads.size(), 1);
     EXPECT_EQ(stored, QStringList {u"0301"_qs});
+}
+
+// The caller table hangs (its connector stopped): the call is announced with its number while
+// this thread serves its events, and its row waits for the name until the table answers.
+TEST_F(KeptRowsTest, TableThatHangsHoldsTheCallBackOnlyAMomentAndItsRowGetsTheNameOnceItAnswers)
+{
+    tableWaitMs = 200;
+    table.insert(u"0301"_qs, u"Anna Nord"_qs);
+    test::TGate tableHangs;
+    ports.lookupCaller = [this, &tableHangs](const QString& number) -> std::optional<TCallerHit> {
+        tableHangs.Pass();
+        if (table.contains(number))
+            return TCallerHit {table.value(number), 42, 7};
+        return std::nullopt;
+    };
+    bool served = false; // as a router line that comes meanwhile
+    QTimer::singleShot(20, [&served] { served = true; });
+    Call(u"0301"_qs);
+    EXPECT_TRUE(served);
+    ASSERT_EQ(clients.messages.size(), 1u);
+    EXPECT_EQ(clients.messages.back().Value(value::CallFrom).toString(), u"0301"_qs);
+    EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), QString());
+    EXPECT_TRUE(stored.isEmpty());
+
+    tableHangs.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(stored, QStringList {u"0301"_qs});
+    EXPECT_EQ(storedNames, QStringList {u"Anna Nord"_qs});
+    EXPECT_EQ(clients.messages.size(), 1u);
+}
+
+// A call an earlier run left waiting before its name was sought, taken up while the connector
+// is away: its name is sought once the table answers, before its row is stored.
+TEST_F(KeptRowsTest, CallRemadeAfterARestartIsNamedOnceTheTableAnswers)
+{
+    table.insert(u"5678"_qs, u"Anna Nord"_qs);
+    table.insert(u"07115555"_qs, u"Büro Süd"_qs);
+    // Rung, filed, and never handled: linehub ended before.
+    Handler().TakeRing({}, u"5678"_qs, account, u"0711 5555"_qs).reset();
+    Handler().TakeRing(u"711"_qs, u"5555"_qs, account, u"0711 5555"_qs).reset();
+    handler.reset();
+
+    ConnectorGone(true);
+    tableFails = true;
+    Handler().TakeUpLeftCalls();
+    QTest::qWait(100); // several tries while it is away
+    EXPECT_EQ(Handler().KeptRows(), 2);
+    ConnectorGone(false);
+    tableFails = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(stored, (QStringList {u"5678"_qs, u"5555"_qs}));
+    EXPECT_EQ(storedNames, (QStringList {u"Anna Nord"_qs, u"Büro Süd"_qs}));
 }
 
 } // namespace

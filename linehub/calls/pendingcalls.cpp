@@ -43,6 +43,7 @@ QString TPendingCalls::Write(const TPendingCall& call) const
     const QJsonObject object {{QStringLiteral("FILEDATAPATH"), call.fileDataPath},
                               {QStringLiteral("FileName"), call.fileName},
                               {QStringLiteral("Caller"), call.caller},
+                              {QStringLiteral("AreaCode"), call.areaCode},
                               {QStringLiteral("Named"), call.named},
                               {QStringLiteral("ANAME"), call.name},
                               {QStringLiteral("MANDANT"), call.mandant},
@@ -75,6 +76,7 @@ QList<TPendingCall> TPendingCalls::Load() const
         call.fileDataPath = object.value(QStringLiteral("FILEDATAPATH")).toString();
         call.fileName = object.value(QStringLiteral("FileName")).toString();
         call.caller = object.value(QStringLiteral("Caller")).toString();
+        call.areaCode = object.value(QStringLiteral("AreaCode")).toString();
         call.named = object.value(QStringLiteral("Named")).toBool();
         call.name = object.value(QStringLiteral("ANAME")).toString();
         call.mandant = object.value(QStringLiteral("MANDANT")).toInt();

@@ -11,8 +11,9 @@ struct TPendingCall {
     QString fileDataPath; // the note's place below the note folders
     QString fileName;
     QString caller;
-    bool named = false;   // the call got as far as its name: the three values below are its own
-    QString name;
+    QString areaCode;     // of the line it came on; the table is searched with it too
+    bool named = false;   // the caller table was searched: the three values below are final
+    QString name;         // else what is known so far (the online name, or none)
     qint32 mandant = 0;
     QString adressId;
 };

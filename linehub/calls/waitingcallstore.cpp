@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace qn {
 
 Q_LOGGING_CATEGORY(lcStore, "qn.linehub.call")
@@ -27,12 +29,13 @@ struct TWaitingCallStore::TKeptCall {
 };
 
 TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot,
-                                     QString waitingFolder, int retryMs, TRowMaker makeRow)
+                                     QString waitingFolder, int retryMs, TRowMaker makeRow, TNamer nameCall)
     : m_ports(ports)
     , m_noteFolder(std::move(noteFolder))
     , m_remoteFilesRoot(std::move(remoteFilesRoot))
     , m_waiting(std::move(waitingFolder))
     , m_makeRow(std::move(makeRow))
+    , m_nameCall(std::move(nameCall))
 {
     m_retry.setInterval(qMax(1, retryMs));
     m_retry.setSingleShot(true);
@@ -67,9 +70,19 @@ std::shared_future<void> TWaitingCallStore::Keep(const TPendingCall& pending, st
     call->filing = std::move(filing);
     call->table = std::move(table);
     std::shared_future<void> firstTry = call->firstTry;
-    m_kept.push_back(std::move(call));
+    m_expected.erase(pending.key);
+    // In the order of the rings: a call handled inside an earlier one's wait goes before it.
+    const auto place = std::upper_bound(m_kept.begin(), m_kept.end(), pending.key,
+                                        [](const QString& key, const auto& kept) { return key < kept->pending.key; });
+    m_kept.insert(place, std::move(call));
     StartStorePass();
     return firstTry;
+}
+
+void TWaitingCallStore::Abandon(const QString& key)
+{
+    if (m_expected.erase(key) != 0)
+        ArrangeRetry(); // calls held behind it go with the next try
 }
 
 void TWaitingCallStore::TakeUpLeftCalls()
@@ -98,6 +111,8 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
     TKeptCalls calls;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         TKeptCall& call = **it;
+        if (Held(call.pending.key))
+            break;
         if (!call.table) {
             try {
                 call.table = RowOfNote(call);
@@ -232,6 +247,8 @@ bool TWaitingCallStore::StoreCall(TKeptCall& call)
     }
     if (!call.table)
         return keep("call row not made from its note,", QStringLiteral("Nachrichtentabelle nicht geöffnet"));
+    if (!call.pending.named && m_nameCall)
+        m_nameCall(call.pending, *call.table);
     const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
     if (!error.isEmpty())
         return keep("call row not stored,", error);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace qn {
@@ -27,11 +28,14 @@ class TWaitingCallStore {
 public:
     // Makes a call's row from its note on the road's thread; may fill in the call's name.
     using TRowMaker = std::function<std::shared_ptr<TVirtualDataset>(TPendingCall& call, const QByteArray& note)>;
+    // Names a call not named from the table yet and completes its row, on the store's thread
+    // before the row goes; leaves it unnamed when the table does not answer.
+    using TNamer = std::function<void(TPendingCall& call, TVirtualDataset& row)>;
 
     // The ports outlive the store. Notes lie below the note folder; remote roots below the
     // remote files root.
     TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot, QString waitingFolder,
-                      int retryMs, TRowMaker makeRow);
+                      int retryMs, TRowMaker makeRow, TNamer nameCall);
     // Names every call still waiting: none goes without a word.
     ~TWaitingCallStore();
 
@@ -39,6 +43,14 @@ public:
     // Keeps a call on disk until its row is stored; empty when written, else why not.
     QString Write(const TPendingCall& call) const { return m_waiting.Write(call); }
     void Forget(const QString& key) const { m_waiting.Remove(key); }
+
+    // A call rung whose row is to come: calls kept after it (handled inside its wait) are
+    // stored only behind it, so rows keep the order of the rings.
+    void Expect(const QString& key) { m_expected.insert(key); }
+    // It will not come (its note failed, or it was never handled).
+    void Abandon(const QString& key);
+    // Whether the call waits behind an earlier one still to come.
+    bool Held(const QString& key) const { return !m_expected.empty() && key > *m_expected.begin(); }
 
     // Takes up a call whose note is filed, with the upload made while filing and its row
     // ready to go, and starts storing it; set once it was tried the first time.
@@ -72,6 +84,8 @@ private:
     QString m_remoteFilesRoot;
     TPendingCalls m_waiting;
     TRowMaker m_makeRow;
+    TNamer m_nameCall;
+    std::set<QString> m_expected; // keys sort in the order of the calls
     std::deque<std::shared_ptr<TKeptCall>> m_kept; // this thread's; a pass works on its own copy
     bool m_passRunning = false;
     bool m_passAgain = false; // a call came while a pass ran

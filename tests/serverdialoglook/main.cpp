@@ -62,7 +62,7 @@ QWidget* MakeProgramWindow()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    SetApplicationTitle(QStringLiteral("QN-Tapi"));
+    qn::SetApplicationTitle(QStringLiteral("QN-Tapi"));
     qn::TGuiStartupOptions options;
     options.carryMarker = false;
     qn::TGuiStartup startup(options);

@@ -31,6 +31,8 @@ namespace {
 
 TIO* instance = nullptr;
 
+constexpr int kHelloWatchMs = 100;
+
 // "HOST=x;PORT=y" into its values.
 QString connValue(const QString& connData, const QString& name)
 {
@@ -94,13 +96,18 @@ TIO::TIO(TIOOptions options)
     });
     m_keepAlive.setInterval(m_options.keepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &TIO::KeepAlive);
+    m_helloWatch.setInterval(kHelloWatchMs);
+    connect(&m_helloWatch, &QTimer::timeout, this, &TIO::WatchHello);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &TIO::StopTrying);
 }
 
 TIO::~TIO()
 {
-    m_keepAlive.stop();
-    if (m_ready)
-        SendStopConnector();
+    StopTrying();
+    // One that does not take its stop hangs: it would hold this session's pipes for good.
+    if (m_ready && !SendStopConnector())
+        ProcessLauncher::terminate(m_datagate);
     m_statusServer.Stop();
     m_pool->WaitForAll(5000);
     m_pool.reset();
@@ -151,6 +158,8 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
 {
     if (m_ready)
         return true;
+    if (IsStarting())
+        return false;
     m_folder = folder;
     m_extraFolders = extraFolders;
     m_programPath = FindProgram(folder, extraFolders);
@@ -174,26 +183,55 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
     const bool startable = QFileInfo(m_programPath).isAbsolute() && QFileInfo::exists(m_programPath);
     m_datagatePid = startable ? m_options.startProcess(m_programPath, {kStartToken, m_sessionId}) : 0;
     m_datagate = ProcessLauncher::identify(m_datagatePid);
+    // Keeping trying, nothing waits: the lines and the hub are served meanwhile, and the
+    // hello makes the connection when it comes.
+    if (m_options.keepTrying && m_datagatePid != 0) {
+        m_helloDeadline.setRemainingTime(m_options.readyTimeoutMs);
+        m_helloWatch.start();
+        return false;
+    }
     // A start that failed or a datagate that ended before its hello fails at once.
     const QDeadlineTimer deadline(m_options.readyTimeoutMs);
     while (m_datagatePid != 0 && !m_ready && !deadline.hasExpired() && ProcessLauncher::isRunning(m_datagatePid))
         PumpMessagesFor(qMin<qint64>(20, qMax<qint64>(1, deadline.remainingTime())));
     QCoreApplication::sendPostedEvents(m_utilWindow.get());
     if (!m_ready) {
-        WarnOnce(QStringLiteral("datagate did not start: ") + m_programPath
-                 + (startable ? QString() : QStringLiteral(" (missing)")));
-        // One that runs without its hello would hold this session's pipes against the next.
-        if (m_datagatePid != 0 && ProcessLauncher::isRunning(m_datagatePid))
-            ProcessLauncher::end(m_datagatePid);
-        m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
-        // Kept trying: the keep-alive starts the next one.
-        if (m_options.keepTrying && m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
-            m_keepAlive.start();
+        HelloMissing(startable);
         return false;
     }
     if (m_options.keepAliveMs > 0)
         m_keepAlive.start();
     return true;
+}
+
+void TIO::HelloMissing(bool startable)
+{
+    WarnOnce(QStringLiteral("datagate did not start: ") + m_programPath
+             + (startable ? QString() : QStringLiteral(" (missing)")));
+    // One that runs without its hello would hold this session's pipes against the next.
+    ProcessLauncher::terminate(m_datagate);
+    m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
+    // Kept trying: the keep-alive starts the next one.
+    if (m_options.keepTrying && m_options.keepAliveMs > 0 && !m_keepAlive.isActive() && !m_ending)
+        m_keepAlive.start();
+}
+
+void TIO::WatchHello()
+{
+    if (DatagateRuns() && !m_helloDeadline.hasExpired())
+        return;
+    m_helloWatch.stop();
+    HelloMissing(true);
+}
+
+void TIO::StopTrying()
+{
+    m_ending = true;
+    m_keepAlive.stop();
+    if (IsStarting()) {
+        m_helloWatch.stop();
+        ProcessLauncher::terminate(m_datagate); // it said nothing: there is nothing to finish
+    }
 }
 
 bool TIO::Reconnect()
@@ -254,12 +292,13 @@ bool TIO::SendControlRequest(IMessageData& message, IMessageData& reply, qint32 
     return client.AnswerValid();
 }
 
-void TIO::SendStopConnector()
+bool TIO::SendStopConnector()
 {
     IMessageData message, reply;
     message.Data().WriteInteger(value::Command, command::Stop);
-    SendControlRequest(message, reply, 0, m_options.controlTimeoutMs);
+    const bool answered = SendControlRequest(message, reply, 0, m_options.controlTimeoutMs);
     m_ready = false;
+    return answered;
 }
 
 void TIO::SendDisconnectCommand()
@@ -305,6 +344,7 @@ void TIO::HandleControlReply(const TStreamStorage& store)
             if (std::exchange(m_outageWarned, false))
                 qCInfo(lcIO) << "datagate connected again:" << m_programPath;
             TLastError::Instance().Clear();
+            m_keepAliveMisses = 0;
             m_connHost = connValue(info.ConnData, QStringLiteral("HOST"));
             if (m_connHost.isEmpty())
                 m_connHost = QStringLiteral("localhost");
@@ -319,8 +359,18 @@ void TIO::HandleControlReply(const TStreamStorage& store)
         break;
     }
     case command::Hello:
+        // Keeping trying, a hello counts only while one is awaited: one that comes after its
+        // datagate was given up would leave the connection ready and never connected.
+        if (m_options.keepTrying && !IsStarting())
+            break;
         SetState(csReady);
         m_ready = true;
+        if (IsStarting()) { // the start did not wait for it
+            m_helloWatch.stop();
+            if (m_options.keepAliveMs > 0 && !m_ending)
+                m_keepAlive.start();
+            SendConnect();
+        }
         break;
     case command::ConnectionLost:
         SetState(info.TCPIPError == 1 ? csSearching : csInterrupted);
@@ -449,7 +499,7 @@ void TIO::DropDatagate(const QString& reason)
     if (DatagateRuns() && ProcessLauncher::terminate(m_datagate))
         ProcessLauncher::waitForExit(m_datagate.pid, m_options.controlTimeoutMs);
     m_ready = false;
-    if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive())
+    if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive() && !m_ending)
         m_keepAlive.start();
 }
 
@@ -464,32 +514,53 @@ bool TIO::CheckStatusService()
 
 void TIO::KeepAlive()
 {
-    if (QCoreApplication::closingDown())
+    if (QCoreApplication::closingDown() || m_ending || IsStarting())
         return;
     if (!m_ready && (m_state == csInterrupted || m_options.keepTrying)) {
         Reconnect();
         return;
     }
-    if (!IsConnected())
+    // One at a time: a hung datagate is told by keep-alives in a row left unanswered.
+    if (!IsConnected() || m_keepAlivePending)
         return;
+    m_keepAlivePending = true;
     TLoader loader(*this);
     FillStatusRequest(loader, m_identity);
     loader.PostRequest(false, true);
 }
 
-void TIO::HandleAsyncResult(const IValueList& result)
+void TIO::KeepAliveMissed()
 {
-    if (!result.Boolean(QStringLiteral("Answered"))) {
-        // Only the keep-alive cares: its datagate is gone. One that still runs was only slow to
-        // answer and stays the session's (a second one would not start beside it).
-        if (result.Boolean(QStringLiteral("KeepAlive")) && IsConnected() && !DatagateRuns()) {
-            WarnOnce(QStringLiteral("datagate gone: ") + m_programPath);
-            m_ready = false;
-            SetState(csInterrupted);
-            NotifyProgress(1);
-        }
+    if (!DatagateRuns()) {
+        WarnOnce(QStringLiteral("datagate gone: ") + m_programPath);
+        m_ready = false;
+        SetState(csInterrupted);
+        NotifyProgress(1);
         return;
     }
+    // One that still runs may only have been slow. Keeping trying, one that stays silent hangs:
+    // it is ended and replaced as one that is gone (a second one would not start beside it).
+    if (!m_options.keepTrying || ++m_keepAliveMisses < m_options.keepAliveMisses)
+        return;
+    m_keepAliveMisses = 0;
+    WarnOnce(QStringLiteral("datagate does not answer: ") + m_programPath);
+    SetState(csInterrupted);
+    DropDatagate(QStringLiteral("keine Antwort"));
+}
+
+void TIO::HandleAsyncResult(const IValueList& result)
+{
+    const bool keepAlive = result.Boolean(QStringLiteral("KeepAlive"));
+    if (keepAlive)
+        m_keepAlivePending = false;
+    if (!result.Boolean(QStringLiteral("Answered"))) {
+        // Only the keep-alive cares.
+        if (keepAlive && IsConnected())
+            KeepAliveMissed();
+        return;
+    }
+    if (keepAlive)
+        m_keepAliveMisses = 0;
     IMessageData answer;
     answer.FromBytes(result.Object<QByteArray>(QStringLiteral("Response.str")));
     TServiceStreamStorage container;

@@ -6,6 +6,7 @@
 #include "ipc/taskpool.h"
 #include "platform/processes/processlauncher.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -39,8 +40,12 @@ struct TIOOptions {
     // A program without a window (linehub) keeps running without its datagate: a datagate that
     // cannot start, does not answer its connect or whose connection fails is ended and started
     // again at the keep-alive's pace, instead of ending the program; a refused access is
-    // reported and the program goes on.
+    // reported and the program goes on. Nothing waits for the hello then: the connection is
+    // made when it comes.
     bool keepTrying = false;
+    // Keeping trying: keep-alives in a row that a running datagate leaves unanswered before it
+    // counts as hung and is ended and replaced.
+    int keepAliveMisses = 2;
 };
 
 // The command line after the program path: a quoted path, or one up to the first blank, and
@@ -75,7 +80,8 @@ public:
     // Finds datagate (the given folder, the program folder, then the extra folders), starts
     // it for this session and waits for its hello. False with LastOpenError() = path +
     // " nicht gefunden!" when it cannot be started, ends before its hello, or is silent
-    // for the whole wait. Does nothing once ready.
+    // for the whole wait. Does nothing once ready. Keeping trying, it is false at once while
+    // the started datagate has not said its hello yet (IsStarting).
     bool Open(bool remote, const QString& host, const QString& folder, const QStringList& extraFolders,
               const QString& passPhrase, const QString& port);
     QString LastOpenError() const { return m_lastOpenError; }
@@ -86,7 +92,8 @@ public:
     void SetIdentity(const TIdentity& identity); // stores it and connects
     void SendConnect();
     bool SendControlRequest(IMessageData& message, IMessageData& reply, qint32 number, int timeoutMs);
-    void SendStopConnector();
+    // True when datagate answered.
+    bool SendStopConnector();
     void SendDisconnectCommand();
     void HandleControlReply(const TStreamStorage& store);
 
@@ -95,6 +102,8 @@ public:
     QString StateText(int state) const;
     bool IsConnected() const { return m_state == csConnected || m_state == csReconnected; }
     bool IsReady() const { return m_ready; }
+    // A datagate was started and its hello is awaited without a wait (keeping trying).
+    bool IsStarting() const { return m_helloWatch.isActive(); }
     qint64 DatagatePid() const { return m_datagatePid; }
 
     // The status request answered without error and without refusal.
@@ -154,6 +163,13 @@ private:
     void DropDatagate(const QString& reason);
     // One warning per outage, not one per try.
     void WarnOnce(const QString& text);
+    // No hello in time: the datagate is ended, and when keeping trying started again later.
+    void HelloMissing(bool startable);
+    // One look while the hello is awaited without a wait.
+    void WatchHello();
+    void KeepAliveMissed();
+    // The program ends: nothing starts a datagate any more.
+    void StopTrying();
 
     TIOOptions m_options;
     QString m_sessionId;
@@ -161,6 +177,11 @@ private:
     TIPCServer m_statusServer;
     std::unique_ptr<TTaskPool> m_pool;
     QTimer m_keepAlive;
+    QTimer m_helloWatch;
+    QDeadlineTimer m_helloDeadline;
+    bool m_keepAlivePending = false;
+    int m_keepAliveMisses = 0;
+    bool m_ending = false;
 
     mutable std::mutex m_lock; // request counter and mode decision
     qint32 m_requestCounter = 0;

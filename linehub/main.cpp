@@ -46,6 +46,9 @@ TServerOptions Options()
     options.startNotifier = qEnvironmentVariable("QN_START_NOTIFIER") != u"0";
     // Tests of a datagate that goes away let linehub notice it sooner.
     options.dataConnection.keepAliveMs = EnvironmentMs("QN_DATA_KEEPALIVE_MS", options.dataConnection.keepAliveMs);
+    // Tests of a datagate that never says its hello end it sooner.
+    options.dataConnection.readyTimeoutMs =
+        EnvironmentMs("QN_DATA_HELLO_WAIT_MS", options.dataConnection.readyTimeoutMs);
     // Tests that drop their fake router shorten the first wait before reconnecting.
     bool ok = false;
     const int retryMs = qEnvironmentVariableIntValue("QN_ROUTER_RETRY_MS", &ok);

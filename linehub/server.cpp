@@ -135,7 +135,12 @@ bool TServer::Start()
         m_io = std::make_unique<TIO>(m_options.dataConnection);
         // No window to show the connection's boxes in: their text goes to the log.
         m_io->SetFailureHandler([this](const QString& html) { Notice(PlainMessage(html)); });
-        if (!InitConnection(*m_io, false, true, m_options.programFolder, {}))
+        m_io->SetStatusCallback([this](int state, const QString&) {
+            if (state == csConnected || state == csReconnected)
+                Notice(QStringLiteral("Datenverbindung über datagate hergestellt"));
+        });
+        // Nothing here waits for datagate: it connects when it has said its hello.
+        if (!InitConnection(*m_io, false, true, m_options.programFolder, {}) && !m_io->IsStarting())
             qCWarning(lcServer) << "no datagate connection yet:" << m_io->LastOpenError();
     }
 

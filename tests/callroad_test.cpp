@@ -10,6 +10,8 @@
 #include "linehub/testing/fakerouter.h"
 #include "linehub/testing/notificationrow.h"
 #include "platform/lines/simulatedlinecontrol.h"
+#include "platform/processes/processlauncher.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/officeaddresses.h"
 #include "tests/support/officeinstall.h"
@@ -111,6 +113,7 @@ struct CallRoad : ::testing::Test {
     QString programFolder = QCoreApplication::applicationDirPath(); // linehub is started from there
     int nameWaitMs = 3000; // how long linehub waits for an online name
     bool captureErrors = false; // linehub's standard error goes to output as well
+    bool waitForDatagate = true; // the start is complete once linehub's datagate is connected
 
     void TearDown() override
     {
@@ -241,6 +244,10 @@ struct CallRoad : ::testing::Test {
         if (fromRouter) {
             ASSERT_TRUE(router.WaitForClient(10000));
         }
+        // linehub serves before its datagate runs; calls of that time get their rows later.
+        if (waitForDatagate) {
+            ASSERT_TRUE(WaitForOutput(u"Datenverbindung über datagate hergestellt"_qs, 60000)) << output.toStdString();
+        }
     }
 
     // linehub in a program folder of the test's own, whose datagate the test puts in place.
@@ -256,31 +263,58 @@ struct CallRoad : ::testing::Test {
         }
     }
 
-    enum class Datagate { None, Real, HangsAfterHello, DiesAfterHello };
+    enum class Datagate { None, Real, HangsAfterHello, DiesAfterHello, Mute };
 
-    // The datagate of the own program folder; every start of a broken one is counted.
+    static QByteArray KindName(Datagate kind)
+    {
+        switch (kind) {
+        case Datagate::Real: return "real";
+        case Datagate::HangsAfterHello: return "hang";
+        case Datagate::DiesAfterHello: return "die";
+        case Datagate::Mute: return "mute";
+        default: return "none";
+        }
+    }
+
+    // The datagate of the own program folder; every start is noted with its kind and pid.
     void PutDatagate(Datagate kind)
     {
         const QString path = programFolder + u"/datagate"_qs;
         QFile::remove(path);
-        const QString bin = QCoreApplication::applicationDirPath();
-        if (kind == Datagate::Real) {
-            ASSERT_TRUE(QFile::link(bin + u"/datagate"_qs, path));
-        } else if (kind != Datagate::None) {
-            QFile script(path);
-            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write("#!/bin/sh\necho start >> '" + QFile::encodeName(BrokenStartsLog()) + "'\nexec '"
-                         + QFile::encodeName(bin) + "/qn_testapp' datagate "
-                         + (kind == Datagate::HangsAfterHello ? "hang" : "die") + " \"$@\"\n");
-            script.close();
-            ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        }
+        if (kind == Datagate::None)
+            return;
+        const QByteArray bin = QFile::encodeName(QCoreApplication::applicationDirPath());
+        const QByteArray program = kind == Datagate::Real
+            ? QByteArray("'" + bin + "/datagate'")
+            : QByteArray("'" + bin + "/qn_testapp' datagate " + KindName(kind));
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho " + KindName(kind) + " $$ >> '" + QFile::encodeName(StartsLog()) + "'\nexec "
+                     + program + " \"$@\"\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
-    QString BrokenStartsLog() const { return env.path(u"broken-datagate-starts"_qs); }
-    int BrokenStarts() const
+    QString StartsLog() const { return env.path(u"datagate-starts"_qs); }
+    // The pids of the datagates of that kind started so far, in their order.
+    QList<qint64> Starts(Datagate kind) const
     {
-        QFile log(BrokenStartsLog());
-        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+        QList<qint64> pids;
+        QFile log(StartsLog());
+        if (!log.open(QIODevice::ReadOnly))
+            return pids;
+        const QByteArray prefix = KindName(kind) + ' ';
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (line.startsWith(prefix))
+                pids.append(line.mid(prefix.size()).toLongLong());
+        }
+        return pids;
+    }
+    qsizetype AllStarts() const
+    {
+        qsizetype count = 0;
+        for (const Datagate kind : {Datagate::Real, Datagate::HangsAfterHello, Datagate::DiesAfterHello, Datagate::Mute})
+            count += Starts(kind).size();
+        return count;
     }
 
     // The notes filed below a root's note folder.
@@ -321,14 +355,14 @@ struct CallRoad : ::testing::Test {
     }
 
     // Rings from the router and waits for the call's notification.
-    std::optional<TStreamStorage> Ring(const QByteArray& caller, const QByteArray& local = "98765")
+    std::optional<TStreamStorage> Ring(const QByteArray& caller, const QByteArray& local = "98765", int waitMs = 10000)
     {
         const size_t before = Notifications().size();
         if (!router.Send("13.12.26 10:00:00;RING;0;" + caller + ";" + local + ";SIP0;\r\n")) {
             ADD_FAILURE() << "router line not sent";
             return std::nullopt;
         }
-        if (!QTest::qWaitFor([&] { return Notifications().size() > before; }, 10000))
+        if (!QTest::qWaitFor([&] { return Notifications().size() > before; }, waitMs))
             return std::nullopt;
         return Notifications().back();
     }
@@ -941,6 +975,7 @@ TEST_F(CallRoad, DatagateMissingAtStartIsStartedOnceItIsThereAndEveryCallGetsIts
     OwnProgramFolder();
     PutDatagate(Datagate::None);
     extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    waitForDatagate = false;
     captureErrors = true;
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
@@ -973,7 +1008,7 @@ TEST_P(CallRoadBrokenDatagate, AnsweringOnlyItsHelloItIsEndedAndLinehubRunsOnWit
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
     ASSERT_TRUE(Ring("0302222"));
     // Broken ones are started again and again; linehub stays.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return BrokenStarts() >= 3; }, 60000)) << output.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Starts(GetParam()).size() >= 3; }, 60000)) << output.toStdString();
     ASSERT_TRUE(Ring("0303333"));
     EXPECT_EQ(linehub->state(), QProcess::Running) << output.toStdString();
     EXPECT_EQ(output.count(u"tried again every"_qs), 1) << output.toStdString(); // one line, not one per try
@@ -992,11 +1027,145 @@ INSTANTIATE_TEST_SUITE_P(, CallRoadBrokenDatagate,
                              return info.param == CallRoad::Datagate::HangsAfterHello ? "Hangs" : "Dies";
                          });
 
+// The hub answers a client's request for the settings.
+bool HubServes(CallRoad& road)
+{
+    const size_t before = road.received.size();
+    IMessageData request = road.client->NewMessage();
+    IMessageData reply;
+    road.client->SendCommand(request, reply, 0, hub::command::RequestSettings);
+    return QTest::qWaitFor([&] {
+        for (size_t i = before; i < road.received.size(); ++i) {
+            if (road.received[i].ReadInteger(value::Command) == hub::command::Settings)
+                return true;
+        }
+        return false;
+    }, 10000);
+}
+
+TEST_F(CallRoad, DatagateThatNeverSaysHelloHoldsNothingBackAndItsCallsGetTheirRowsFromARealOne)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::Mute);
+    waitForDatagate = false;
+    // The hello wait outlasts every wait of the start below.
+    extraEnvironment = {u"QN_DATA_HELLO_WAIT_MS=25000"_qs, u"QN_DATA_KEEPALIVE_MS=300"_qs,
+                        u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    captureErrors = true;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    StartLinehub({}, QString()); // the router is watched at once
+    const qint64 routerWatchedMs = sinceStart.elapsed();
+    ASSERT_EQ(Starts(Datagate::Mute).size(), 1);
+    EXPECT_TRUE(HubServes(*this));
+    ASSERT_TRUE(Ring("0301111"));
+    const qint64 announcedMs = sinceStart.elapsed();
+    std::printf("router watched %lld ms, first call announced %lld ms after the start\n",
+                static_cast<long long>(routerWatchedMs), static_cast<long long>(announcedMs));
+
+    // Once the wait for its hello is over the mute one is ended, and the next one serves.
+    PutDatagate(Datagate::Real);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 90000)) << output.toStdString();
+    EXPECT_FALSE(ProcessLauncher::isRunning(Starts(Datagate::Mute).front()));
+    ASSERT_TRUE(Ring("0302222"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 2; }, 60000)) << output.toStdString();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs}));
+    EXPECT_EQ(Starts(Datagate::Mute).size(), 1);
+}
+
+TEST_F(CallRoad, TerminationEndsLinehubSoonInEveryStateOfItsDatagateAndStartsNoOther)
+{
+    OwnProgramFolder();
+    enum class State { Mute, Missing, Connected, Stopped };
+    const struct Case {
+        const char* name;
+        State state;
+    } cases[] = {
+        {"waiting for the hello", State::Mute},
+        {"no datagate to start", State::Missing},
+        {"connected", State::Connected},
+        {"connected and stopped", State::Stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutDatagate(c.state == State::Mute ? Datagate::Mute : c.state == State::Missing ? Datagate::None : Datagate::Real);
+        extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs};
+        captureErrors = true;
+        waitForDatagate = false;
+        output.clear();
+        StartLinehub({}, QString(), 3000, false);
+        std::unique_ptr<test::THeldProcess> held;
+        switch (c.state) {
+        case State::Mute:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Starts(Datagate::Mute).isEmpty(); }, 20000));
+            break;
+        case State::Missing:
+            ASSERT_TRUE(WaitForOutput(u"datagate did not start"_qs, 20000)) << output.toStdString();
+            break;
+        case State::Connected:
+        case State::Stopped:
+            ASSERT_TRUE(QTest::qWaitFor([&] { return DatagateOf(env.path(u"runtime"_qs)) != 0; }, 30000));
+            ASSERT_TRUE(HubServes(*this));
+            if (c.state == State::Stopped) {
+                held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(DatagateOf(env.path(u"runtime"_qs))), 5000);
+                ASSERT_TRUE(held->Held());
+            }
+            break;
+        }
+        QTest::qWait(500); // a few keep-alive rounds
+        const qsizetype startsBefore = AllStarts();
+        QList<qint64> started;
+        for (const Datagate kind : {Datagate::Real, Datagate::Mute})
+            started += Starts(kind);
+
+        QElapsedTimer stopping;
+        stopping.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(linehub->processId()), SIGTERM), 0);
+        // relauncher gives the whole suite 25 s.
+        ASSERT_TRUE(linehub->waitForFinished(25000)) << output.toStdString();
+        std::printf("%s: linehub ended %lld ms after the request\n", c.name, static_cast<long long>(stopping.elapsed()));
+        EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(AllStarts(), startsBefore) << "a datagate was started after the request to end";
+        // None is left behind: a running one ends with its linehub, a mute or stopped one is ended.
+        for (const qint64 pid : started)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessLauncher::isRunning(pid); }, 10000)) << pid;
+        held.reset();
+        TearDown();
+        router.Stop();
+        received.clear();
+    }
+}
+
+TEST_F(CallRoad, StoppedDatagateIsReplacedAndEveryCallGetsItsRowOnce)
+{
+    // linehub's own pace: a keep-alive every 10 s.
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+    const qint64 stopped = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(stopped, 0);
+    test::THeldProcess held(static_cast<pid_t>(stopped), 5000);
+    ASSERT_TRUE(held.Held());
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    // Each call is announced, however long its name lookup waits for the stopped datagate.
+    ASSERT_TRUE(Ring("0302222", "98765", 30000));
+    ASSERT_TRUE(Ring("0303333", "98765", 30000));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 3; }, 120000)) << StoredCallers().size();
+    std::printf("every row stored %lld ms after the datagate was stopped\n", static_cast<long long>(sinceStop.elapsed()));
+    EXPECT_FALSE(ProcessLauncher::isRunning(stopped));
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs, u"0303333"_qs}));
+}
+
 TEST_F(CallRoad, CallFiledWithoutDatagateGetsItsRowOnceAfterLinehubIsKilledAndStartedAgain)
 {
     OwnProgramFolder();
     PutDatagate(Datagate::None);
     extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    waitForDatagate = false;
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
     KillAndRestartLinehub([this] { PutDatagate(Datagate::Real); });

@@ -10,9 +10,11 @@
 //                                  "BUSY <pid>" to the log; the first run has its data connection
 //                                  restart the program and ends a second later, holding the lock
 //                                  until then
-//   qn_testapp datagate hang|die <start token> <session>
+//   qn_testapp datagate hang|die|mute <start token> <session>
 //                                  a datagate that says its hello and then answers nothing:
-//                                  it hangs (ending itself after a minute) or ends at once
+//                                  it hangs (ending itself after a minute) or ends at once;
+//                                  a mute one never says its hello (and ends itself after
+//                                  a minute and a half)
 #include "dataclient/io.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/ipcclient.h"
@@ -159,6 +161,10 @@ int runRestart(const QString& lockName, const QString& logPath)
 
 int runBrokenDatagate(const QString& behaviour, const QString& session)
 {
+    if (behaviour == QStringLiteral("mute")) {
+        QThread::sleep(90);
+        return 0;
+    }
     qn::IMessageData hello(QStringLiteral("1"));
     hello.Data().WriteInteger(qn::datagate::value::Command, qn::datagate::command::Hello);
     qn::TIPCClient client(qn::datagate::PipeName(session, qn::datagate::EPipeKind::Client));
@@ -182,6 +188,6 @@ int main(int argc, char** argv)
         return runRestart(args[2], args[3]);
     if (args.value(1) == u"datagate" && args.size() == 5)
         return runBrokenDatagate(args[2], args[4]);
-    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log> | datagate hang|die <token> <session>\n", stderr);
+    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log> | datagate hang|die|mute <token> <session>\n", stderr);
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -19,8 +20,15 @@ Q_LOGGING_CATEGORY(lcPending, "qn.linehub.pending")
 namespace {
 
 const QString kSuffix = QStringLiteral(".call");
+const QString kUnreadable = QStringLiteral("unreadable");
 
 } // namespace
+
+TPendingCalls::TPendingCalls(QString folder)
+    : m_folder(std::move(folder))
+    , m_made(QDateTime::currentDateTimeUtc())
+{
+}
 
 QString TPendingCalls::NewKey()
 {
@@ -62,8 +70,34 @@ void TPendingCalls::Remove(const QString& key) const
         qCWarning(lcPending) << "stored call not removed from the waiting ones:" << PathOf(key);
 }
 
+void TPendingCalls::RemoveLeftTemporaries() const
+{
+    // The atomic write's file beside its target: the key's name and six more characters.
+    const QDir folder(m_folder);
+    for (const QFileInfo& file :
+         folder.entryInfoList({QStringLiteral("*") + kSuffix + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+        if (file.lastModified() < m_made && !QFile::remove(file.filePath()))
+            qCWarning(lcPending) << "half written waiting call not removed:" << file.filePath();
+    }
+}
+
+void TPendingCalls::MoveAside(const QString& file, const QString& aside) const
+{
+    const QDir folder(m_folder);
+    const QString target = folder.filePath(aside);
+    QFile::remove(QDir(target).filePath(file)); // the same key again: the newer file wins
+    if (!QDir().mkpath(target) || !QFile::rename(folder.filePath(file), QDir(target).filePath(file)))
+        qCWarning(lcPending) << "waiting call not moved to" << target << "-" << folder.filePath(file);
+}
+
+void TPendingCalls::PutAside(const QString& key, const QString& aside) const
+{
+    MoveAside(key + kSuffix, aside);
+}
+
 QList<TPendingCall> TPendingCalls::Load() const
 {
+    RemoveLeftTemporaries();
     QList<TPendingCall> calls;
     const QStringList files = QDir(m_folder).entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
@@ -82,7 +116,9 @@ QList<TPendingCall> TPendingCalls::Load() const
         call.mandant = object.value(QStringLiteral("MANDANT")).toInt();
         call.adressId = object.value(QStringLiteral("ADRESSID")).toString();
         if (call.fileName.isEmpty()) {
-            qCWarning(lcPending) << "unreadable waiting call left in place:" << source.fileName();
+            qCWarning(lcPending) << "unreadable waiting call moved to" << QDir(m_folder).filePath(kUnreadable)
+                                 << "-" << file;
+            MoveAside(file, kUnreadable);
             continue;
         }
         calls.append(call);

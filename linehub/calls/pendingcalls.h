@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -23,20 +24,28 @@ struct TPendingCall {
 // and removed once its row is stored.
 class TPendingCalls {
 public:
-    explicit TPendingCalls(QString folder) : m_folder(std::move(folder)) {}
+    explicit TPendingCalls(QString folder);
 
     // A new key, after every key made before it.
     static QString NewKey();
     // Empty when written and synced, else why not.
     QString Write(const TPendingCall& call) const;
     void Remove(const QString& key) const;
-    // The waiting calls in the order of their calls; a file that cannot be read is logged and left.
+    // The waiting calls in the order of their calls. Files half written by an earlier run are
+    // removed; a file that cannot be read is moved into "unreadable" below the folder, with one
+    // log line.
     QList<TPendingCall> Load() const;
+    // Moves a call's file into that folder below the folder, where nothing takes it up again.
+    void PutAside(const QString& key, const QString& aside) const;
+    const QString& Folder() const { return m_folder; }
 
 private:
     QString PathOf(const QString& key) const;
+    void RemoveLeftTemporaries() const;
+    void MoveAside(const QString& file, const QString& aside) const;
 
     QString m_folder;
+    QDateTime m_made; // files half written before it are an earlier run's
 };
 
 } // namespace qn

@@ -81,6 +81,9 @@ TIncomingCallOptions CallOptions()
     options.user = GetUserNameText();
     // Tests of a datagate that goes away try its kept rows again soon.
     options.keptRetryMs = EnvironmentMs("QN_KEPT_ROW_RETRY_MS", options.keptRetryMs);
+    options.keptRetryLongestMs = EnvironmentMs("QN_KEPT_ROW_RETRY_LONGEST_MS", options.keptRetryLongestMs);
+    // Tests of a row the server refuses give it up sooner.
+    options.refusalsToPutAside = EnvironmentMs("QN_KEPT_ROW_REFUSALS", options.refusalsToPutAside);
     // Tests of a slow directory shorten the wait for the name.
     options.nameWaitMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", options.nameWaitMs);
     return options;
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
             return 1;
         callRoad->TakeUpLeftCalls(); // calls a crash or an end left without their rows
         exitCode = QCoreApplication::exec();
-        callRoad->StoreKeptRows(); // while datagate is still there; what is left waits on disk
+        callRoad->EndStoring(); // while datagate is still there; what is left waits on disk
     }
     FreeJobQueue();
     lineControl.reset();

@@ -15,6 +15,7 @@
 #include "tests/support/netnamespaces.h"
 #include "tests/support/officeaddresses.h"
 #include "tests/support/officeinstall.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <iostream>
 
 #include <csignal>
 #include <cstdio>
@@ -1245,6 +1247,124 @@ TEST_F(CallRoad, NoteThatCannotReachTheServerKeepsItsRowBackUntilItDoes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 30000));
     QTest::qWait(1000); // nothing comes twice
     EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+}
+
+TEST_F(CallRoad, FullDiskCallIsAnnouncedAtOnceAndFiledWithItsRowOnceThereIsRoomAgain)
+{
+    // The client root's inbox on a small disk of its own.
+    test::TSmallDisk disk(clientRoot + u"inbox"_qs);
+    if (!disk.Problem().isEmpty())
+        GTEST_SKIP() << disk.Problem().toStdString();
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+
+    ASSERT_TRUE(disk.Fill());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const std::optional<TStreamStorage> notification = Ring("0302222");
+    ASSERT_TRUE(notification) << output.toStdString();
+    std::cout << "notification " << elapsed.elapsed() << " ms after the ring with the disk full" << std::endl;
+    EXPECT_EQ(Row(*notification).value(u"MSGFROM"_qs).toString(), u"0302222"_qs);
+    QTest::qWait(1500); // several tries while the disk is full
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
+
+    disk.Free();
+    elapsed.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 2; }, 60000)) << output.toStdString();
+    std::cout << "note and row " << elapsed.elapsed() << " ms after the disk had room again" << std::endl;
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), (QStringList {u"0301111"_qs, u"0302222"_qs}));
+    EXPECT_EQ(LocalNotes().size(), 2);
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+    EXPECT_EQ(output.count(u"kept in memory"_qs), 1) << output.toStdString();
+}
+
+TEST_F(CallRoad, WaitingCallTheServerRefusesHoldsBackNoOtherAndIsPutAsideWithItsReason)
+{
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs, u"QN_KEPT_ROW_RETRY_LONGEST_MS=400"_qs,
+                        u"QN_KEPT_ROW_REFUSALS=3"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+
+    // Left by an earlier run: a call whose note lies where the server takes no notes, first in line.
+    const QString pending = clientRoot + u"inbox/pending/"_qs;
+    KillAndRestartLinehub([&] {
+        ASSERT_TRUE(QDir().mkpath(env.path(u"outside"_qs)));
+        ASSERT_TRUE(QFile::copy(clientRoot + u"inbox/files/"_qs + LocalNotes().front(), env.path(u"outside/AUSSEN.EML"_qs)));
+        QFile waiting(pending + u"000000000000001-000000.call"_qs);
+        ASSERT_TRUE(waiting.open(QIODevice::WriteOnly));
+        waiting.write(R"({"FILEDATAPATH":"..\\..\\..\\..\\..\\outside\\","FileName":"AUSSEN.EML",)"
+                      R"("Caller":"0309999","Named":true,"ANAME":"","MANDANT":0,"ADRESSID":""})");
+    });
+    output.clear();
+
+    // Later calls are stored all the same, also across a restart; the refused one is given up.
+    QStringList callers {u"0301111"_qs};
+    for (int i = 0; i < 12 && !output.contains(u"given up"_qs); ++i) {
+        if (i == 2)
+            KillAndRestartLinehub();
+        const QString caller = u"03020%1"_qs.arg(i, 2, 10, QLatin1Char('0'));
+        callers.append(caller);
+        ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + caller.toLatin1() + ";98765;SIP0;\r\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == callers.size(); }, 20000))
+            << output.toStdString();
+        QTest::qWait(500); // the refused call's next try
+    }
+    ASSERT_TRUE(output.contains(u"given up"_qs)) << output.toStdString();
+    const QString givenUp = output.split(u'\n').filter(u"given up"_qs).front();
+    std::cout << givenUp.toStdString() << std::endl;
+    EXPECT_TRUE(givenUp.contains(u"0309999"_qs)) << givenUp.toStdString();
+    EXPECT_TRUE(givenUp.contains(u"AUSSEN.EML"_qs)) << givenUp.toStdString();
+    EXPECT_EQ(QDir(pending + u"refused"_qs).entryList(QDir::Files), QStringList {u"000000000000001-000000.call"_qs});
+
+    // Not taken up again.
+    output.clear();
+    KillAndRestartLinehub();
+    callers.append(u"0303333"_qs);
+    ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;0303333;98765;SIP0;\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == callers.size(); }, 20000)) << output.toStdString();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), callers);
+    EXPECT_FALSE(output.contains(u"0309999"_qs)) << output.toStdString();
+}
+
+TEST_F(CallRoad, ThirtyCallsWaitingForDatagateAreStoredInOneGoOnceItIsBack)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::Real);
+    // A retry as seldom as a user's: one call per retry would take minutes.
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs, u"QN_KEPT_ROW_RETRY_MS=3000"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0300000"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+
+    const qint64 first = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(first, 0);
+    PutDatagate(Datagate::None);
+    ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
+    QStringList callers {u"0300000"_qs};
+    for (int i = 1; i <= 30; ++i) {
+        callers.append(u"03010%1"_qs.arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(Ring(callers.back().toLatin1())) << i;
+    }
+    EXPECT_EQ(StoredCallers().size(), 1);
+
+    PutDatagate(Datagate::Real);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DatagateOf(env.path(u"runtime"_qs)) != 0; }, 60000)) << output.toStdString();
+    QElapsedTimer back;
+    back.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == callers.size(); }, 30000))
+        << StoredCallers().size() << " rows stored";
+    std::cout << callers.size() - 1 << " waiting rows stored " << back.elapsed() << " ms after datagate was back" << std::endl;
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), callers);
     EXPECT_EQ(ServerNotes(), LocalNotes());
 }
 

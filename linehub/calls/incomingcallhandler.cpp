@@ -64,7 +64,7 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_currentAccount(std::move(currentAccount))
     , m_callerRules(std::move(callerRules))
     , m_store(m_ports, NoteFolder(), NoteFilesRoot(), QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")),
-              m_options.keptRetryMs,
+              {m_options.keptRetryMs, m_options.keptRetryLongestMs, m_options.refusalsToPutAside},
               [this](TPendingCall& call, const QByteArray& note) { return RowOfNote(call, note); },
               [this](TPendingCall& call, TVirtualDataset& row) { NameFromTable(call, row); })
     , m_noteFiles(std::make_unique<TFileStock>())
@@ -206,6 +206,12 @@ TIncomingCallHandler::TCallerNaming TIncomingCallHandler::AskTable(const QString
 {
     if (number.isEmpty() || !m_ports.lookupCaller)
         return TCallerNaming {};
+    // After the end the connector may be gone: the call is named at the next start.
+    if (m_storingEnded) {
+        TCallerNaming later;
+        later.fromTable = false;
+        return later;
+    }
     struct TAnswer {
         TCallerNaming naming;
         TWaiter* waiter = nullptr;
@@ -305,7 +311,7 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
                                 m_options.user, NewNoteBoundary()};
     auto note = std::make_unique<TStartedNote>();
     TCallNoteFiling::TUploadMaker upload;
-    if (m_ports.prepareUpload) {
+    if (m_ports.prepareUpload && !m_storingEnded) {
         upload = [this](const QString& folder, const TFilePath& place) {
             return m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
         };
@@ -316,9 +322,9 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
         note->pendingKey = TPendingCalls::NewKey();
         m_store.Expect(note->pendingKey);
         note->done = [this, key = note->pendingKey] { m_store.Abandon(key); };
-        if (const QString error = m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, areaCode, false, {}, 0, {}});
-            !error.isEmpty())
-            qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << error;
+        // Told once it is clear whether the note found room.
+        note->pendingError =
+            m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, areaCode, false, {}, 0, {}});
     }
     // The note's file is opened while the note is composed.
     note->filing = std::make_shared<TCallNoteFiling>(m_filingPool, NoteFolder(), place, upload, m_noteFiles.get());
@@ -355,14 +361,25 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
 {
     TVirtualDataset& row = *note.table;
     TFilePath path;
+    QByteArray unwritten; // the note, while the disk does not take it
+    bool unfiled = false;
     try {
         path = note.filing->AddRow(*note.filer, note.header);
     } catch (const std::exception& e) {
-        qCWarning(lcCall) << "call note not filed:" << e.what();
-        if (!note.pendingKey.isEmpty())
-            m_store.Forget(note.pendingKey); // no note, nothing to store
-        return;
+        // The call is announced all the same; its note and row follow once the disk takes them.
+        path = note.filing->Place();
+        note.filer->AddRow(note.header, path, {}, {});
+        if (Stores()) {
+            unwritten = note.composed.eml;
+            qCWarning(lcCall).noquote() << "call note not written, kept in memory until the disk takes it: caller"
+                                        << number << "-" << e.what();
+        } else {
+            unfiled = true;
+            qCWarning(lcCall) << "call note not filed:" << e.what();
+        }
     }
+    if (unwritten.isEmpty() && !note.pendingError.isEmpty())
+        qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << note.pendingError;
     CompleteRow(row, naming.mandant, naming.adressId, naming.name);
     const QByteArray unstored = RowStream(row);
 
@@ -371,7 +388,7 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
         const std::shared_future<void> firstTry =
             m_store.Keep({note.pendingKey, path.FILEDATAPATH, path.FileName, number, areaCode, naming.fromTable,
                           naming.name, naming.mandant, naming.adressId},
-                         note.filing, note.table);
+                         unwritten.isEmpty() ? note.filing : nullptr, note.table, unwritten);
         // File and row are stored before anyone hears of the call, so that a client refreshing
         // its journal finds it; but a connector that hangs holds the notification back only a
         // moment, and one whose table gave no answer just now (or a row held behind an earlier
@@ -384,9 +401,19 @@ void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, c
         SendToPipeHost(told);
         return;
     }
-    (void)note.filing->UploadOutcome();
+    if (!unfiled)
+        (void)note.filing->UploadOutcome();
     Broadcast(unstored, row.FieldDefs(), account, calledSide, number);
     SendToPipeHost(unstored);
+}
+
+bool TIncomingCallHandler::EndStoring()
+{
+    const bool stored = StoreKeptRows();
+    m_store.End();
+    m_storingEnded = true;
+    m_filingPool.waitForDone(); // the uploads of notes filed meanwhile
+    return stored;
 }
 
 std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TPendingCall& call, const QByteArray& note)

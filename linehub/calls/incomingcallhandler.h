@@ -34,6 +34,8 @@ struct TIncomingCallOptions {
     QString computer;            // the note's computer and user
     QString user;
     int keptRetryMs = 2000;      // how often rows not yet stored are tried again
+    int keptRetryLongestMs = 300000; // the longest wait of a row refused for itself
+    int refusalsToPutAside = 5;  // a row refused that often is given up and its call put aside
     int notifyWaitMs = 1000;     // how long the notification waits for the row's store
     int tableWaitMs = 800;       // how long a call waits for the caller table's answer
 };
@@ -107,6 +109,10 @@ public:
         return m_store.StoreKeptRows();
     }
     int KeptRows() const { return m_store.KeptRows(); }
+    // At shutdown, before the data connector goes: the kept rows' last try, then nothing goes
+    // to the connector any more (no store, no upload) and nothing under way still uses it.
+    // Calls from now on wait on disk for the next start. True when no row is left.
+    bool EndStoring();
 
 private:
     // A call's note from its composition on: its file work, which runs while the caller is
@@ -120,6 +126,7 @@ private:
         std::shared_ptr<TCallNoteFiling> filing;
         QString pendingKey; // its call waits on disk under it
         std::function<void()> done; // run as it goes
+        QString pendingError; // why it does not
         ~TStartedNote();
     };
     // Composes the note and starts its file work; none without an account. Serves no events.
@@ -169,6 +176,7 @@ private:
     TWaitingCallStore m_store;
     QObject m_tableAnswers;      // a search's answer comes back to this thread through it
     QThreadPool m_searchThreads; // StoreKeptRows waits for them, before the connector goes
+    bool m_storingEnded = false;
     std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first
 };

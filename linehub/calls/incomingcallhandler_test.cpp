@@ -314,14 +314,18 @@ TEST_F(IncomingCallTest, NoteIsWrittenAndHandedOverWhileTheCallerIsSoughtAndTheR
     ASSERT_EQ(clients.messages.size(), 1u);
     EXPECT_EQ(NotifiedRow().value(u"ANAME"_qs).toString(), u"Anna Nord"_qs);
 
-    // A note that cannot be written is not filed: no row, no word to anybody.
+    // A note the disk does not take: the call is announced all the same and waits in memory;
+    // nothing goes to the connector before its note is written.
     QDir(env.path(u"client/inbox/files"_qs)).removeRecursively();
     QFile blocker(env.path(u"client/inbox/files"_qs));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     ports.lookupCaller = {};
     ports.prepareUpload = [&](const QString&, const QString&, const QString&) {
-        return [] { return QString(); };
+        return [&] {
+            steps.append(u"upload"_qs);
+            return QString();
+        };
     };
     ports.storeRow = [&](TVirtualDataset&) {
         steps.append(u"store"_qs);
@@ -330,8 +334,15 @@ TEST_F(IncomingCallTest, NoteIsWrittenAndHandedOverWhileTheCallerIsSoughtAndTheR
     handler.reset();
     steps.clear();
     Call(u"0302"_qs);
-    EXPECT_EQ(clients.messages.size(), 1u);
-    EXPECT_TRUE(steps.isEmpty()) << steps.join(u", "_qs).toStdString();
+    ASSERT_EQ(clients.messages.size(), 2u);
+    EXPECT_EQ(NotifiedRow().value(u"MSGFROM"_qs).toString(), u"0302"_qs);
+    QTest::qWait(60); // tries while the disk still refuses
+    EXPECT_EQ(steps, QStringList {u"pipe"_qs});
+    EXPECT_EQ(Handler().KeptRows(), 1);
+    ASSERT_TRUE(QFile::remove(env.path(u"client/inbox/files"_qs)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(steps, (QStringList {u"pipe"_qs, u"upload"_qs, u"store"_qs}));
+    EXPECT_EQ(FiledNotes().size(), 1);
 }
 
 TEST_F(IncomingCallTest, NotificationCarriesTheCallAndItsRow)
@@ -633,6 +644,44 @@ TEST_F(KeptRowsTest, CallRemadeAfterARestartIsNamedOnceTheTableAnswers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
     EXPECT_EQ(stored, (QStringList {u"5678"_qs, u"5555"_qs}));
     EXPECT_EQ(storedNames, (QStringList {u"Anna Nord"_qs, u"Büro Süd"_qs}));
+}
+
+} // namespace
+
+namespace {
+
+// linehub's end: the last try, then the server frees its data connection while the loop
+// still turns and the retry timer runs. Nothing may use the connection after it is gone.
+TEST_F(KeptRowsTest, NoStoreOrUploadReachesTheConnectionOnceStoringHasEnded)
+{
+    auto* connection = new QString(u"offen"_qs);
+    std::atomic<bool> ended = false;
+    std::atomic<int> usedAfterEnd = 0;
+    test::TGate gate;
+    const auto use = [&] {
+        if (ended) {
+            ++usedAfterEnd;
+            gate.Pass(); // the connection is freed meanwhile
+        }
+        return connection->isEmpty() ? QString() : u"Speichern nicht bestätigt"_qs;
+    };
+    ports.storeRow = [use](TVirtualDataset&) { return use(); };
+    ports.prepareUpload = [use](const QString&, const QString&, const QString&) {
+        return std::function<QString()>([use] { return use().isEmpty() ? u"weg"_qs : QString(); });
+    };
+    Call(u"0301"_qs);
+    EXPECT_FALSE(Handler().EndStoring());
+    ended = true;
+    Call(u"0302"_qs); // a ring during the end waits on disk
+    EXPECT_EQ(clients.messages.size(), 2u);
+
+    // The retry timer has many turns meanwhile.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return usedAfterEnd > 0; }, 1000));
+    delete connection;
+    gate.Open();
+    handler.reset();
+    EXPECT_EQ(usedAfterEnd, 0);
+    EXPECT_EQ(QDir(env.path(u"client/inbox/pending"_qs)).entryList({u"*.call"_qs}, QDir::Files).size(), 2);
 }
 
 } // namespace

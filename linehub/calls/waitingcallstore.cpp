@@ -5,39 +5,63 @@
 #include "dataset/virtualdataset.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <limits>
 
 namespace qn {
 
 Q_LOGGING_CATEGORY(lcStore, "qn.linehub.call")
 
+namespace {
+
+const QString kRefused = QStringLiteral("refused");
+
+} // namespace
+
 struct TWaitingCallStore::TKeptCall {
     TPendingCall pending;
     QString localFolder; // of the filed note
     QString remoteRoot;
+    QByteArray note;     // while the disk does not take it; empty once written
     std::shared_ptr<TCallNoteFiling> filing; // the upload made while filing, until its outcome is taken
     std::function<QString()> upload;         // readied for the next try
     bool uploaded = false;
     std::shared_ptr<TVirtualDataset> table;  // the row ready to go; made again from the note after a failure
     bool reported = false;
+    int refusals = 0;    // failed tries while the connector took a later call
+    qint64 dueMs = 0;    // a refused call is tried again from then on
+    enum class TOutcome { Untried, Stored, NoteNotWritten, Failed };
+    TOutcome outcome = TOutcome::Untried; // of the last pass
+    QString error;       // why it failed
     std::promise<void> tried; // set after its first try
     std::shared_future<void> firstTry = tried.get_future().share();
     bool triedOnce = false;
+
+    void MarkTried()
+    {
+        if (!std::exchange(triedOnce, true))
+            tried.set_value();
+    }
+    // Runs on the store thread.
+    TOutcome Store(const TCallRoadPorts& ports, const QString& noteFolder, const TPendingCalls& waiting,
+                   const TNamer& nameCall);
 };
 
 TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot,
-                                     QString waitingFolder, int retryMs, TRowMaker makeRow, TNamer nameCall)
+                                     QString waitingFolder, TSchedule schedule, TRowMaker makeRow, TNamer nameCall)
     : m_ports(ports)
     , m_noteFolder(std::move(noteFolder))
     , m_remoteFilesRoot(std::move(remoteFilesRoot))
     , m_waiting(std::move(waitingFolder))
+    , m_schedule(schedule)
     , m_makeRow(std::move(makeRow))
     , m_nameCall(std::move(nameCall))
 {
-    m_retry.setInterval(qMax(1, retryMs));
+    m_clock.start();
     m_retry.setSingleShot(true);
     QObject::connect(&m_retry, &QTimer::timeout, [this] { StartStorePass(); });
     // One store at a time keeps the rows in the order of their calls.
@@ -47,9 +71,14 @@ TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFo
 TWaitingCallStore::~TWaitingCallStore()
 {
     m_storeThread.waitForDone(); // what it stored is stored; the rest waits on disk
-    for (const std::shared_ptr<TKeptCall>& call : m_kept)
-        qCWarning(lcStore).noquote() << "call row not stored yet, kept for the next start: caller" << call->pending.caller
-                                     << "note" << call->remoteRoot + call->pending.fileName;
+    for (const std::shared_ptr<TKeptCall>& call : m_kept) {
+        if (call->note.isEmpty())
+            qCWarning(lcStore).noquote() << "call row not stored yet, kept for the next start: caller"
+                                         << call->pending.caller << "note" << call->remoteRoot + call->pending.fileName;
+        else
+            qCWarning(lcStore).noquote() << "call lost, its note never found room on the disk: caller"
+                                         << call->pending.caller;
+    }
 }
 
 std::shared_ptr<TWaitingCallStore::TKeptCall> TWaitingCallStore::KeptCallOf(const TPendingCall& pending) const
@@ -62,13 +91,19 @@ std::shared_ptr<TWaitingCallStore::TKeptCall> TWaitingCallStore::KeptCallOf(cons
 }
 
 std::shared_future<void> TWaitingCallStore::Keep(const TPendingCall& pending, std::shared_ptr<TCallNoteFiling> filing,
-                                                 std::shared_ptr<TVirtualDataset> table)
+                                                 std::shared_ptr<TVirtualDataset> table, QByteArray unwrittenNote)
 {
     auto call = KeptCallOf(pending);
-    if (const QString error = m_waiting.Write(call->pending); !error.isEmpty())
-        qCWarning(lcStore).noquote() << "waiting call not kept on disk:" << error;
+    call->note = std::move(unwrittenNote);
+    // A note in memory gets its waiting file with the note itself.
+    if (call->note.isEmpty()) {
+        if (const QString error = m_waiting.Write(call->pending); !error.isEmpty())
+            qCWarning(lcStore).noquote() << "waiting call not kept on disk:" << error;
+    }
     call->filing = std::move(filing);
     call->table = std::move(table);
+    if (m_ended)
+        call->MarkTried(); // none comes: it waits for the next start
     std::shared_future<void> firstTry = call->firstTry;
     m_expected.erase(pending.key);
     // In the order of the rings: a call handled inside an earlier one's wait goes before it.
@@ -100,6 +135,8 @@ void TWaitingCallStore::TakeUpLeftCalls()
 
 std::shared_ptr<TVirtualDataset> TWaitingCallStore::RowOfNote(TKeptCall& call)
 {
+    if (!call.note.isEmpty())
+        return m_makeRow(call.pending, call.note);
     QFile file(call.localFolder + call.pending.fileName);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
@@ -113,13 +150,18 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
         TKeptCall& call = **it;
         if (Held(call.pending.key))
             break;
+        // A call refused for itself waits for its own time; the others all go, in order.
+        if (call.refusals > 0 && m_clock.elapsed() < call.dueMs) {
+            ++it;
+            continue;
+        }
         if (!call.table) {
             try {
                 call.table = RowOfNote(call);
             } catch (const std::exception& e) {
                 qCWarning(lcStore) << "row not made from its note:" << e.what();
             }
-            if (!call.table && !QFile::exists(call.localFolder + call.pending.fileName)) {
+            if (!call.table && call.note.isEmpty() && !QFile::exists(call.localFolder + call.pending.fileName)) {
                 // The note never reached its file: there is no call to store.
                 qCWarning(lcStore).noquote() << "waiting call without its note dropped: caller" << call.pending.caller
                                              << "note" << call.localFolder + call.pending.fileName;
@@ -135,6 +177,7 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
                 qCWarning(lcStore) << "call note upload not readied:" << e.what();
             }
         }
+        call.outcome = TKeptCall::TOutcome::Untried;
         calls.push_back(*it);
         ++it;
     }
@@ -143,6 +186,8 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
 
 void TWaitingCallStore::StartStorePass()
 {
+    if (m_ended)
+        return;
     // A pass that ended while this thread did not serve its events is ended here first.
     if (m_passRunning && m_storeThread.activeThreadCount() == 0)
         QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
@@ -154,45 +199,70 @@ void TWaitingCallStore::StartStorePass()
     if (calls.empty())
         return ArrangeRetry();
     m_passRunning = true;
+    m_retry.stop();
     m_storeThread.start([this, calls] {
-        const int stored = StorePass(calls);
-        QMetaObject::invokeMethod(&m_passEnd, [this, calls, stored] { PassEnded(calls, stored); }, Qt::QueuedConnection);
+        StorePass(calls);
+        QMetaObject::invokeMethod(&m_passEnd, [this, calls] { PassEnded(calls); }, Qt::QueuedConnection);
     });
 }
 
-int TWaitingCallStore::StorePass(const TKeptCalls& calls)
+void TWaitingCallStore::StorePass(const TKeptCalls& calls)
 {
-    int stored = 0;
+    // One call that fails holds back none behind it.
     for (const std::shared_ptr<TKeptCall>& call : calls) {
-        const bool done = StoreCall(*call);
-        if (!std::exchange(call->triedOnce, true))
-            call->tried.set_value();
-        if (!done)
-            break;
-        ++stored;
+        call->outcome = call->Store(m_ports, m_noteFolder, m_waiting, m_nameCall);
+        call->MarkTried();
     }
-    return stored;
 }
 
-void TWaitingCallStore::PassEnded(const TKeptCalls& calls, int stored)
+void TWaitingCallStore::PassEnded(const TKeptCalls& calls)
 {
     m_passRunning = false;
-    for (int i = 0; i < stored; ++i) {
-        const TKeptCall& call = *calls[size_t(i)];
-        if (call.reported)
-            qCInfo(lcStore).noquote() << "kept call row stored: caller" << call.pending.caller;
-        m_waiting.Remove(call.pending.key);
-        m_kept.erase(std::find(m_kept.begin(), m_kept.end(), calls[size_t(i)]));
+    using TOutcome = TKeptCall::TOutcome;
+    // From the last call back: a call that failed while the connector took a later one is
+    // refused for itself.
+    bool laterStored = false;
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        TKeptCall& call = **it;
+        bool done = false;
+        if (call.outcome == TOutcome::Stored) {
+            if (call.reported)
+                qCInfo(lcStore).noquote() << "kept call row stored: caller" << call.pending.caller;
+            m_waiting.Remove(call.pending.key);
+            laterStored = done = true;
+        } else if (call.outcome == TOutcome::Failed) {
+            // Made again from its note for the next try: the connector may have given up on this one.
+            call.table.reset();
+            call.upload = {};
+            done = laterStored && Refused(call);
+        } else {
+            call.upload = {}; // readied anew once it can go
+        }
+        if (done)
+            m_kept.erase(std::find(m_kept.begin(), m_kept.end(), *it));
     }
-    if (size_t(stored) < calls.size()) {
-        // Made again from its note for the next try: the connector may have given up on this one.
-        calls[size_t(stored)]->table.reset();
-        calls[size_t(stored)]->upload = {};
-    }
-    if (std::exchange(m_passAgain, false) && size_t(stored) == calls.size())
+    if (std::exchange(m_passAgain, false))
         StartStorePass();
     else
         ArrangeRetry();
+}
+
+bool TWaitingCallStore::Refused(TKeptCall& call)
+{
+    if (++call.refusals >= m_schedule.refusalsToPutAside) {
+        qCWarning(lcStore).noquote() << "call row given up after" << call.refusals
+                                     << "refused tries, its waiting file moved to"
+                                     << QDir(m_waiting.Folder()).filePath(kRefused) + QStringLiteral(": caller")
+                                     << call.pending.caller << "note" << call.remoteRoot + call.pending.fileName << "-"
+                                     << call.error;
+        m_waiting.PutAside(call.pending.key, kRefused);
+        return true;
+    }
+    // Twice as long after each refusal, up to the longest wait.
+    const qint64 wait = std::min<qint64>(qint64(std::max(1, m_schedule.retryMs)) << std::min(call.refusals, 20),
+                                         std::max(1, m_schedule.longestRetryMs));
+    call.dueMs = m_clock.elapsed() + wait;
+    return false;
 }
 
 bool TWaitingCallStore::StoreKeptRows()
@@ -203,24 +273,43 @@ bool TWaitingCallStore::StoreKeptRows()
         return m_kept.empty(); // called from within a pass
     const TKeptCalls calls = ReadyPass();
     m_passRunning = true;
-    PassEnded(calls, StorePass(calls));
+    StorePass(calls);
+    PassEnded(calls);
     return m_kept.empty();
+}
+
+void TWaitingCallStore::End()
+{
+    m_ended = true;
+    m_retry.stop();
+    m_storeThread.waitForDone();
+    QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
 }
 
 void TWaitingCallStore::ArrangeRetry()
 {
-    if (m_kept.empty())
-        m_retry.stop();
-    else if (!m_retry.isActive() && !m_passRunning)
-        m_retry.start();
+    if (m_kept.empty() || m_passRunning || m_ended)
+        return m_retry.stop();
+    // The next try: the common one, unless every call waits for a later time of its own.
+    qint64 next = -1;
+    for (const std::shared_ptr<TKeptCall>& call : m_kept) {
+        const qint64 wait = call->refusals > 0 ? std::max<qint64>(0, call->dueMs - m_clock.elapsed())
+                                               : qint64(std::max(1, m_schedule.retryMs));
+        next = next < 0 ? wait : std::min(next, wait);
+    }
+    m_retry.start(int(std::clamp<qint64>(next, 1, std::numeric_limits<int>::max())));
 }
 
-bool TWaitingCallStore::StoreCall(TKeptCall& call)
+TWaitingCallStore::TKeptCall::TOutcome TWaitingCallStore::TKeptCall::Store(const TCallRoadPorts& ports,
+                                                                           const QString& noteFolder,
+                                                                           const TPendingCalls& waiting,
+                                                                           const TNamer& nameCall)
 {
-    const auto keep = [&call](const char* what, const QString& error) {
-        if (!std::exchange(call.reported, true))
-            qCWarning(lcStore).noquote() << what << "kept for the next try: caller" << call.pending.caller << "-" << error;
-        return false;
+    const auto keep = [this](const char* what, const QString& why) {
+        error = why;
+        if (!std::exchange(reported, true))
+            qCWarning(lcStore).noquote() << what << "kept for the next try: caller" << pending.caller << "-" << why;
+        return TOutcome::Failed;
     };
     const auto attempt = [](const auto& step) {
         try {
@@ -229,30 +318,44 @@ bool TWaitingCallStore::StoreCall(TKeptCall& call)
             return QString::fromUtf8(e.what());
         }
     };
-    // The note reaches the server first: a stored row always finds it there.
-    if (!call.uploaded) {
-        QString error;
-        if (call.filing) {
-            error = attempt([&] { return call.filing->UploadOutcome().value_or(QString()); });
-            call.filing.reset();
-        } else if (call.upload) {
-            error = attempt(call.upload);
-            call.upload = {};
-        } else if (m_ports.prepareUpload) {
-            error = QStringLiteral("Übertragung nicht vorbereitet");
+    // A note kept in memory reaches the disk first, then its waiting file; what the disk
+    // refused was told once already.
+    if (!note.isEmpty()) {
+        try {
+            TCustomEMLFiler::WriteMessageFile(noteFolder, {pending.fileDataPath, pending.fileName}, note);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+            return TOutcome::NoteNotWritten;
         }
-        call.uploaded = error.isEmpty();
-        if (!call.uploaded)
-            return keep("call note not uploaded, its row", error);
+        note.clear();
+        qCInfo(lcStore).noquote() << "call note written now that the disk takes it: caller" << pending.caller;
+        if (const QString why = waiting.Write(pending); !why.isEmpty())
+            qCWarning(lcStore).noquote() << "waiting call not kept on disk:" << why;
     }
-    if (!call.table)
+    // The note reaches the server first: a stored row always finds it there.
+    if (!uploaded) {
+        QString why;
+        if (filing) {
+            why = attempt([&] { return filing->UploadOutcome().value_or(QString()); });
+            filing.reset();
+        } else if (upload) {
+            why = attempt(upload);
+            upload = {};
+        } else if (ports.prepareUpload) {
+            why = QStringLiteral("Übertragung nicht vorbereitet");
+        }
+        uploaded = why.isEmpty();
+        if (!uploaded)
+            return keep("call note not uploaded, its row", why);
+    }
+    if (!table)
         return keep("call row not made from its note,", QStringLiteral("Nachrichtentabelle nicht geöffnet"));
-    if (!call.pending.named && m_nameCall)
-        m_nameCall(call.pending, *call.table);
-    const QString error = attempt([&] { return m_ports.storeRow(*call.table); });
-    if (!error.isEmpty())
-        return keep("call row not stored,", error);
-    return true;
+    if (!pending.named && nameCall)
+        nameCall(pending, *table);
+    const QString why = attempt([&] { return ports.storeRow(*table); });
+    if (!why.isEmpty())
+        return keep("call row not stored,", why);
+    return TOutcome::Stored;
 }
 
 } // namespace qn

@@ -3,6 +3,7 @@
 #include "linehub/calls/callroadports.h"
 #include "linehub/calls/pendingcalls.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -21,9 +22,12 @@ class TCallNoteFiling;
 class TVirtualDataset;
 
 // The filed calls whose note upload or row the data connector has not taken yet, and their
-// store: each waits on disk (a crash or an end loses none) and is stored once, in the order
-// of the calls, on a thread of its own; what fails is tried again later, after a restart too.
-// Runs on the road's thread.
+// store: each waits on disk (a crash or an end loses none; in memory while the disk takes
+// nothing) and is stored once, on a thread of its own. A pass tries every waiting call in the
+// order of the calls, so all of them go out together once the connector is back. One that
+// fails while the connector takes a later one is refused for itself: it no longer holds the
+// others back, is tried again on its own growing schedule, and after a few such tries is put
+// aside (its waiting file into "refused") with its reason logged. Runs on the road's thread.
 class TWaitingCallStore {
 public:
     // Makes a call's row from its note on the road's thread; may fill in the call's name.
@@ -32,10 +36,15 @@ public:
     // before the row goes; leaves it unnamed when the table does not answer.
     using TNamer = std::function<void(TPendingCall& call, TVirtualDataset& row)>;
 
+    struct TSchedule {
+        int retryMs = 2000;        // waiting calls are tried again this often
+        int longestRetryMs = 300000; // the longest wait of a call refused for itself
+        int refusalsToPutAside = 5;
+    };
     // The ports outlive the store. Notes lie below the note folder; remote roots below the
     // remote files root.
     TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot, QString waitingFolder,
-                      int retryMs, TRowMaker makeRow, TNamer nameCall);
+                      TSchedule schedule, TRowMaker makeRow, TNamer nameCall);
     // Names every call still waiting: none goes without a word.
     ~TWaitingCallStore();
 
@@ -53,15 +62,19 @@ public:
     bool Held(const QString& key) const { return !m_expected.empty() && key > *m_expected.begin(); }
 
     // Takes up a call whose note is filed, with the upload made while filing and its row
-    // ready to go, and starts storing it; set once it was tried the first time.
+    // ready to go, and starts storing it; set once it was tried the first time. A note the
+    // disk did not take comes along: it is written before anything else once the disk takes it.
     std::shared_future<void> Keep(const TPendingCall& call, std::shared_ptr<TCallNoteFiling> filing,
-                                  std::shared_ptr<TVirtualDataset> table);
+                                  std::shared_ptr<TVirtualDataset> table, QByteArray unwrittenNote = {});
     // Takes up the calls an earlier run left waiting and starts storing them.
     void TakeUpLeftCalls();
     // Stores the kept rows in order on this thread; true when none is left. At shutdown,
     // while the data connector is still there, it is the last try.
     bool StoreKeptRows();
     int KeptRows() const { return int(m_kept.size()); }
+    // Nothing goes to the connector any more: no pass starts, and the one under way has ended
+    // when this returns. Calls kept from now on wait on disk for the next start.
+    void End();
 
 private:
     struct TKeptCall;
@@ -70,12 +83,12 @@ private:
     // On this thread before a pass: each call's row made from its note and its upload readied.
     TKeptCalls ReadyPass();
     std::shared_ptr<TVirtualDataset> RowOfNote(TKeptCall& call);
-    // Runs on the store thread (or at shutdown on this one): the calls in order up to the first
-    // that fails; how many were stored.
-    int StorePass(const TKeptCalls& calls);
-    bool StoreCall(TKeptCall& call);
+    // Runs on the store thread (or at shutdown on this one): every call in order.
+    void StorePass(const TKeptCalls& calls);
     void StartStorePass();
-    void PassEnded(const TKeptCalls& calls, int stored);
+    void PassEnded(const TKeptCalls& calls);
+    // A call that failed while the connector took a later one waits longer, up to being put aside.
+    bool Refused(TKeptCall& call);
     // Rows still kept are tried again later, their uploads too.
     void ArrangeRetry();
 
@@ -83,6 +96,7 @@ private:
     QString m_noteFolder;
     QString m_remoteFilesRoot;
     TPendingCalls m_waiting;
+    TSchedule m_schedule;
     TRowMaker m_makeRow;
     TNamer m_nameCall;
     std::set<QString> m_expected; // keys sort in the order of the calls
@@ -90,6 +104,8 @@ private:
     bool m_passRunning = false;
     bool m_passAgain = false; // a call came while a pass ran
     QObject m_passEnd;        // a pass's end comes back to this thread through it
+    bool m_ended = false;
+    QElapsedTimer m_clock; // of the refused calls' schedules
     QThreadPool m_storeThread;
     QTimer m_retry;
 };

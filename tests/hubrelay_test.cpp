@@ -300,10 +300,12 @@ TEST_F(HubRelay, ClientServingItsPipeLateGetsTheNextMessages)
     ASSERT_TRUE(quick.WaitForCount(11));
     ASSERT_TRUE(QTest::qWaitFor([&] { return late.Ids().endsWith(next.last()); }, kWaitMs))
         << late.Ids().join(u' ').toStdString();
-    // The sixth may still have been on its way when the pipe came.
+    // Those of the six still waiting in its outbox when the pipe came may come before them.
     const QStringList got = late.Ids();
     EXPECT_EQ(got.mid(got.size() - next.size()), next) << got.join(u' ').toStdString();
-    EXPECT_LE(got.size(), next.size() + 1) << got.join(u' ').toStdString();
+    auto byNumber = [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); };
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), byNumber) && QSet<QString>(got.begin(), got.end()).size() == got.size())
+        << got.join(u' ').toStdString();
 }
 
 // Calls ring in one after the other while a client is frozen: every other client gets each

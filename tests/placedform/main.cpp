@@ -5,9 +5,17 @@
 // Answers each "where" on stdin with "AT <x> <y> <width> <height>": the screen point to which
 // Qt maps the window's corner (as for every popup placed from the window) and the size Qt
 // has for it. Ends when stdin closes.
+//   qn_placedform centred <width> <height>
+// A dialog of that size, with its buttons at the bottom, that opens centred through the form
+// set-up, as the suite's dialogs do.
 #include "uikit/app/guistartup.h"
+#include "uikit/forms/formsetup.h"
+#include "uikit/screens/formplacement.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -44,9 +52,22 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3)
+    if (arguments.size() != 3 && arguments.size() != 4)
         return 2;
     qn::TGuiStartup startup({ .carryMarker = false });
+    if (arguments[1] == QLatin1StringView("centred")) {
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Mittige Form"));
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addStretch();
+        layout->addWidget(buttons);
+        dialog.resize(arguments[2].toInt(), arguments[3].toInt());
+        qn::SetScreenCentred(&dialog, true);
+        qn::ApplyFormSetup(&dialog, 1);
+        dialog.show();
+        return QApplication::exec();
+    }
     TPlacedForm form(QPoint(arguments[1].toInt(), arguments[2].toInt()));
     form.show();
 

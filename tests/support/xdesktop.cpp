@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 
 namespace qn::test {
@@ -14,7 +15,27 @@ namespace qn::test {
 namespace {
 
 const QStringList kTools = {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
-                            QStringLiteral("xprop")};
+                            QStringLiteral("xprop"), QStringLiteral("xwininfo")};
+
+// A rectangle from lines "<name><separator><value>" of a tool's output; names in the order
+// left, top, width, height.
+QRect ReadRect(const QString& text, QChar separator, const std::array<QStringView, 4>& names)
+{
+    QRect read;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = line.section(separator, 0, 0).trimmed();
+        const int value = line.section(separator, 1).trimmed().toInt();
+        if (name == names[0])
+            read.moveLeft(value);
+        else if (name == names[1])
+            read.moveTop(value);
+        else if (name == names[2])
+            read.setWidth(value);
+        else if (name == names[3])
+            read.setHeight(value);
+    }
+    return read;
+}
 
 } // namespace
 
@@ -127,20 +148,38 @@ std::optional<QRect> XDesktop::WindowGeometry(const QString& window) const
         = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     if (!shell)
         return std::nullopt;
-    QRect geometry;
-    for (const QString& line : shell->split(u'\n', Qt::SkipEmptyParts)) {
-        const int value = line.section(u'=', 1).toInt();
-        const QString name = line.section(u'=', 0, 0);
-        if (name == u"X")
-            geometry.moveLeft(value);
-        else if (name == u"Y")
-            geometry.moveTop(value);
-        else if (name == u"WIDTH")
-            geometry.setWidth(value);
-        else if (name == u"HEIGHT")
-            geometry.setHeight(value);
-    }
-    return geometry;
+    return ReadRect(*shell, u'=', {u"X", u"Y", u"WIDTH", u"HEIGHT"});
+}
+
+std::optional<QRect> XDesktop::ClientGeometry(const QString& window) const
+{
+    // xwininfo's absolute corner: xdotool adds the place inside the frame once more.
+    const std::optional<QString> info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    if (!info)
+        return std::nullopt;
+    return ReadRect(*info, u':', {u"Absolute upper-left X", u"Absolute upper-left Y", u"Width", u"Height"});
+}
+
+std::optional<QRect> XDesktop::FramedGeometry(const QString& window) const
+{
+    const std::optional<QRect> inside = ClientGeometry(window);
+    const std::optional<QString> extents
+        = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!inside || !extents || !extents->contains(u'='))
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList sides = extents->section(u'=', 1).split(u',');
+    if (sides.size() != 4)
+        return std::nullopt;
+    return inside->adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(), sides[1].trimmed().toInt(),
+        sides[3].trimmed().toInt());
+}
+
+QStringList XDesktop::VisibleWindowsOf(qint64 pid) const
+{
+    const std::optional<QString> found = Run(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 std::optional<quint32> XDesktop::ScreenPixel(const QPoint& point) const

@@ -38,6 +38,13 @@ public:
     std::optional<QString> VisibleWindow(const QString& title) const;
     // A window's place on the screen (its inside, without a frame); none when it is gone.
     std::optional<QRect> WindowGeometry(const QString& window) const;
+    // A window's place on the screen as the server has it (xwininfo), without a frame.
+    std::optional<QRect> ClientGeometry(const QString& window) const;
+    // A window's place on the screen with the frame the window manager put around it (its
+    // _NET_FRAME_EXTENTS); none when it is gone or not framed.
+    std::optional<QRect> FramedGeometry(const QString& window) const;
+    // The visible top-level windows of a process.
+    QStringList VisibleWindowsOf(qint64 pid) const;
     // The colour on the screen at the point as 0xRRGGBB; none when it cannot be read.
     std::optional<quint32> ScreenPixel(const QPoint& point) const;
 

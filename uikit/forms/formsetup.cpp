@@ -3,6 +3,7 @@
 #include "uikit/forms/formhook.h"
 #include "uikit/look/lookapply.h"
 #include "uikit/screens/formplacement.h"
+#include "uikit/screens/framedplacement.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -23,7 +24,8 @@ void FitToMonitor(QWidget* form, const TMonitorLayout& layout)
     KeepFormOnMonitor(form, false, layout);
     const int index = MonitorIndexOf(form, layout);
     const QRect limit = index <= 0 ? layout[0].workArea : layout[size_t(index)].bounds;
-    const QSize size = form->size().boundedTo(limit.size());
+    const QMargins frame = FrameMarginsOf(form);
+    const QSize size = form->size().boundedTo(limit.marginsRemoved(frame).size());
     if (size != form->size())
         form->resize(size);
 }

@@ -1,5 +1,6 @@
 #include "uikit/screens/formplacement.h"
 
+#include "uikit/screens/framedplacement.h"
 #include "uikit/screens/monitorplacement.h"
 #include "uikit/screens/preferredmonitor.h"
 
@@ -30,9 +31,11 @@ std::optional<QRect> ActiveFormRect()
 // Sets the frame rectangle of a window (the client rectangle of a child).
 void SetScreenRect(QWidget* window, const QRect& rect)
 {
-    const QSize frameExtra = window->frameGeometry().size() - window->geometry().size();
-    window->move(rect.topLeft());
-    window->resize(rect.size() - frameExtra);
+    if (!window->isWindow()) {
+        window->setGeometry(rect);
+        return;
+    }
+    window->setGeometry(rect.marginsRemoved(FrameMarginsOf(window)));
 }
 
 } // namespace
@@ -60,7 +63,7 @@ bool IsScreenCentred(const QWidget* form)
 QRect ScreenRectOf(const QWidget* control)
 {
     if (control->isWindow())
-        return control->frameGeometry();
+        return control->geometry().marginsAdded(FrameMarginsOf(control));
     return {control->mapToGlobal(QPoint(0, 0)), control->size()};
 }
 
@@ -79,6 +82,7 @@ void KeepFormOnMonitor(QWidget* form, bool force, const TMonitorLayout& layout)
     if (centred)
         SetScreenCentred(form, false);
     SetScreenRect(form, placed);
+    PlaceAgainWhenFramed(form, centred, layout);
 }
 
 void PlaceFormOnMonitor(QWidget* form, int index, const TMonitorLayout& layout)

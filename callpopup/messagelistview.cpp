@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QCollator>
+#include <QCursor>
 #include <QScrollBar>
 
 namespace qn {
@@ -367,7 +368,9 @@ bool TMessageListView::viewportEvent(QEvent* event)
         ShowHint(static_cast<QHelpEvent*>(event)->pos());
         return true;
     }
-    if (event->type() == QEvent::Leave) {
+    // A hint opening under the mouse makes the window system report a leave while the mouse
+    // still rests on the line: the hint stays. The next move enters again.
+    if (event->type() == QEvent::Leave && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
         LeaveAnchor();
         if (m_hint)
             m_hint->hide();

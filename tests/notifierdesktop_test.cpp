@@ -9,7 +9,7 @@
 #include "tests/support/notifierprograms.h"
 #include "tests/support/tempenv.h"
 #include "tests/support/waituntil.h"
-#include "tests/support/xdesktop.h"
+#include "tests/support/xdesktoptest.h"
 #include "wire/fieldstructure.h"
 #include "wire/recordrows.h"
 #include "wire/transportheader.h"
@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,58 +26,70 @@ using namespace qn;
 
 const QString kTitle = QStringLiteral("Meldungen und Nachrichten");
 
-struct NotifierDesktop : ::testing::Test, test::NotifierPrograms {
+struct NotifierDesktop : test::XDesktopTest, test::NotifierPrograms {
     test::TempEnv env;
-    test::XDesktop desktop;
 
     void SetUp() override
     {
-        const QStringList missing = test::XDesktop::MissingTools();
-        if (!missing.isEmpty())
-            GTEST_SKIP() << "no X desktop here, missing: " << missing.join(u' ').toStdString();
-        ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
+        XDesktopTest::SetUp();
         environment = {u"DISPLAY="_qs + desktop.Display(), u"QT_QPA_PLATFORM=xcb"_qs};
     }
 
     void TearDown() override { EndAll(); }
+
+    std::unique_ptr<TPipeClientConnect> mailSide;
+
+    // The pipe host and linehub, which starts its notifier on the desktop; mail lines come in
+    // by the template given.
+    void StartNotifier(const QByteArray& accounts)
+    {
+        WriteFile(TBasisAccounts::FileName(), accounts);
+        WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
+        Start(u"pipehost"_qs);
+        Start(u"linehub"_qs);
+        ASSERT_TRUE(test::WaitUntil([] { return ProgramRegistry::findFirst(u"TQNNotifier"_qs).has_value(); }, 15000))
+            << told.toStdString();
+        TPipeConnectOptions options;
+        options.programPath = u"/nonexistent/pipehost"_qs;
+        options.startWaitMs = 0;
+        mailSide = std::make_unique<TPipeClientConnect>(nullptr, TIdentity {}, options);
+        ASSERT_TRUE(test::WaitUntil([&] { return mailSide->Connect(); }, 10000));
+    }
+
+    bool Post(const QString& uid, const QString& from)
+    {
+        QByteArray message;
+        WriteTransportMessage(
+            -1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, test::MailRowStream(uid, from));
+        return mailSide->SendToDestinations(message, {8000});
+    }
+
+    // The notifier joins the pipe host a little after it registered: the first row is posted
+    // again (the same line is only updated) until it is shown. The notifier's window.
+    std::optional<QString> PostFirst(const QString& uid, const QString& from)
+    {
+        if (!test::WaitUntil([&] {
+                Post(uid, from);
+                return test::WaitUntil([&] { return told.contains(from); }, 500);
+            }, 15000))
+            return std::nullopt;
+        std::optional<QString> window;
+        test::WaitUntil([&] { return (window = desktop.VisibleWindow(kTitle)).has_value(); }, 15000);
+        return window;
+    }
 };
 
 TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
 {
-    WriteFile(TBasisAccounts::FileName(), "1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
-    WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
-    Start(u"pipehost"_qs);
-    Start(u"linehub"_qs); // starts its notifier on the desktop
-    ASSERT_TRUE(test::WaitUntil([] { return ProgramRegistry::findFirst(u"TQNNotifier"_qs).has_value(); }, 15000))
-        << told.toStdString();
-
-    TPipeConnectOptions options;
-    options.programPath = u"/nonexistent/pipehost"_qs;
-    options.startWaitMs = 0;
-    TPipeClientConnect mailSide(nullptr, TIdentity {}, options);
-    ASSERT_TRUE(test::WaitUntil([&] { return mailSide.Connect(); }, 10000));
-    auto post = [&](const QString& uid, const QString& from) {
-        QByteArray message;
-        WriteTransportMessage(
-            -1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, test::MailRowStream(uid, from));
-        return mailSide.SendToDestinations(message, {8000});
-    };
-
-    // The notifier joins the pipe host a little after it registered: the first row is posted
-    // again (the same line is only updated) until it is shown.
-    ASSERT_TRUE(test::WaitUntil([&] {
-        post(u"mail-1"_qs, u"eva@example.org"_qs);
-        return test::WaitUntil([&] { return told.contains(u"eva@example.org"_qs); }, 500);
-    }, 15000)) << told.toStdString();
-    std::optional<QString> window;
-    ASSERT_TRUE(test::WaitUntil([&] { return (window = desktop.VisibleWindow(kTitle)).has_value(); }, 15000))
-        << told.toStdString();
+    StartNotifier("1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
+    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(window) << told.toStdString();
 
     // The window manager's minimise: the window goes away, as a hide does.
     ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"windowminimize"_qs, *window}));
     ASSERT_TRUE(test::WaitUntil([&] { return !desktop.VisibleWindow(kTitle); }, 10000));
 
-    ASSERT_TRUE(post(u"mail-2"_qs, u"max@example.org"_qs));
+    ASSERT_TRUE(Post(u"mail-2"_qs, u"max@example.org"_qs));
     ASSERT_TRUE(test::WaitUntil([&] { return told.contains(u"max@example.org"_qs); }, 15000)) << told.toStdString();
     EXPECT_TRUE(test::WaitUntil([&] { return desktop.VisibleWindow(kTitle).has_value(); }, 10000))
         << "the notifier stays minimised";
@@ -88,3 +101,36 @@ TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
 }
 
 } // namespace
+
+// The notifier never takes the focus by itself: its hints show while it is inactive, open
+// under the resting mouse and stay there.
+TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierAndStays)
+{
+    StartNotifier("1,,\"<b>[NAME]</b><br>[CALLFROM]<br>Anschlu\xdf: Zentrale\",info@firma.de\r\n");
+    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(window) << told.toStdString();
+    const std::optional<QRect> place = desktop.ClientGeometry(*window);
+    ASSERT_TRUE(place);
+    const std::optional<QString> active = desktop.Run(u"xdotool"_qs, {u"getactivewindow"_qs});
+    EXPECT_FALSE(active && active->trimmed() == *window) << "the notifier took the focus";
+
+    // The mouse comes to rest on the line: left margin 12 px, title 25 px and 8 px under it.
+    const QPoint line = place->topLeft() + QPoint(12, 33);
+    const QPoint rest = line + QPoint(40, 12);
+    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(rest.x() - 5), QString::number(rest.y())}));
+    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(rest.x()), QString::number(rest.y())}));
+    // The hint lies over the line, with the hint colour inside its border.
+    const auto hintShown = [&] {
+        for (int dy = 1; dy <= 3; ++dy) {
+            for (int dx = 1; dx <= 3; ++dx) {
+                if (desktop.ScreenPixel(line + QPoint(dx, dy)) == 0xFFFFE1u)
+                    return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(test::WaitUntil(hintShown, 10000)) << "no hint over the inactive notifier\n" << told.toStdString();
+    // A hint taken away by the mouse leaving the line would be gone within this time.
+    QTest::qWait(2000);
+    EXPECT_TRUE(hintShown()) << "the hint went while the mouse rested on the line\n" << told.toStdString();
+}

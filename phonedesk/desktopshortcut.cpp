@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -38,8 +39,32 @@ QString QuoteExecArgument(const QString& argument)
     return text;
 }
 
-bool CreateDesktopShortcut(const QString& program, const QString& linkName, QString* errorText,
-                           const QString& folder)
+QStringList ShortcutArguments(const QStringList& programArguments)
+{
+    const QString first = programArguments.value(0);
+    if (first.isEmpty())
+        return {};
+    QString folder = QDir::cleanPath(QFileInfo(first).absoluteFilePath());
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString rest = programArguments.value(1) + u' ' + programArguments.value(2);
+    return QStringList{folder} + QProcess::splitCommand(rest);
+}
+
+namespace {
+
+QString ExecLine(const QString& program, const QStringList& arguments)
+{
+    QStringList words{QuoteExecArgument(program)};
+    for (const QString& argument : arguments)
+        words << QuoteExecArgument(argument);
+    return words.join(u' ');
+}
+
+} // namespace
+
+bool CreateDesktopShortcut(const QString& program, const QStringList& arguments, const QString& linkName,
+                           QString* errorText, const QString& folder)
 {
     QString name = linkName;
     name.remove(u'"');
@@ -47,7 +72,7 @@ bool CreateDesktopShortcut(const QString& program, const QString& linkName, QStr
     const QString path = QDir(folder).filePath(name + QStringLiteral(".desktop"));
     const QByteArray entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nPath=%3\n"
                                             "Icon=%4\nTerminal=false\n")
-                                 .arg(name, QuoteExecArgument(program),
+                                 .arg(name, ExecLine(program, arguments),
                                       QFileInfo(program).absolutePath(), QStringLiteral("phone"))
                                  .toUtf8();
     int error = folder.isEmpty() ? ENOENT : TAtomicFileWriter::replace(path, entry);

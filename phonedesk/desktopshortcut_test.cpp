@@ -29,6 +29,24 @@ TEST(DesktopShortcut, QuotesExecArgumentsByTheDesktopEntryRules)
         EXPECT_EQ(QuoteExecArgument(c.argument), c.quoted) << c.argument.toStdString();
 }
 
+TEST(DesktopShortcut, ArgumentsComeFromTheProgramsFirstThree)
+{
+    const QString here = QDir::currentPath();
+    const struct {
+        QStringList programArguments;
+        QStringList shortcut;
+    } cases[] = {
+        {{}, {}},
+        {{QString(), u"x"_qs}, {}},
+        {{u"/srv/ablage"_qs}, {u"/srv/ablage/"_qs}},
+        {{u"/srv/ablage/"_qs, u"Meier"_qs, u"Berlin"_qs, u"vierte"_qs}, {u"/srv/ablage/"_qs, u"Meier"_qs, u"Berlin"_qs}},
+        {{u"ablage"_qs, u"Max Meier"_qs, u"\"Berlin Mitte\""_qs}, {here + u"/ablage/"_qs, u"Max"_qs, u"Meier"_qs, u"Berlin Mitte"_qs}},
+        {{u"/srv/a/../b"_qs, QString(), u"drei"_qs}, {u"/srv/b/"_qs, u"drei"_qs}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShortcutArguments(c.programArguments), c.shortcut) << c.programArguments.join(u'|').toStdString();
+}
+
 TEST(DesktopShortcut, WritesAnExecutableEntryAndReportsAReadOnlyFolder)
 {
     test::TempEnv env;
@@ -39,12 +57,14 @@ TEST(DesktopShortcut, WritesAnExecutableEntryAndReportsAReadOnlyFolder)
     qunsetenv("QN_DESKTOP_DIR");
 
     QString error;
-    ASSERT_TRUE(CreateDesktopShortcut(u"/opt/my qn/phonedesk"_qs, u"\"QN-Tapi \""_qs, &error, desktop)) << error.toStdString();
+    ASSERT_TRUE(CreateDesktopShortcut(u"/opt/my qn/phonedesk"_qs, {u"/srv/ablage/"_qs, u"Max Meier"_qs}, u"\"QN-Tapi \""_qs,
+                                      &error, desktop))
+        << error.toStdString();
     QFile file(desktop + u"/QN-Tapi.desktop"_qs);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\nExec=\"/opt/my qn/phonedesk\"\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nExec=\"/opt/my qn/phonedesk\" /srv/ablage/ \"Max Meier\"\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nName=QN-Tapi\n"));
     EXPECT_TRUE(file.permissions().testFlag(QFileDevice::ExeOwner));
     EXPECT_TRUE(file.permissions().testFlag(QFileDevice::ExeOther));
@@ -53,7 +73,7 @@ TEST(DesktopShortcut, WritesAnExecutableEntryAndReportsAReadOnlyFolder)
     const QString locked = env.path(u"locked"_qs);
     ASSERT_TRUE(QDir().mkpath(locked));
     test::ReadOnlyFolder readOnly(locked);
-    EXPECT_FALSE(CreateDesktopShortcut(u"/opt/qn/phonedesk"_qs, u"QN-Tapi"_qs, &error, locked));
+    EXPECT_FALSE(CreateDesktopShortcut(u"/opt/qn/phonedesk"_qs, {}, u"QN-Tapi"_qs, &error, locked));
     EXPECT_TRUE(error.startsWith(u"Die Verknüpfung konnte nicht erzeugt werden"_qs)) << error.toStdString();
 }
 

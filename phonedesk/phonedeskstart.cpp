@@ -117,6 +117,7 @@ int RunPhonedesk(int argc, char** argv)
     options.startSetup = [launcher] { StartLinesetup(*launcher); };
     options.launcher = launcher;
     options.sound = MachineSoundOutput();
+    options.arguments = QApplication::arguments().mid(1);
     auto window = std::make_unique<TTapiClient2>(std::move(options));
     window->show();
     const QString number = NumberFromArgs(arguments);

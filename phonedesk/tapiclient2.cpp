@@ -7,8 +7,11 @@
 #include "phonedesk/journal/callview.h"
 #include "phonedesk/historysounds.h"
 #include "phonedesk/maproute.h"
+#include "phonedesk/numberfield.h"
 #include "phonedesk/phonenumber.h"
 #include "phonedesk/traymenu.h"
+#include "phonedesk/trayiconplace.h"
+#include "phonedesk/trayballoon.h"
 #include "ipc/hubprotocol.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/forms/formsetup.h"
@@ -47,14 +50,6 @@ const QString kWidth = QStringLiteral("TTapiClient2.Width");
 constexpr int kDialStepMs = 50;
 constexpr int kDialStepPixels = 4;
 
-QRect WorkAreaAt(const QPoint& point)
-{
-    QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
 // A stored size within the minimum and the work area; 0 keeps the current one.
 int ClampedSize(int stored, int current, int minimum, int maximum)
 {
@@ -64,6 +59,15 @@ int ClampedSize(int stored, int current, int minimum, int maximum)
 }
 
 } // namespace
+
+QRegion WindowRegion(const QSize& size)
+{
+    // From (5, 5) to the far corner, with corners of 5 x 5 pixels.
+    constexpr int kInset = 5;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(kInset, kInset, size.width() - kInset, size.height() - kInset), 2.5, 2.5);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
 
 TTapiClient2::TTapiClient2(TTapiClientOptions options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(std::move(options))
@@ -111,7 +115,8 @@ void TTapiClient2::ReadSettings()
     setMinimumWidth(minimumWidth);
     setMinimumHeight(m_caption->height() + m_bottom->height() + 20);
 
-    const QRect area = WorkAreaAt(geometry().center());
+    const std::optional<TMonitor> monitor = MonitorInfoAtPoint(geometry().center());
+    const QRect area = monitor ? monitor->workArea : QRect(0, 0, 1024, 768);
     resize(ClampedSize(ReadUserModeInteger(kWidth, 0), width(), minimumWidth, area.width()),
            ClampedSize(ReadUserModeInteger(kHeight, 0), height(), minimumHeight(), area.height()));
 }
@@ -179,7 +184,10 @@ void TTapiClient2::BuildTray()
             TrayIconClicked();
     });
     m_tray->show();
-    m_tray->showMessage(QStringLiteral("LU-MO"), QStringLiteral("Telefon"), QSystemTrayIcon::Information, 10000);
+    // Our own balloon: Qt's, without a notification service, opens at the screen's corner.
+    const auto iconPlace = [tray = QPointer<QSystemTrayIcon>(m_tray)] { return tray ? TrayIconPlace(*tray) : QRect(); };
+    auto* balloon = new TTrayBalloon(QStringLiteral("LU-MO"), QStringLiteral("Telefon"), iconPlace, 10000, this);
+    balloon->Start();
 }
 
 void TTapiClient2::BuildTrayMenu()
@@ -259,9 +267,7 @@ void TTapiClient2::HideOrMinimise()
 void TTapiClient2::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 5, 5);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(WindowRegion(size()));
 }
 
 void TTapiClient2::keyPressEvent(QKeyEvent* event)
@@ -363,8 +369,9 @@ void TTapiClient2::DialEnteredNumber()
 void TTapiClient2::Dial(const QString& number)
 {
     m_dialPanel->setGeometry(m_dialButton->geometry());
-    m_dialLabel->setText(QStringLiteral("Wählen.."));
-    m_dialPicture->move(2, (m_dialPanel->height() - m_dialPicture->height()) / 2);
+    SetDialLabel(QStringLiteral("Wählen.."));
+    // The handset swings in the upper half, above the label.
+    m_dialPicture->move(2, std::max(1, (m_dialPanel->height() / 2 - m_dialPicture->height()) / 2));
     m_dialPanel->show();
     m_dialPanel->raise();
     m_dialDirection = 1;
@@ -380,6 +387,13 @@ void TTapiClient2::Dial(const QString& number)
     TStreamStorage values;
     values.WriteString(hub::value::Number, number);
     m_options.hub->Send(hub::command::Dial, 0, values);
+}
+
+void TTapiClient2::SetDialLabel(const QString& text)
+{
+    m_dialLabel->setText(text);
+    m_dialLabel->adjustSize();
+    m_dialLabel->move(10, m_dialPanel->height() / 2);
 }
 
 void TTapiClient2::HangUp()
@@ -407,7 +421,7 @@ void TTapiClient2::DialAnimationTick()
             m_dialTimer.stop();
             m_dialPanel->hide();
             m_dialButton->show();
-            m_dialButton->setEnabled(!m_dialBusy && !m_number->text().trimmed().isEmpty());
+            m_dialButton->setEnabled(!m_number->text().trimmed().isEmpty());
         }
         return;
     }
@@ -425,11 +439,12 @@ void TTapiClient2::DialAnimationTick()
 
 void TTapiClient2::UpdateDialState(bool connected)
 {
+    // Connected, the button shows enabled while its busy mark still blocks clicks.
     if (connected)
-        m_dialLabel->setText(QStringLiteral("Verbunden!"));
+        SetDialLabel(QStringLiteral("Verbunden!"));
     else
         m_dialBusy = false;
-    m_dialButton->setEnabled(!m_dialBusy && !m_number->text().trimmed().isEmpty());
+    m_dialButton->setEnabled(!m_number->text().trimmed().isEmpty());
     m_callStateKnown = true;
 }
 
@@ -535,7 +550,8 @@ void TTapiClient2::PopupHistory()
 void TTapiClient2::CreateShortcut()
 {
     QString error;
-    if (CreateDesktopShortcut(QApplication::applicationFilePath(), QStringLiteral("QN-Tapi "), &error)) {
+    if (CreateDesktopShortcut(QApplication::applicationFilePath(), ShortcutArguments(m_options.arguments),
+                              QStringLiteral("QN-Tapi "), &error)) {
         ShowMessageBox(QStringLiteral("Die Verknüpfung wurde auf dem Desktop unter folgenden Namen erzeugt:"
                                       "<BR><B>QN-Tapi </B>"));
     } else {

@@ -27,6 +27,7 @@ class TCallView;
 class ISoundOutput;
 class THistoryMenu;
 class TIO;
+class TNumberField;
 class TTrayMenu;
 class THtmlLabel;
 
@@ -42,7 +43,11 @@ struct TTapiClientOptions {
     TIO* dataConnection = nullptr;       // the call journal's data connector (none: an empty journal)
     std::shared_ptr<ISoundOutput> sound;      // none: silent
     std::function<qint64()> tickCount;        // ms; none: the monotonic clock
+    QStringList arguments;                    // the program's command line, without the program
 };
+
+// The window's shape: a rounded rectangle from (5, 5) to the far corner.
+QRegion WindowRegion(const QSize& size);
 
 // The telephony window: number field, dial and hang-up, call states from the hub, history,
 // tray. The call journal goes into its middle panel.
@@ -128,6 +133,8 @@ private:
     // Drags over the number field and drops on it; false for other events.
     bool HandleNumberFieldDrop(QEvent* event);
     void Dial(const QString& number);
+    // The animation panel's text, in its lower half.
+    void SetDialLabel(const QString& text);
     qint64 TickCount() const;
     void BlinkTick();
     void SetCaptionColor(const QColor& color);
@@ -152,7 +159,7 @@ private:
     QWidget* m_journalPanel = nullptr; // Panel1
     TCallView* m_journal = nullptr;
     QFrame* m_bottom = nullptr;    // PC
-    QLineEdit* m_number = nullptr;
+    TNumberField* m_number = nullptr;
     QToolButton* m_historyButton = nullptr;
     QPushButton* m_dialButton = nullptr;
     QToolButton* m_stopButton = nullptr;

@@ -8,6 +8,8 @@
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
 #include "phonedesk/historysounds.h"
+#include "phonedesk/numberfield.h"
+#include "phonedesk/servermessage.h"
 #include "phonedesk/traymenu.h"
 #include "uikit/dialogs/messageboxes.h"
 #include "uikit/ownermenus/banner.h"
@@ -20,6 +22,9 @@
 #include "uikit/screens/formplacement.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QCursor>
 #include <QDropEvent>
 #include <QMouseEvent>
@@ -91,6 +96,17 @@ struct TapiWindow : ::testing::Test {
             adjust(options);
         return std::make_unique<TTapiClient2>(std::move(options));
     }
+
+    qint64 tick = 1000;
+    // A shown window whose dial animation runs on the test's tick, dialing 030 123.
+    std::unique_ptr<TTapiClient2> MakeDialing()
+    {
+        auto window = Make([this](TTapiClientOptions& options) { options.tickCount = [this] { return tick; }; });
+        window->show();
+        window->SetNumber(u"030 123"_qs);
+        window->findChild<QPushButton*>(u"DialButtonX"_qs)->click();
+        return window;
+    }
 };
 
 TEST_F(TapiWindow, TheLookReachesTheWindowItsPanelsFieldsAndButtons)
@@ -158,14 +174,10 @@ TEST_F(TapiWindow, DialHangsUpFirstAndTextWithoutNumberOnlyHangsUp)
 // and the button shows under it all the while.
 TEST_F(TapiWindow, DialPanelSlidesOffTheShownButton)
 {
-    qint64 tick = 1000;
-    auto window = Make([&](TTapiClientOptions& options) { options.tickCount = [&] { return tick; }; });
-    window->show();
-    window->SetNumber(u"030 123"_qs);
+    auto window = MakeDialing();
     auto* dial = window->findChild<QPushButton*>(u"DialButtonX"_qs);
     auto* panel = window->findChild<QFrame*>(u"FlatPanel1"_qs);
     ASSERT_TRUE(dial && panel);
-    dial->click();
     ASSERT_TRUE(panel->isVisible());
     EXPECT_FALSE(dial->isVisible());
     tick += 50;
@@ -447,6 +459,136 @@ TEST_F(TapiWindow, StatusLineShowsItsPictures)
     EXPECT_EQ(bluePixels(), 0);
     window->SetStatus(u"Bitte Hörer abnehmen.. <IMG src=\"idx:0\">"_qs);
     EXPECT_GT(bluePixels(), 10);
+}
+
+TStreamStorage RouterEvent(int event, const QString& local = {}, const QString& remote = {})
+{
+    TStreamStorage data;
+    data.WriteBoolean(hub::value::FritzData, true);
+    data.WriteInteger(hub::value::FritzEventType, event);
+    data.WriteString(hub::value::FritzLocalNumber, local);
+    data.WriteString(hub::value::FritzRemoteNumber, remote);
+    return data;
+}
+
+// A RING on the private line shows its label whole at the bottom right, inside the window;
+// a DISCONNECT takes it away.
+TEST_F(TapiWindow, ARingShowsThePrivateLineWholeAtTheBottomRight)
+{
+    auto window = Make();
+    window->show();
+    auto* label = window->findChild<THtmlLabel*>(u"HLPrivate"_qs);
+    auto* status = window->findChild<THtmlLabel*>(u"HTMLabelStatus"_qs);
+    ASSERT_TRUE(label && status);
+    DispatchServerMessage(RouterEvent(2, u"0301234567"_qs, u"0401234567890"_qs), *window);
+    QApplication::processEvents();
+    const THtmlDrawResult text = label->MeasureText(10000);
+    EXPECT_GE(label->width(), text.sizeX) << "the label is as wide as its text";
+    EXPECT_GE(label->height(), text.sizeY);
+    const QRect placed(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(window->rect().contains(placed)) << "inside the window";
+    EXPECT_GT(placed.left(), window->width() / 2) << "at the right";
+    EXPECT_GT(placed.top(), window->height() - 87) << "in the bottom panel";
+    EXPECT_FALSE(placed.intersects(QRect(status->mapTo(window.get(), QPoint(0, 0)), status->size())));
+
+    DispatchServerMessage(RouterEvent(4), *window);
+    EXPECT_TRUE(label->HTMLText().isEmpty());
+}
+
+// The tray menu's shortcut starts the program with arguments built from its own first three.
+TEST_F(TapiWindow, TheDesktopShortcutCarriesTheProgramsArguments)
+{
+    const QString desktop = env.path(u"Desktop"_qs);
+    ASSERT_TRUE(QDir().mkpath(desktop));
+    qputenv("QN_DESKTOP_DIR", desktop.toUtf8());
+    QStringList boxes;
+    SetBoxAnswerHook([&](THtmlMessageBox& box) {
+        boxes << box.MessageLabel()->HTMLText();
+        return std::optional<int>(1);
+    });
+    auto window = Make([](TTapiClientOptions& options) {
+        options.arguments = {u"/srv/ablage"_qs, u"Meier"_qs, u"Berlin"_qs, u"vierte"_qs};
+    });
+    window->TrayMenu()->onShortcut();
+    SetBoxAnswerHook({});
+    qunsetenv("QN_DESKTOP_DIR");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"Die Verknüpfung wurde auf dem Desktop"_qs)) << boxes[0].toStdString();
+    QFile entry(desktop + u"/QN-Tapi.desktop"_qs);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(u" /srv/ablage/ Meier Berlin\n"_qs)) << text.toStdString();
+}
+
+// After a router CONNECT the dial button shows enabled, but its busy mark still blocks a click
+// until a state message says the call is no longer connected.
+TEST_F(TapiWindow, AfterARouterConnectTheDialButtonIsEnabledButBlocked)
+{
+    auto window = MakeDialing();
+    auto* dial = window->findChild<QPushButton*>(u"DialButtonX"_qs);
+    auto* panel = window->findChild<QFrame*>(u"FlatPanel1"_qs);
+    ASSERT_TRUE(dial && panel);
+    sent.clear();
+    DispatchServerMessage(RouterEvent(3), *window);
+    for (int step = 0; step < 100 && panel->isVisible(); ++step) {
+        tick += 50;
+        window->DialAnimationTick();
+    }
+    ASSERT_FALSE(panel->isVisible());
+    EXPECT_TRUE(dial->isVisible());
+    EXPECT_TRUE(dial->isEnabled()) << "enabled, not greyed";
+    dial->click();
+    EXPECT_TRUE(sent.empty()) << "the busy mark blocks the click";
+
+    DispatchServerMessage(RouterEvent(4), *window);
+    EXPECT_TRUE(dial->isEnabled());
+    dial->click();
+    EXPECT_FALSE(sent.empty()) << "no longer connected: the button dials again";
+}
+
+// The window's shape leaves out the five pixels along its top and left edges.
+TEST_F(TapiWindow, TheWindowShapeStartsFiveFromTheCorner)
+{
+    auto window = Make();
+    window->show();
+    const QRegion shape = window->mask();
+    const struct {
+        QPoint point;
+        bool inside;
+    } cases[] = {
+        {{2, 100}, false}, {{4, 100}, false}, {{100, 4}, false}, {{5, 100}, true}, {{100, 5}, true},
+        {{window->width() - 1, 100}, true}, {{100, window->height() - 1}, true}, {{6, 6}, true}, {{0, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shape.contains(c.point), c.inside) << c.point.x() << "," << c.point.y();
+}
+
+// At the default size and font: the number field shows its whole hint, and the handset of the
+// dial animation never covers the panel's text.
+TEST_F(TapiWindow, TheNumberHintAndTheDialTextShowWhole)
+{
+    auto dialing = MakeDialing();
+    QApplication::processEvents();
+    auto* field = dialing->findChild<TNumberField*>(u"PhoneNumber2"_qs);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->Hint(), u"  Eingabe oder  Drag & Drop, Namen sind erlaubt"_qs);
+    const QRect hintRect = field->HintRect();
+    const QRect needed = QFontMetrics(field->HintFont())
+                             .boundingRect(hintRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, field->Hint());
+    EXPECT_TRUE(hintRect.contains(needed)) << "needs " << needed.width() << "x" << needed.height() << ", has "
+                                           << hintRect.width() << "x" << hintRect.height();
+
+    auto* panel = dialing->findChild<QFrame*>(u"FlatPanel1"_qs);
+    auto* picture = dialing->findChild<QLabel*>(u"Image1"_qs);
+    auto* label = dialing->findChild<QLabel*>(u"LBX"_qs);
+    ASSERT_TRUE(panel && picture && label);
+    const QRect text(label->pos(), QFontMetrics(label->font()).size(0, label->text()));
+    EXPECT_TRUE(panel->rect().contains(text)) << "the text lies inside the panel";
+    for (int step = 0; step < 60; ++step) {
+        EXPECT_FALSE(picture->geometry().intersects(text)) << "step " << step;
+        tick += 50;
+        dialing->DialAnimationTick();
+    }
 }
 
 TEST(HistorySounds, AreWellFormedPcmWaves)

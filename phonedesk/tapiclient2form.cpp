@@ -1,6 +1,7 @@
 // The controls of the telephony window and their layout.
 #include "phonedesk/tapiclient2.h"
 
+#include "phonedesk/numberfield.h"
 #include "uikit/forms/imagelistscale.h"
 #include "uikit/colors.h"
 #include "uikit/look/lookclass.h"
@@ -145,10 +146,12 @@ void TTapiClient2::BuildForm()
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
 
-    m_number = new QLineEdit(m_bottom);
+    m_number = new TNumberField(m_bottom);
     m_number->setObjectName(QStringLiteral("PhoneNumber2"));
-    m_number->setPlaceholderText(QStringLiteral("  Eingabe oder  Drag & Drop, Namen sind erlaubt"));
-    m_number->setMinimumHeight(28);
+    // As high as the dial button: the hint takes two lines where one cannot hold it.
+    m_number->SetHint(QStringLiteral("  Eingabe oder  Drag & Drop, Namen sind erlaubt"));
+    m_number->SetHintFont(tahoma);
+    m_number->setFixedHeight(50);
     QFont numberFont = tahoma;
     numberFont.setPixelSize(15);
     m_number->setFont(numberFont);
@@ -156,7 +159,7 @@ void TTapiClient2::BuildForm()
     m_historyButton = new QToolButton(m_bottom);
     m_historyButton->setObjectName(QStringLiteral("PhoneNumber2Button"));
     m_historyButton->setArrowType(Qt::DownArrow);
-    m_historyButton->setFixedSize(30, 28);
+    m_historyButton->setFixedSize(30, 50);
     m_historyButton->setToolTip(QStringLiteral("F2 Historie"));
     m_historyButton->setFocusPolicy(Qt::NoFocus);
     connect(m_historyButton, &QToolButton::clicked, this, &TTapiClient2::PopupHistory);
@@ -207,6 +210,9 @@ void TTapiClient2::BuildForm()
     m_private = new THtmlLabel(m_bottom);
     m_private->setObjectName(QStringLiteral("HLPrivate"));
     m_private->SetFontColor(0x0000FF); // red, 0x00BBGGRR
+    // As wide as the ringing line's text, at the right end of the status row.
+    m_private->SetAutoSizeType(TAutoSizeType::asBoth);
+    m_private->SetAutoSizing(true);
     lower->addWidget(m_status, 1);
     lower->addWidget(m_private);
     bottomLayout->addLayout(lower);
@@ -223,7 +229,9 @@ void TTapiClient2::BuildForm()
     m_dialPicture->setFixedSize(24, 24);
     m_dialLabel = new QLabel(QStringLiteral("Wählen.."), m_dialPanel);
     m_dialLabel->setObjectName(QStringLiteral("LBX"));
-    m_dialLabel->move(10, 25);
+    QFont dialLabelFont(QStringLiteral("Tahoma"));
+    dialLabelFont.setPointSize(9);
+    m_dialLabel->setFont(dialLabelFont);
     m_dialPanel->hide();
 
     m_number->installEventFilter(this);

@@ -13,6 +13,7 @@
 #include "phonedesk/journal/journalsuggestions.h"
 #include "phonedesk/journal/journaltemplates.h"
 #include "phonedesk/journal/journalviewmenu.h"
+#include "phonedesk/journal/serviceinfotext.h"
 #include "phonedesk/journal/suggestcombobox.h"
 #include "uikit/app/formsetuphook.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -41,6 +42,8 @@ const QString kSuggestPrefix = QStringLiteral("{92475460-1E76-48E6-A2BA-A47D5F3F
 constexpr int kSearchHistoryKind = 4;
 constexpr int kSuggestListWidth = 200;
 constexpr int kCountWidth = 150;
+constexpr int kDatesWidth = 103;
+constexpr int kSearchLeft = 117;
 
 // The row picture: a grey handset on a light disc.
 QImage CallPicture()
@@ -112,7 +115,7 @@ void TCallView::BuildTopPanel()
     m_dates->setObjectName(QStringLiteral("DCDATE"));
     m_dates->addItems(JournalFilterCaptions());
     m_dates->setToolTip(QStringLiteral("Strg+F2"));
-    m_dates->setGeometry(8, 8, 103, 22);
+    m_dates->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_dates, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_silent)
             DateIndexChanged();
@@ -120,7 +123,7 @@ void TCallView::BuildTopPanel()
 
     m_search = new TSuggestComboBox(m_top);
     m_search->setObjectName(QStringLiteral("DCFIND"));
-    m_search->setGeometry(117, 8, 151, 22);
+    m_search->setGeometry(kSearchLeft, 8, 151, 22);
     QFont searchFont(QStringLiteral("Tahoma"));
     searchFont.setPixelSize(12);
     m_search->setFont(searchFont);
@@ -135,11 +138,16 @@ void TCallView::BuildTopPanel()
     m_count->setGeometry(274, 8, kCountWidth, 22);
     m_count->installEventFilter(this);
     m_top->installEventFilter(this);
+    PlaceTopPanel();
 }
 
-void TCallView::PlaceCount()
+void TCallView::PlaceTopPanel()
 {
-    // At the panel's right edge, never over the search field.
+    // The date filter grows where its longest caption needs more room, the search field with it.
+    const int datesWidth = std::max(kDatesWidth, m_dates->minimumSizeHint().width());
+    m_dates->setGeometry(8, 8, datesWidth, 22);
+    m_search->move(std::max(kSearchLeft, m_dates->geometry().right() + 1 + 6), 8);
+    // The count at the panel's right edge, never over the search field.
     const int left = std::max(m_search->geometry().right() + 1 + 6, m_top->width() - kCountWidth - 8);
     m_count->setGeometry(left, 8, kCountWidth, 22);
 }
@@ -170,7 +178,10 @@ void TCallView::BuildTree(bool grid)
     // The row pictures at the scale of the form and the screen, as the other pictures.
     ScaleImageListForForm(*m_images, this);
     m_tree->SetImages(m_images.get());
-    m_tree->SetRowTemplate(JournalRowTemplate(TJournalViewMenu::kLargestFont - 1));
+    // The tree starts at the size the view counts as its own, so a stored size that equals it
+    // changes nothing and a step up and back down ends where it began.
+    m_tree->SetFontSize(m_fontSize);
+    m_tree->SetRowTemplate(JournalRowTemplate(m_fontSize));
     m_tree->DragFields = ClipRecordDragFields();
     m_tree->DragTemplate = JournalDragTemplate();
     m_tree->DragRecordName = QString::fromLatin1(kMessageDataName);
@@ -423,13 +434,18 @@ void TCallView::NextRecord()
 
 void TCallView::ShowServiceInfo()
 {
-    ShowMessageBox(StripHtml(m_query->Info().ServiceInfo));
+    // Broken to the box's text width (the box less its white border), so a long path shows whole.
+    constexpr int kBoxBorders = 2 * 8;
+    const THtmlMessageBox measure;
+    ShowMessageBox(ServiceInfoBoxText(m_query->Info().ServiceInfo, measure.MessageLabel()->font(),
+                                      measure.width() - kBoxBorders));
 }
 
 bool TCallView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_top && event->type() == QEvent::Resize)
-        PlaceCount();
+    if (watched == m_top && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange
+                             || event->type() == QEvent::Show))
+        PlaceTopPanel();
     if (watched == m_count && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         ShowServiceInfo();
@@ -451,8 +467,12 @@ bool TCallView::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (watched == m_search && event->type() == QEvent::FocusIn && Filter() == TJournalFilter::Search)
-        SearchCalls();
+    // Entering the field searches; focus coming back from a menu or another window does not.
+    if (watched == m_search && event->type() == QEvent::FocusIn && Filter() == TJournalFilter::Search) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            SearchCalls();
+    }
     if (watched == m_search && event->type() == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         m_search->setText(drop->mimeData()->text().trimmed());

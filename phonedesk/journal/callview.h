@@ -89,8 +89,8 @@ protected:
 
 private:
     void BuildTopPanel();
-    // The count label at the right end of the top panel.
-    void PlaceCount();
+    // The date filter and the search field at the left, the count label at the right end.
+    void PlaceTopPanel();
     void BuildTree(bool grid);
     void DateIndexChanged();
     void RunQuery();

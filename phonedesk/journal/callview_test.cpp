@@ -8,6 +8,7 @@
 #include "phonedesk/journal/journaltestdata.h"
 #include "phonedesk/journal/journaltemplates.h"
 #include "phonedesk/journal/journalviewmenu.h"
+#include "phonedesk/journal/serviceinfotext.h"
 #include "phonedesk/journal/suggestcombobox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/fakesqlservice.h"
@@ -25,6 +26,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -214,7 +218,7 @@ TEST(CallView, TheGridShowsNameNumberAndDateColumns)
     const QHeaderView* header = journal.view->Tree()->Header();
     ASSERT_TRUE(header);
     EXPECT_EQ(header->sectionSize(0), 200);
-    EXPECT_EQ(header->sectionSize(1), 110);
+    EXPECT_GE(header->sectionSize(1), 110);
     EXPECT_TRUE(header->stretchLastSection());
     EXPECT_FALSE(journal.view->Tree()->HeaderMenu);
 }
@@ -334,4 +338,106 @@ TEST(CallView, RunsTheFormSetUpAndItsPartsTakeTheViewsOwnLookRules)
     EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(journal.view->DateFilter()->font().family(), QStringLiteral("Verdana"));
     journal.view->setParent(nullptr);
+}
+
+// Enter in the search field searches once, with the suggestion chosen in the open list, and
+// closes the list.
+TEST(CallView, OneEnterSearchesWithTheChosenSuggestion)
+{
+    Journal journal(2);
+    TSuggestComboBox* field = journal.view->SearchField();
+    field->AddSuggestions(4, {QStringLiteral("Anrufer 1, Berlin")});
+    for (const QChar c : QStringLiteral("anr")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+    ASSERT_TRUE(field->IsListOpen());
+    QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_EQ(field->text(), QStringLiteral("Anrufer 1, Berlin"));
+    const int before = journal.view->QueriesRun();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(field->IsListOpen());
+    EXPECT_EQ(journal.view->QueriesRun(), before + 1);
+    EXPECT_EQ(journal.lastFilter(), u"MSGTYPE=2 and contains(*,'Anrufer 1, Berlin*')");
+    EXPECT_EQ(journal.view->Filter(), TJournalFilter::Search);
+}
+
+// In search mode, entering the search field searches again; the focus coming back from the
+// field's menu or from another window does not.
+TEST(CallView, OnlyEnteringTheSearchFieldSearchesAgain)
+{
+    Journal journal(2);
+    journal.view->SearchField()->setText(QStringLiteral("Anrufer"));
+    journal.view->SearchCalls();
+    ASSERT_EQ(journal.view->Filter(), TJournalFilter::Search);
+    const struct {
+        Qt::FocusReason reason;
+        bool searches;
+    } cases[] = {{Qt::PopupFocusReason, false}, {Qt::ActiveWindowFocusReason, false},
+                 {Qt::TabFocusReason, true}, {Qt::MouseFocusReason, true}, {Qt::ShortcutFocusReason, true}};
+    for (const auto& c : cases) {
+        const int before = journal.view->QueriesRun();
+        QFocusEvent focus(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(journal.view->SearchField(), &focus);
+        EXPECT_EQ(journal.view->QueriesRun(), before + (c.searches ? 1 : 0)) << c.reason;
+    }
+}
+
+// The tree starts at the stored default size: a step up and back down ends at the rows it
+// started with.
+TEST(CallView, TheTreeStartsAtTheDefaultFontSize)
+{
+    Journal journal(3);
+    journal.view->show();
+    TDataSetRowsView& tree = *journal.view->Tree();
+    EXPECT_EQ(journal.view->FontSize(), TCallView::kDefaultFontSize);
+    EXPECT_EQ(tree.font().pointSize(), TCallView::kDefaultFontSize);
+    QApplication::processEvents();
+    const int rowHeight = tree.RowRect(0).height();
+    ASSERT_GT(rowHeight, 0);
+    journal.view->ViewMenu()->onFontSize(TCallView::kDefaultFontSize + 1);
+    QApplication::processEvents();
+    EXPECT_GT(tree.RowRect(0).height(), rowHeight);
+    journal.view->ViewMenu()->onFontSize(TCallView::kDefaultFontSize);
+    QApplication::processEvents();
+    EXPECT_EQ(tree.font().pointSize(), TCallView::kDefaultFontSize);
+    EXPECT_EQ(tree.RowRect(0).height(), rowHeight);
+}
+
+// At the default size and font, measured with the font's metrics: every caption of the date
+// filter, a twelve-digit number in the "Von" column, and the lines of the service info with a
+// long table path.
+TEST(CallView, TheNamedTextsFitTheirControls)
+{
+    Journal journal(1, true);
+    journal.view->show();
+    QApplication::processEvents();
+    QComboBox* dates = journal.view->DateFilter();
+    QStyleOptionComboBox option;
+    option.initFrom(dates);
+    option.editable = false;
+    const QRect textArea = dates->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, dates);
+    for (int i = 0; i < dates->count(); ++i)
+        EXPECT_LE(dates->fontMetrics().horizontalAdvance(dates->itemText(i)), textArea.width()) << dates->itemText(i).toStdString();
+    EXPECT_FALSE(dates->geometry().intersects(journal.view->SearchField()->geometry())) << "nothing overlaps";
+
+    TDataSetRowsView& tree = *journal.view->Tree();
+    QFont bold = tree.font();
+    bold.setBold(true);
+    EXPECT_LT(QFontMetrics(bold).horizontalAdvance(u"030123 456789 "_qs), tree.Header()->sectionSize(1));
+
+    const QString path = QStringLiteral("/home/buero/.local/share/QN-ServerRoot/Zentrale-Hauptstelle/email/inbox/");
+    const QString info = u"Tabelle: <b>msgsys_g001</b> in <b>"_qs + path + u"</b> Service: <b>SQLQuery\r\nTabelle: <b>adressen</b>"_qs;
+    const QFont font(QStringLiteral("Tahoma"), 8);
+    const int width = 200;
+    const QString shown = ServiceInfoBoxText(info, font, width);
+    const QStringList lines = shown.split(u"<br>"_qs);
+    QFont boxBold = font;
+    boxBold.setBold(true);
+    for (const QString& line : lines) {
+        for (const QString& word : line.split(u' '))
+            EXPECT_LE(QFontMetrics(boxBold).horizontalAdvance(word), width) << word.toStdString();
+    }
+    EXPECT_EQ(QString(shown).remove(u"<br>"_qs), u"Tabelle: msgsys_g001 in "_qs + path + u" Service: SQLQueryTabelle: adressen"_qs);
+    EXPECT_TRUE(lines.contains(u"Tabelle: adressen"_qs)) << "each entry on a line of its own";
 }

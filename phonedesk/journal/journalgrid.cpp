@@ -6,6 +6,10 @@
 #include "phonedesk/journal/journalcells.h"
 #include "uikit/dragimage/formatfunctions.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace qn {
 
 namespace {
@@ -53,11 +57,23 @@ void RegisterCellFormats()
     Q_UNUSED(registered);
 }
 
-QList<TColumnTemplate> GridColumns()
+// "Von" is 110 pixels wide, or wider where the view's font needs more for a number of
+// twelve digits in its two groups.
+int NumberColumnWidth(const QFont& font)
+{
+    constexpr int kWidth = 110;
+    constexpr int kAir = 8;
+    QFont bold = font;
+    bold.setBold(true);
+    const QString twelveDigits = FormatGroupCell(QStringLiteral("000000000000"));
+    return std::max(kWidth, QFontMetrics(bold).horizontalAdvance(twelveDigits) + kAir);
+}
+
+QList<TColumnTemplate> GridColumns(const QFont& font)
 {
     return {
         {QStringLiteral("Name"), 200, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
-        {QStringLiteral("Von"), 110, false,
+        {QStringLiteral("Von"), NumberColumnWidth(font), false,
          QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
         {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
     };
@@ -81,7 +97,7 @@ void SetUpJournalGrid(TDataSetRowsView& view)
     view.AutoSaveLayout = true;
     view.HeaderMenu = false;
     view.SetMinHeightText(QStringLiteral("w<br>g"));
-    for (const TColumnTemplate& column : GridColumns())
+    for (const TColumnTemplate& column : GridColumns(view.font()))
         view.AddColumn(column);
     view.SetupHeader();
 }

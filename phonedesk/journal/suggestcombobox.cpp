@@ -269,6 +269,8 @@ void TSuggestComboBox::OpenList()
         m_list->addItems(m_lastSuggestions);
     SizeList();
     m_list->show();
+    m_listWindow = window();
+    m_listWindow->installEventFilter(this);
 }
 
 void TSuggestComboBox::CloseList(bool accept)
@@ -281,6 +283,9 @@ void TSuggestComboBox::CloseList(bool accept)
     m_list->hide();
     m_list->deleteLater();
     m_list = nullptr;
+    if (m_listWindow)
+        m_listWindow->removeEventFilter(this);
+    m_listWindow = nullptr;
     Q_EMIT ListRectChanged({});
     if (!accept)
         deselect();
@@ -316,14 +321,18 @@ void TSuggestComboBox::FillList()
 
 void TSuggestComboBox::SizeList()
 {
-    const QFontMetrics bold(BoldFont(font()));
+    // Each suggestion widens the list to its whole text in the bold list font.
+    const QFontMetrics bold(BoldFont(m_list->font()));
     int width = ListWidth > 0 ? ListWidth : this->width();
-    if (ListWidth <= 0) {
-        for (const QString& suggestion : std::as_const(m_lastSuggestions))
-            width = std::max(width, bold.horizontalAdvance(suggestion) + 20);
-    }
+    for (const QString& suggestion : std::as_const(m_lastSuggestions))
+        width = std::max(width, bold.horizontalAdvance(suggestion) + 20);
     const int rows = SuggestListRows(m_list->count());
     m_list->resize(width, rows * RowHeight(font()) + 2 * m_list->frameWidth());
+    PlaceList();
+}
+
+void TSuggestComboBox::PlaceList()
+{
     m_list->move(mapToGlobal(QPoint(0, height())));
     Q_EMIT ListRectChanged(m_list->geometry());
 }
@@ -371,10 +380,9 @@ void TSuggestComboBox::keyPressEvent(QKeyEvent* event)
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Takes the chosen entry only; the search waits for the next Enter.
+            // Takes the chosen entry and goes on to the field: one Enter searches with it.
             CloseList(true);
-            event->accept();
-            return;
+            break;
         default:
             break;
         }
@@ -453,6 +461,28 @@ bool TSuggestComboBox::event(QEvent* event)
         m_menu->Popup(static_cast<QContextMenuEvent*>(event)->globalPos());
     }
     return true;
+}
+
+bool TSuggestComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listWindow && IsListOpen()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            PlaceList();
+            break;
+        case QEvent::Hide:
+            CloseList(false);
+            break;
+        case QEvent::WindowStateChange:
+            if (m_listWindow->isMinimized())
+                CloseList(false);
+            break;
+        default:
+            break;
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void TSuggestComboBox::wheelEvent(QWheelEvent* event)

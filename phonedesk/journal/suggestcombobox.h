@@ -30,7 +30,8 @@ private:
 // under the field with the matching texts, the typed part plain and the rest bold. Up, Down
 // and the page keys walk the list and put the row into the field, Enter takes it, Escape
 // closes the list and leaves the text as typed. Without focus an empty field shows a grey
-// placeholder. Fields of one kind share their history file.
+// placeholder. The list stays at the field when its window moves. Fields of one kind share
+// their history file.
 class TSuggestComboBox : public QLineEdit {
     Q_OBJECT
 
@@ -80,6 +81,9 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    // The open list stays under the field while its window moves; it closes when the window
+    // hides or is minimised.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -90,6 +94,7 @@ private:
     void TextEdited();
     void FillList();
     void SizeList();
+    void PlaceList();
     void TakeRow(int row);
     QString PlaceholderText() const;
 
@@ -102,6 +107,7 @@ private:
     bool m_wholeTextSelected = false;
     bool m_deletingAll = false; // Backspace or Delete over the whole text
     QPointer<QListWidget> m_list;
+    QPointer<QWidget> m_listWindow; // the field's window while the list is open
     TSuggestPopupMenu* m_menu;
 };
 

@@ -105,19 +105,69 @@ TEST_F(SuggestComboBox, KeysWalkTakeAndCloseTheList)
     EXPECT_FALSE(field->IsListOpen());
     EXPECT_EQ(field->text(), u"Maier"_qs);
 
-    // Enter with the list open takes the chosen row and goes no further; the next one reaches
-    // the field's owner (the journal searches then).
+    // One Enter with the list open takes the chosen row, closes the list and reaches the
+    // field's owner with the row's text (the journal searches then).
     field->clear();
     Type(field.get(), u"mü"_qs);
     QTest::keyClick(field.get(), Qt::Key_Down);
-    int entered = 0;
-    QObject::connect(field.get(), &QLineEdit::returnPressed, [&] { ++entered; });
+    QStringList entered;
+    QObject::connect(field.get(), &QLineEdit::returnPressed, [&] { entered << field->text(); });
     QTest::keyClick(field.get(), Qt::Key_Return);
     EXPECT_FALSE(field->IsListOpen());
     EXPECT_EQ(field->text(), u"Müller"_qs);
-    EXPECT_EQ(entered, 0);
-    QTest::keyClick(field.get(), Qt::Key_Return);
-    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(entered, QStringList{u"Müller"_qs});
+}
+
+// A suggestion wider than the set list width widens the list to its whole text in the bold
+// list font plus 20.
+TEST_F(SuggestComboBox, ALongSuggestionWidensTheList)
+{
+    const QString longText = u"Hausverwaltung Meier-Lüdenscheid"_qs;
+    auto field = Field({longText, u"Hausmeister"_qs});
+    QFont tahoma(u"Tahoma"_qs);
+    tahoma.setPixelSize(12);
+    field->setFont(tahoma);
+    field->ListWidth = 200;
+    Type(field.get(), u"hau"_qs);
+    ASSERT_TRUE(field->IsListOpen());
+    QFont bold = field->List()->font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(longText) + 20;
+    ASSERT_GT(needed, 200) << "the text must be wider than the set width";
+    EXPECT_EQ(field->List()->width(), needed);
+
+    field->clear();
+    Type(field.get(), u"hausm"_qs);
+    ASSERT_EQ(field->List()->count(), 1);
+    EXPECT_EQ(field->List()->width(), 200) << "short texts keep the set width";
+}
+
+// The open list is a window of its own: it moves with the field's window and closes when that
+// window hides.
+TEST_F(SuggestComboBox, TheListStaysAtItsFieldWhenTheWindowMoves)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* field = new TSuggestComboBox(&window);
+    field->SetHistoryKind(4);
+    field->AddSuggestions(4, {u"Mayer"_qs, u"Maier"_qs});
+    field->setGeometry(40, 30, 150, 22);
+    window.move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Type(field, u"ma"_qs);
+    ASSERT_TRUE(field->IsListOpen());
+    const auto underField = [&] { return field->mapToGlobal(QPoint(0, field->height())); };
+    EXPECT_EQ(field->List()->pos(), underField());
+
+    const QPoint before = underField();
+    window.move(window.pos() + QPoint(60, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return underField() != before; }, 5000));
+    EXPECT_TRUE(field->IsListOpen());
+    EXPECT_EQ(field->List()->pos(), underField());
+
+    window.hide();
+    EXPECT_FALSE(field->IsListOpen());
 }
 
 // Pasting opens the list as typing does: by key and through the edit menu's slot.

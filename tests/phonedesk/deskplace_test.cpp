@@ -56,7 +56,8 @@ TEST_F(PhonedeskDesktop, ItsSizeGripGrowsTheWindowPlacedAtTheCursorByTheDrag)
 
     // Its caption blinks red from a timer once the window is up: phonedesk has then handled the
     // window's first events and what it posted meanwhile, so the press below comes after them.
-    const QPoint caption = placed->topLeft() + QPoint(placed->width() / 2, 4);
+    // Below the five pixels that the window's shape leaves out along its top.
+    const QPoint caption = placed->topLeft() + QPoint(placed->width() / 2, 15);
     ASSERT_TRUE(test::WaitUntil(
         [&] {
             const std::optional<quint32> pixel = desktop.ScreenPixel(caption);

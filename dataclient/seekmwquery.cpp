@@ -351,16 +351,15 @@ QString TSeekMWQuery::CheckStructure()
     if (rights == TPermissions())
         return message;
     // A check that did not succeed has made sure of nothing: the next open checks again.
-    auto uncheck = qScopeGuard([this] {
-        QString ignored;
-        TCheckTable::Instance().Check(m_mandant, m_tableName, true, ignored);
-    });
+    auto uncheck = qScopeGuard([this] { ForgetCheck(); });
     if (!IsConnected())
         return QueryText::NotConnected();
     TMWLoader loader(*m_io, LoaderMode);
     TServiceStream& item = loader.AddRequest();
     item.Structure().BuildStructListEx(FieldDefs(), [this](const QString& name) { return IndexKindOf(name); });
     item.Structure().IndexText = Options;
+    if (RenewDamaged)
+        item.Values().SetValue(QStringLiteral("RenewDamaged"), QStringLiteral("1"));
     item.SetServiceName(QueryText::CreateTableService());
     item.Message().ServiceName = QueryText::CreateTableService();
     item.Message().FunctionName = PermissionsToText(rights);
@@ -381,6 +380,11 @@ void TSeekMWQuery::DropTable()
     SetSQL(u"DROP TABLE " + m_tableName);
     Execute();
     SetSQL({});
+    ForgetCheck();
+}
+
+void TSeekMWQuery::ForgetCheck()
+{
     QString message;
     TCheckTable::Instance().Check(m_mandant, m_tableName, true, message);
 }

@@ -65,6 +65,10 @@ public:
     // A table of another program that is only read (an office mandant's addresses): datagate
     // makes and writes nothing in its folder, and a missing table fails. Sent as "ReadOnlySource".
     bool ReadOnlySource = false;
+    // A table whose rows are made again from elsewhere (the caller names): its check asks
+    // datagate to set a damaged database aside and make the table in a new one. Sent with the
+    // check as "RenewDamaged".
+    bool RenewDamaged = false;
     quint8 LoaderMode = 0;
 
     // The status record of the last synchronous reply, the last error and the row count after
@@ -89,6 +93,8 @@ public:
     virtual qint32 ExecuteSQL(int timeoutMs);
     // The create-table service's check of the table; the error text, empty when fine.
     QString CheckStructure();
+    // The next open or CheckStructure checks the table again.
+    void ForgetCheck();
     [[noreturn]] virtual void RemoteLocate();
     void DropTable();
 

@@ -9,7 +9,9 @@
 #include "ipc/sessionid.h"
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -125,6 +127,81 @@ TEST_F(CallerNameStoreOnDatagate, APageTooLargeForOneReplySaysSo)
     EXPECT_EQ(one.front().nName, u"Kunde1"_qs);
     EXPECT_TRUE(one.front().ix.startsWith(u"07311 xx"_qs));
     EXPECT_EQ(Files(folder), before) << Files(folder).join(u' ').toStdString();
+}
+
+// The office program adds addresses while datagate runs: each read sees them as they are then,
+// whether the office program keeps a WAL log or a rollback journal, and nothing of datagate's
+// appears in its folder.
+TEST_F(CallerNameStoreOnDatagate, EachReadSeesTheAddressesTheOfficeProgramAddedMeanwhile)
+{
+    for (const char* journalMode : {"WAL", "DELETE"}) {
+        SCOPED_TRACE(journalMode);
+        const QString folder = Mandant(QString::fromLatin1(journalMode), [](TAdsConnection& connection) {
+            test::CreateAddressTable(connection);
+            connection.Execute(u"INSERT INTO Adressen (NName, IX) VALUES ('Kunde1', '07311000001')"_s);
+        });
+        ASSERT_EQ(store.ReadAddresses(folder, kFirst, TCallerDB::kPageRows).size(), 1u); // nobody writes yet
+        test::TOfficeWriter office(folder, journalMode);
+        const QStringList officeFiles = Files(folder);
+        for (int added = 2; added <= 3; ++added) {
+            const QString name = u"Kunde"_s + QString::number(added);
+            office.AddAddress(name, u"0731100000"_s + QString::number(added));
+            const std::vector<TAddressRow> rows = store.ReadAddresses(folder, kFirst, TCallerDB::kPageRows);
+            ASSERT_EQ(rows.size(), size_t(added));
+            EXPECT_EQ(rows.back().nName, name);
+            EXPECT_EQ(Files(folder), officeFiles) << Files(folder).join(u' ').toStdString();
+        }
+    }
+}
+
+// A caller-name table whose file was damaged (its header or its pages written over) is made
+// anew, its file kept beside; a sound database is left as it is.
+TEST_F(CallerNameStoreOnDatagate, ADamagedTableIsMadeAnewAndASoundOneIsKept)
+{
+    const struct {
+        const char* what;
+        qint64 offset; // where the damage starts; -1: none
+    } cases[] = {{"sound", -1}, {"header written over", 0}, {"pages written over", 4096}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = u"Fall"_s + QString::number(++number);
+        const QString folder = env.path(u"documents/QN-ServerRoot/default/All/TAPI/"_qs + name + u'/');
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const auto fillerRows = [&] {
+            TAdsConnection connection;
+            connection.SetConnectPath(folder);
+            connection.Connect();
+            return connection.QueryValue(u"SELECT count(*) FROM Filler"_s).toInt();
+        };
+        {
+            // An earlier run's database, all of it in the database file.
+            TAdsConnection earlier;
+            earlier.SetConnectPath(folder);
+            earlier.Connect();
+            earlier.Execute(u"CREATE TABLE Filler(T TEXT)"_s);
+            earlier.Execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                            "INSERT INTO Filler SELECT hex(randomblob(200)) FROM n"_s);
+        }
+        if (c.offset >= 0) {
+            QFile damaged(TAdsConnection::DatabaseFile(folder));
+            ASSERT_TRUE(damaged.open(QIODevice::ReadWrite) && damaged.seek(c.offset));
+            damaged.write(QByteArray(int(damaged.size() - c.offset), 'x'));
+        }
+        TDataCallerNameStore names(&io, u"ALL:\\TAPI\\"_s + name + u'\\');
+
+        EXPECT_EQ(names.RenewIfDamaged(), QString());
+        // The damaged file itself, beside its log and shared-memory files.
+        const QStringList aside = Files(folder).filter(QRegularExpression(u"\\.damaged-[-0-9]+$"_s));
+        EXPECT_EQ(aside.size(), c.offset < 0 ? 0 : 1) << Files(folder).join(u' ').toStdString();
+        if (c.offset < 0) {
+            EXPECT_EQ(fillerRows(), 200);
+        }
+        EXPECT_EQ(names.AppendRows({{42, 7, u"Eva Roth"_qs, u"07315555"_qs}}), QString());
+        std::optional<TCallerHit> hit;
+        EXPECT_NO_THROW(hit = names.Lookup(u"07315555"_qs));
+        EXPECT_TRUE(hit.has_value());
+    }
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -235,14 +236,7 @@ struct CallRoad : ::testing::Test {
         ASSERT_TRUE(setup.Save());
 
         LaunchLinehub();
-
-        THubClientOptions options;
-        options.registerTries = 200;
-        options.retryDelayMs = 50;
-        options.exeName = u"/test/client"_qs;
-        client = std::make_unique<TMessageClient>(options);
-        client->SetOnMessage([this](const TStreamStorage& data, qint32) { received.push_back(data); });
-        ASSERT_TRUE(client->IsRegistered());
+        RegisterClient();
         if (fromRouter) {
             ASSERT_TRUE(router.WaitForClient(10000));
         }
@@ -250,6 +244,18 @@ struct CallRoad : ::testing::Test {
         if (waitForDatagate) {
             ASSERT_TRUE(WaitForOutput(u"Datenverbindung über datagate hergestellt"_qs, 60000)) << output.toStdString();
         }
+    }
+
+    // The test's client at the hub, registered.
+    void RegisterClient()
+    {
+        THubClientOptions options;
+        options.registerTries = 200;
+        options.retryDelayMs = 50;
+        options.exeName = u"/test/client"_qs;
+        client = std::make_unique<TMessageClient>(options);
+        client->SetOnMessage([this](const TStreamStorage& data, qint32) { received.push_back(data); });
+        ASSERT_TRUE(client->IsRegistered());
     }
 
     // linehub in a program folder of the test's own, whose datagate the test puts in place.
@@ -502,6 +508,9 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
             return {-1, -1};
         }
     }
+
+    qint64 RebuildCallerNames();
+    void StartWithThreeNamedCustomers(const QString& mandant);
 
     // The name a line call from the number is announced with.
     QString NameOfLineCall(const QString& device, const QString& number)
@@ -970,6 +979,90 @@ TEST_F(CallRoad, DoubleTerminationDuringARebuildEndsCleanlyAndKeepsTheOldNames)
         EXPECT_EQ(CallerNameRows(), old);
     else
         EXPECT_EQ(CallerNameRows(), std::make_pair(old.first, old.second + kAddresses)) << output.toStdString();
+}
+
+// Asks linehub for a rebuild of the caller names and waits until it is through: the rows left
+// are its own, whose ids follow those before it, or it gave up. The number of names then.
+qint64 CallRoad::RebuildCallerNames()
+{
+    const std::pair<qint64, qint64> before = CallerNameRows();
+    IMessageData request = client->NewMessage();
+    request.Data().WriteInteger(value::Command, hub::command::RebuildCallerNames);
+    IMessageData reply;
+    client->SendCommand(request, reply, 0, hub::command::RebuildCallerNames);
+    (void)QTest::qWaitFor([&] {
+        const std::pair<qint64, qint64> now = CallerNameRows();
+        return (now.first > 0 && now.second - now.first == std::max<qint64>(before.second, 0))
+            || output.contains(u"caller names not rebuilt"_qs);
+    }, 120000);
+    return CallerNameRows().first;
+}
+
+// linehub with an office mandant of three customers, whose names a first rebuild took in.
+void CallRoad::StartWithThreeNamedCustomers(const QString& mandant)
+{
+    CreateMandant(mandant, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 3); });
+    respectedMandants = mandant;
+    captureErrors = true;
+    StartLinehub({}, QString(), 1500, false);
+    ASSERT_EQ(RebuildCallerNames(), 3) << output.toStdString();
+}
+
+// The office program adds an address while linehub runs, with a rollback journal or a WAL log
+// of its own: the next rebuild names that caller.
+TEST_F(CallRoad, AnAddressTheOfficeProgramAddsNamesItsCallerAfterTheNextRebuild)
+{
+    const QString mandant = env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs);
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeNamedCustomers(mandant));
+    const QString device = OpenSimulatedLine();
+    ASSERT_FALSE(device.isEmpty());
+    int addresses = 3;
+    for (const char* journalMode : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(journalMode);
+        test::TOfficeWriter office(mandant, journalMode); // open from now on
+        ++addresses;
+        const QString name = u"Kunde"_qs + QString::number(addresses);
+        const QString phone = u"0731"_qs + QString::number(1000000 + addresses);
+        office.AddAddress(name, phone);
+        EXPECT_EQ(RebuildCallerNames(), addresses) << output.toStdString();
+        EXPECT_EQ(NameOfLineCall(device, phone), name + u"\r\n\r\n Ulm"_qs);
+    }
+}
+
+// The caller-name table's file was damaged while linehub was away (its header or its pages
+// written over): the next rebuild makes the table anew, the damaged file is kept beside, and
+// callers are named again.
+TEST_F(CallRoad, ADamagedCallerNameTableIsMadeAnewByTheNextRebuild)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithThreeNamedCustomers(env.path(u"documents/QN-ServerRoot/default/Mandant/M1/"_qs)));
+    const QString folder = env.path(u"documents/QN-ServerRoot/default/All/TAPI/LocalRoot/"_qs);
+    const QString file = folder + TAdsConnection::DatabaseFileName();
+    int damaged = 0;
+    for (const qint64 damageAt : {0, 4096}) {
+        SCOPED_TRACE(damageAt);
+        // linehub ends, and its datagate with it, leaving everything in the database file.
+        client.reset();
+        linehub->terminate();
+        ASSERT_TRUE(linehub->waitForFinished(30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(file + u"-wal"_qs); }, 30000));
+        QFile database(file);
+        ASSERT_TRUE(database.open(QIODevice::ReadWrite) && database.seek(damageAt));
+        database.write(QByteArray(int(database.size() - damageAt), 'x'));
+        database.close();
+
+        output.clear();
+        LaunchLinehub();
+        RegisterClient();
+        ASSERT_TRUE(WaitForOutput(u"Datenverbindung über datagate hergestellt"_qs, 60000)) << output.toStdString();
+        EXPECT_EQ(RebuildCallerNames(), 3) << output.toStdString();
+        // The damaged files themselves, beside their log and shared-memory files.
+        const QStringList aside =
+            QDir(folder).entryList(QDir::Files).filter(QRegularExpression(u"\\.damaged-[-0-9]+$"_qs));
+        EXPECT_EQ(aside.size(), ++damaged) << aside.join(u' ').toStdString();
+        const QString device = OpenSimulatedLine();
+        ASSERT_FALSE(device.isEmpty());
+        EXPECT_EQ(NameOfLineCall(device, u"07311000002"_qs), u"Kunde2\r\n\r\n Ulm"_qs);
+    }
 }
 
 TEST_F(CallRoad, DatagateMissingAtStartIsStartedOnceItIsThereAndEveryCallGetsItsRow)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
@@ -39,13 +40,25 @@ void StopMemoryCounts()
     [[maybe_unused]] static const int result = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
-// How a database of another program is opened for reading. While a writer has it open, its
-// log and shared-memory files are there and are read along. Without them the database file
-// holds everything, and it is read as it stands: a plain read-only open would make both files.
+// Whether the database file says it is kept in WAL mode (its header's read and write versions).
+bool InWalMode(const QString& file)
+{
+    QFile database(file);
+    if (!database.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = database.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2;
+}
+
+// How a database of another program is opened for reading. A database in rollback-journal
+// mode is read under SQLite's file locks, which make no file and never show a writer's
+// half-done change. One in WAL mode is read along with its writer's log and shared-memory
+// files while they are there; without them no writer has it open and the database file holds
+// everything, so it is read as it stands (a plain read-only open would make both files).
 QByteArray ReadOnlyUri(const QString& file)
 {
     QByteArray uri = "file:" + QUrl::toPercentEncoding(file, "/") + "?mode=ro";
-    if (!QFileInfo::exists(file + u"-wal"_s) || !QFileInfo::exists(file + u"-shm"_s))
+    if (InWalMode(file) && (!QFileInfo::exists(file + u"-wal"_s) || !QFileInfo::exists(file + u"-shm"_s)))
         uri += "&immutable=1";
     return uri;
 }
@@ -55,6 +68,11 @@ QByteArray ReadOnlyUri(const QString& file)
 QString TAdsConnection::DatabaseFileName()
 {
     return u"qntables.sqlite"_s;
+}
+
+QString TAdsConnection::DatabaseFile(const QString& folder)
+{
+    return QDir(QString(folder).replace(u'\\', u'/')).filePath(DatabaseFileName());
 }
 
 TAdsConnection::TAdsConnection()
@@ -95,11 +113,9 @@ void TAdsConnection::Connect()
 {
     if (m_db)
         return;
-    QString folder = m_path;
-    folder.replace(u'\\', u'/');
-    if (folder.isEmpty() || !QDir(folder).exists())
+    if (m_path.isEmpty() || !QDir(QString(m_path).replace(u'\\', u'/')).exists())
         throw EADSDatabaseError(u"Datenordner nicht gefunden: "_s + m_path, SQLITE_CANTOPEN);
-    const QString file = QDir(folder).filePath(DatabaseFileName());
+    const QString file = DatabaseFile(m_path);
     if (m_readOnly && !QFileInfo::exists(file))
         throw EADSDatabaseError(u"Keine Datenbank im Datenordner: "_s + m_path, SQLITE_CANTOPEN);
     StopMemoryCounts();
@@ -171,6 +187,12 @@ void TAdsConnection::EndSession()
     if (InTransaction())
         Rollback();
     ReleaseLocks();
+}
+
+bool TAdsConnection::FileMoved() const
+{
+    int moved = 0;
+    return m_db && sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 sqlite3* TAdsConnection::Handle() const

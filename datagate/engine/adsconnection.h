@@ -20,6 +20,7 @@ class TAdsConnection {
 public:
     static constexpr int kDefaultBusyTimeoutMs = 30000;
     static QString DatabaseFileName(); // the engine's file in each data folder
+    static QString DatabaseFile(const QString& folder); // its native path
 
     TAdsConnection();
     ~TAdsConnection();
@@ -42,6 +43,9 @@ public:
     // Disconnect does, but stays connected for the next user.
     void EndSession();
     bool IsConnected() const { return m_db != nullptr; }
+    // Whether the file this connection reads was renamed or removed since (a damaged database
+    // set aside), so that a new connection would open another one.
+    bool FileMoved() const;
     sqlite3* Handle() const; // raises when not connected
 
     // Runs one engine statement with bound values; returns the rows changed.

@@ -2,12 +2,15 @@
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
 #include "datagate/engine/adsquery.h"
+#include "tests/support/officeaddresses.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +78,33 @@ TEST_F(ReadOnlyFolder, ReadsMakeAndWriteNothingThere)
         reader.reset();
         EXPECT_EQ(Files(), before);
     }
+}
+
+// The office program in the middle of a change under a rollback journal, much of it written
+// into the database file already: a read sees the database as it was before, or waits; it
+// never sees part of the change.
+TEST_F(ReadOnlyFolder, AHalfDoneChangeUnderARollbackJournalIsNotRead)
+{
+    MakeTable();
+    test::TOfficeWriter office(dir.path(), "DELETE");
+    office.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                "INSERT INTO Adressen(NName) SELECT hex(randomblob(500)) FROM n");
+    const QString sumSql = u"SELECT sum(length(NName)) FROM Adressen"_s;
+    std::unique_ptr<TAdsConnection> reader = Reader();
+    reader->Connect();
+    const qint64 before = reader->QueryValue(sumSql).toLongLong();
+    reader = Reader(); // the next read opens it anew
+    office.Exec("PRAGMA cache_size=10"); // changed pages beyond these go to the file before the commit
+    office.Exec("BEGIN");
+    office.Exec("UPDATE Adressen SET NName = 'x'");
+    reader->SetBusyTimeout(100);
+    try {
+        reader->Connect();
+        EXPECT_EQ(reader->QueryValue(sumSql).toLongLong(), before);
+    } catch (const EADSDatabaseError& e) {
+        EXPECT_EQ(e.Code() & 0xff, SQLITE_BUSY) << e.Message().toStdString();
+    }
+    office.Exec("ROLLBACK");
 }
 
 } // namespace

@@ -15,14 +15,20 @@ TADSCustomService::~TADSCustomService()
 
 void TADSCustomService::ConnectTo(const QString& folder, bool readOnly)
 {
-    if (m_connection.IsConnected() && m_connection.ConnectPath() == folder && m_connection.ReadOnly() == readOnly)
+    if (m_connection.IsConnected() && m_connection.ConnectPath() == folder && m_connection.ReadOnly() == readOnly
+        && !m_connection.FileMoved())
         return;
-    m_query.Close();
-    m_table.Close();
-    m_connection.Disconnect();
+    Disconnect();
     m_connection.SetConnectPath(folder);
     m_connection.SetReadOnly(readOnly);
     m_connection.Connect();
+}
+
+void TADSCustomService::Disconnect()
+{
+    m_query.Close();
+    m_table.Close();
+    m_connection.Disconnect();
 }
 
 } // namespace qn

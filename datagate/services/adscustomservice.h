@@ -35,8 +35,10 @@ public:
     QString Description;
 
 protected:
-    // Points the connection at the folder unless it is connected there already, in that mode.
+    // Points the connection at the folder unless it is connected there already, in that mode,
+    // to the file that is there now.
     void ConnectTo(const QString& folder, bool readOnly = false);
+    void Disconnect();
 
     const TServiceEnvironment& m_environment;
     TAdsConnection m_connection;

@@ -2,6 +2,7 @@
 
 #include "datagate/engine/adsconnection.h"
 #include "datagate/engine/adsdatabaseerror.h"
+#include "datagate/engine/damageddatabase.h"
 #include "datagate/services/createdataset.h"
 #include "datagate/services/serviceenvironment.h"
 #include "datagate/services/serviceitemtext.h"
@@ -11,10 +12,13 @@
 #include "wire/servicestream.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
 
 namespace qn {
+
+Q_LOGGING_CATEGORY(lcCreateTable, "qn.datagate.createtable")
 
 TTableRights TTableRights::FromText(const QString& text)
 {
@@ -58,6 +62,13 @@ void CreateOrAlterTable(TAdsConnection& connection, const QString& rightsText, T
         const QString folder = mapFolder(ItemElement(item, 9));
         connection.Disconnect();
         connection.SetConnectPath(folder);
+        // A table whose rows are made again from elsewhere ("RenewDamaged"): a damaged
+        // database is set aside, and the table is made in a new one.
+        if (item.Values().Values(u"RenewDamaged"_s) == u"1"_s) {
+            const QString aside = TDamagedDatabase::SetAsideIfDamaged(folder, QDateTime::currentDateTime());
+            if (!aside.isEmpty())
+                qCWarning(lcCreateTable).noquote() << "damaged database set aside as" << aside;
+        }
         connection.Connect();
         // A structure no table can have is an error, before any file is touched.
         TCreateDataset::CheckDefinitions(item.Structure());

@@ -9,6 +9,8 @@
 #include "wire/internalmessage.h"
 #include "wire/servicestream.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace qn {
@@ -90,8 +92,14 @@ void TQueryService::ExecuteSQLFunction(const QString& functionName, TServiceStre
         return;
     }
     // A source of another program that the client only reads ("ReadOnlySource"): the
-    // office program's mandant folders.
-    ConnectTo(folder, values.Values(u"ReadOnlySource"_s) == u"1"_s);
+    // office program's mandant folders. Its database is not held between requests, so each
+    // read sees it as it is then and no lock of ours holds its writer back.
+    const bool readOnlySource = values.Values(u"ReadOnlySource"_s) == u"1"_s;
+    ConnectTo(folder, readOnlySource);
+    const auto release = qScopeGuard([&] {
+        if (readOnlySource)
+            Disconnect();
+    });
     if (functionName == u"SAVEMESSAGE"_s) {
         SaveMessage(item, result);
     } else if (functionName == u"DELETEMESSAGE"_s) {

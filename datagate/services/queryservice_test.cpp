@@ -1,4 +1,5 @@
 #include "datagate/engine/adstable.h"
+#include "datagate/engine/damageddatabase.h"
 #include "tests/support/localservicefixture.h"
 #include "wire/recordrows.h"
 
@@ -364,6 +365,28 @@ TEST(QueryService, FoldersAreCheckedOnEveryCallWithTheirOwnErrors)
     ASSERT_TRUE(QFile::remove(native.chopped(1)));
     EXPECT_EQ(call(linked, true).Error, QString());
     EXPECT_TRUE(QFileInfo(native).isDir());
+}
+
+// A damaged database set aside while a service has it open: the service's next request goes to
+// the new database in its place, not to the file set aside.
+TEST(QueryService, ADatabaseSetAsideIsNotUsedAgain)
+{
+    Fixture f;
+    ASSERT_EQ(f.Sql(u"DEFAULTSQL"_s, u"INSERT INTO msgsys_g001 (__UID__) VALUES ('alt')"_s).Error, QString());
+    {
+        QFile file(TAdsConnection::DatabaseFile(f.InboxFolder()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, 'x'));
+    }
+    ASSERT_FALSE(TDamagedDatabase::SetAsideIfDamaged(f.InboxFolder(), QDateTime::currentDateTime()).isEmpty());
+    {
+        TAdsConnection renewed;
+        renewed.SetConnectPath(f.InboxFolder());
+        renewed.Connect();
+        test::CreateMessageTable(renewed);
+    }
+    ASSERT_EQ(f.Sql(u"DEFAULTSQL"_s, u"INSERT INTO msgsys_g001 (__UID__) VALUES ('neu')"_s).Error, QString());
+    EXPECT_EQ(RowCount(f, u"__UID__ = 'neu'"_s), 1);
 }
 
 } // namespace

@@ -233,6 +233,9 @@ void TCallerDB::RebuildIndex(const QStringList& mandantFolders)
             return;
         }
         qCInfo(lcCallerDB) << "caller-name rebuild tried again:" << error;
+        // A damaged table would fail every attempt: it is made anew, as every rebuild fills it.
+        if (const QString renewError = m_store->RenewIfDamaged(); !renewError.isEmpty())
+            qCInfo(lcCallerDB) << "caller-name table not checked for damage:" << renewError;
         m_retryDelay();
     }
 }

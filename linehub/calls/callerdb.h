@@ -56,6 +56,7 @@ public:
     // rows are added beside the old ones, which go only once every mandant was read; a
     // failed rebuild leaves the old rows alone. A mandant that cannot be read is skipped with
     // a log line; when none of them could be read, the old rows stay and no attempt follows.
+    // After a failed attempt a damaged caller-name table is made anew (its file kept aside).
     void RebuildIndex(const QStringList& mandantFolders);
     void Execute() override;
 

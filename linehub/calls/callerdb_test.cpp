@@ -38,6 +38,7 @@ public:
         nextId = 1;
         return {};
     }
+    QString RenewIfDamaged() override { return {}; }
     std::vector<TAddressRow> ReadAddresses(const QString& folder, qint32 afterId, int count) override
     {
         pages.push_back({afterId, count});

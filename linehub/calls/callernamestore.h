@@ -52,6 +52,9 @@ public:
     virtual qint64 LastRowId() = 0;
     // Drops the caller-name table and opens it again empty; the error text, empty on success.
     virtual QString RecreateTable() = 0;
+    // When the caller-name table's database is damaged, it is set aside (kept beside) and the
+    // table is made anew, empty; a sound one is left as it is. The error text.
+    virtual QString RenewIfDamaged() = 0;
     // One page of the "Adressen" table in the mandant's folder: the rows whose ID follows
     // afterId, in ID order, at most count of them. Raises EPageTooLarge when the page is too
     // large for one reply.

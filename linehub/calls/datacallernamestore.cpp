@@ -100,6 +100,16 @@ QString TDataCallerNameStore::RecreateTable()
     return table->LastError();
 }
 
+QString TDataCallerNameStore::RenewIfDamaged()
+{
+    TSeekMWQuery table(m_io);
+    table.SetDefinitions(CallerNameDefinitions(), {}, TCallerDB::TableName(), m_folder);
+    table.SetQueryInfo(m_folder, TCallerDB::TableName(), {}, kAllRights);
+    table.RenewDamaged = true;
+    table.ForgetCheck(); // a table checked before may have been damaged since
+    return table.CheckStructure();
+}
+
 std::vector<TAddressRow> TDataCallerNameStore::ReadAddresses(const QString& mandantFolder, qint32 afterId, int count)
 {
     TSeekMWQuery source(m_io);

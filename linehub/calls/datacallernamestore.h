@@ -25,6 +25,7 @@ public:
 
     qint64 LastRowId() override;
     QString RecreateTable() override;
+    QString RenewIfDamaged() override;
     std::vector<TAddressRow> ReadAddresses(const QString& mandantFolder, qint32 afterId, int count) override;
     QString AppendRows(const std::vector<TCallerNameRow>& rows) override;
     QString DeleteRowsUpTo(qint64 id) override;

@@ -128,7 +128,25 @@ void THtmlLabel::SetVariant(THtmlVariant variant)
 
 THtmlDrawResult THtmlLabel::MeasureText(int textWidth) const
 {
-    return MeasureHTMLText(font(), m_text, QRect(0, 0, qMax(0, textWidth), unbounded), DrawOptions(), this);
+    return MeasureHTMLText(font(), m_text, QRect(0, 0, WrapWidth(textWidth), unbounded), DrawOptions(), this);
+}
+
+int THtmlLabel::WrapWidth(int textWidth) const
+{
+    textWidth = qMax(0, textWidth);
+    if (textWidth >= unbounded)
+        return textWidth;
+    // A few narrower tries; a single word wider than the area stays as it is.
+    int wrap = textWidth;
+    for (int tries = 0; tries < 4; ++tries) {
+        const int widest = MeasureHTMLText(font(), m_text, QRect(0, 0, wrap, unbounded), DrawOptions(), this).sizeX;
+        if (widest <= textWidth)
+            return wrap;
+        wrap -= widest - textWidth;
+        if (wrap <= 0)
+            break;
+    }
+    return textWidth;
 }
 
 bool THtmlLabel::hasHeightForWidth() const
@@ -180,6 +198,7 @@ void THtmlLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(ColorToQColor(m_fontColor));
     painter.setBrush(background.isValid() ? QBrush(background) : QBrush());
+    area.setWidth(WrapWidth(area.width()));
     DrawHTMLText(painter, m_text, area, DrawOptions());
 }
 
@@ -189,7 +208,9 @@ THtmlDrawResult THtmlLabel::HitTest(QPoint point) const
     const int inset = FrameInset();
     THtmlDrawOptions options = DrawOptions();
     options.mouse = point;
-    return HitTestHTMLText(font(), m_text, rect().adjusted(inset, inset, -inset, -inset), options, this);
+    QRect area = rect().adjusted(inset, inset, -inset, -inset);
+    area.setWidth(WrapWidth(area.width()));
+    return HitTestHTMLText(font(), m_text, area, options, this);
 }
 
 void THtmlLabel::mouseMoveEvent(QMouseEvent* event)

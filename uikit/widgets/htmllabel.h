@@ -65,7 +65,7 @@ public:
     const QString& AnchorTarget() const { return m_anchorTarget; }
     QRect AnchorRect() const { return m_anchorRect; }
 
-    // The text's layout at a width (the text area inside the frames); nothing is cut.
+    // The text's layout at a width (the text area inside the frames), as the label draws it.
     THtmlDrawResult MeasureText(int textWidth) const;
 
     QSize sizeHint() const override;
@@ -82,6 +82,9 @@ protected:
 
 private:
     THtmlDrawOptions DrawOptions() const;
+    // The width the text wraps at inside a text area: narrower where a word that a tag glues
+    // to the one before it would run out of the area, so that both start the next line.
+    int WrapWidth(int textWidth) const;
     // Room taken by the bevels and the border on each side.
     int FrameInset() const;
     // Room around the text of an auto-sized label: the frames and three pixels of air.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -130,6 +131,31 @@ TEST_F(FileDialog, TheListShowsGermanTimesAndItsColumnsWhole)
             << column << ": " << list->columnWidth(column) << " < " << widest(column);
     }
     dialog->reject();
+}
+
+// The places at the left ("Computer", the home folder) show their names whole, also in a
+// dialog that comes back in a small size a user gave it.
+TEST_F(FileDialog, TheSidebarShowsItsEntriesWhole)
+{
+    for (const QSize stored : {QSize(0, 0), QSize(420, 300)}) {
+        SCOPED_TRACE(stored.width());
+        StoreFileDialogSize(request.name, stored);
+        QPointer<TDDFileDialog> dialog = OpenSaveFileDialog(request, nullptr, {});
+        ASSERT_TRUE(dialog);
+        auto* sidebar = dialog->findChild<QListView*>(u"sidebar"_qs);
+        ASSERT_NE(sidebar, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
+        ASSERT_GT(sidebar->model()->rowCount(), 0);
+        QStringList cut;
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+            const QModelIndex entry = sidebar->model()->index(row, 0);
+            if (sidebar->sizeHintForIndex(entry).width() > sidebar->viewport()->width())
+                cut.append(entry.data().toString());
+        }
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u", "_qs).toStdString() << " in " << sidebar->viewport()->width();
+        dialog->reject();
+    }
 }
 
 TEST_F(FileDialog, CancellingStoresNoFolderNorFilter)

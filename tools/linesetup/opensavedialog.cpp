@@ -3,6 +3,7 @@
 #include "foundation/files/folders.h"
 #include "tools/linesetup/filedialogsettings.h"
 #include "tools/linesetup/filelistcolumns.h"
+#include "tools/linesetup/filesidebar.h"
 #include "tools/linesetup/picturepreview.h"
 #include "uikit/screens/formplacement.h"
 
@@ -30,6 +31,7 @@ void TDDFileDialog::showEvent(QShowEvent* event)
     const QSize size = ReadFileDialogSize(m_name);
     if (size.width() > 0 && size.height() > 0)
         KeepWindowRectOnMonitor(this, QRect(frameGeometry().topLeft(), size));
+    WidenSidebarToItsEntries(this);
 }
 
 void TDDFileDialog::done(int result)

@@ -1,5 +1,5 @@
 // linesetup and relauncher on a real X desktop with a window manager: their windows carry the
-// titles the user is meant to read, with nothing appended.
+// titles the user is meant to read, with nothing appended, and the buttons their border allows.
 #include "tests/support/notifierprograms.h"
 #include "tests/support/tempenv.h"
 #include "tests/support/waituntil.h"
@@ -37,6 +37,15 @@ struct ToolsDesktop : ::testing::Test, test::NotifierPrograms {
         titles.sort();
         return titles;
     }
+
+    // What the window manager lets the user do with the visible window of that title.
+    QString AllowedActions(const QString& title) const
+    {
+        const std::optional<QString> window = desktop.VisibleWindow(title);
+        if (!window)
+            return {};
+        return desktop.Run(u"xprop"_qs, {u"-id"_qs, *window, u"_NET_WM_ALLOWED_ACTIONS"_qs}).value_or(QString());
+    }
 };
 
 TEST_F(ToolsDesktop, WindowTitlesReadExactlyAsGiven)
@@ -45,6 +54,21 @@ TEST_F(ToolsDesktop, WindowTitlesReadExactlyAsGiven)
     Start(u"linesetup"_qs);  // no linehub: the window waits for its settings
     EXPECT_TRUE(test::WaitUntil([this] { return Titles() == QStringList {u"Einstellen"_qs, u"TAPI"_qs}; }, 20000))
         << Titles().join(u" | ").toStdString();
+}
+
+// Dialog-bordered windows of fixed size offer only closing: no minimise or maximise button.
+TEST_F(ToolsDesktop, FixedDialogsOfferOnlyTheCloseButton)
+{
+    Start(u"relauncher"_qs);
+    Start(u"linesetup"_qs);
+    Start(u"qn_placedform"_qs, {}, {u"box"_qs}); // a message box fixes its size only as it shows
+    for (const QString& title : {u"TAPI"_qs, u"Einstellen"_qs, u"Meldung"_qs}) {
+        ASSERT_TRUE(test::WaitUntil([&] { return AllowedActions(title).contains(u"_NET_WM_ACTION_CLOSE"); }, 30000))
+            << title.toStdString() << " did not show";
+        const QString actions = AllowedActions(title);
+        EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MINIMIZE")) << title.toStdString() << ": " << actions.toStdString();
+        EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MAXIMIZE")) << title.toStdString() << ": " << actions.toStdString();
+    }
 }
 
 } // namespace

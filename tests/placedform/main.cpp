@@ -8,6 +8,8 @@
 //   qn_placedform centred <width> <height>
 // A dialog of that size, with its buttons at the bottom, that opens centred through the form
 // set-up, as the suite's dialogs do.
+//   qn_placedform box
+// A message box, which fixes its size only while it shows.
 #include "uikit/app/guistartup.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/screens/formplacement.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QFile>
 #include <QSocketNotifier>
@@ -52,9 +55,16 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3 && arguments.size() != 4)
+    if (arguments.size() < 2 || arguments.size() > 4)
         return 2;
     qn::TGuiStartup startup({ .carryMarker = false });
+    if (arguments[1] == QLatin1StringView("box")) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Meldung"), QStringLiteral("Ein Fehler ist aufgetreten."));
+        box.show();
+        return QApplication::exec();
+    }
+    if (arguments.size() == 2)
+        return 2;
     if (arguments[1] == QLatin1StringView("centred")) {
         QDialog dialog;
         dialog.setWindowTitle(QStringLiteral("Mittige Form"));

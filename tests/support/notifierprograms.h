@@ -25,7 +25,7 @@ struct NotifierPrograms {
     QStringList environment; // "NAME=value" entries for every program started
 
     // extra: "NAME=value" entries for this program alone.
-    QProcess* Start(const QString& name, const QStringList& extra = {})
+    QProcess* Start(const QString& name, const QStringList& extra = {}, const QStringList& arguments = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
@@ -36,7 +36,7 @@ struct NotifierPrograms {
         QProcess* raw = process.get();
         QObject::connect(raw, &QProcess::readyReadStandardError,
                          [this, raw] { told += QString::fromLocal8Bit(raw->readAllStandardError()); });
-        process->start(QCoreApplication::applicationDirPath() + u'/' + name, QStringList());
+        process->start(QCoreApplication::applicationDirPath() + u'/' + name, arguments);
         EXPECT_TRUE(process->waitForStarted(5000)) << name.toStdString();
         processes.push_back(std::move(process));
         return raw;

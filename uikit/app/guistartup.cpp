@@ -26,6 +26,7 @@ TGuiStartup::TGuiStartup(TGuiStartupOptions options)
     // Long loops on the GUI thread let windows repaint, and nothing else happens meanwhile.
     SetPaintMessagePump([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); });
     QCoreApplication::instance()->installEventFilter(&m_dialogParents);
+    QCoreApplication::instance()->installEventFilter(&m_closeOnlyFrames);
     SetMenuHtmlHook(&m_menuHtml);
     // Set, then locked: no later code replaces the program's form set-up.
     m_formSetupHook.Set([](QWidget* form, int code) { ApplyFormSetup(form, code); });
@@ -40,6 +41,7 @@ TGuiStartup::~TGuiStartup()
     m_formSetupHook.Clear();
     if (MenuHtmlHook() == &m_menuHtml)
         SetMenuHtmlHook(nullptr);
+    QCoreApplication::instance()->removeEventFilter(&m_closeOnlyFrames);
     QCoreApplication::instance()->removeEventFilter(&m_dialogParents);
     SetPaintMessagePump({});
     SetRegistrationFailureHandler({});

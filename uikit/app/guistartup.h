@@ -6,6 +6,7 @@
 #include "uikit/forms/dialogparent.h"
 #include "uikit/forms/formhook.h"
 #include "uikit/menus/menuhtml.h"
+#include "uikit/windows/closeonlyframe.h"
 #include "uikit/windows/positionkeeper.h"
 
 #include <QTranslator>
@@ -27,9 +28,9 @@ struct TGuiStartupOptions {
 // The start-up every window program makes in main once its QApplication exists, and keeps
 // until the end: Qt's texts in German, the hub client's registration-failure boxes, the busy
 // cursor, the pump for repaints during long loops, the form set-up hook holder (holding the
-// form set-up: scaling, monitor fit, look), the parents of owner-less dialogs, the menus'
-// caption hook, the keeper of the windows' places on X11 and the suite's marker. The
-// destructor empties the slots it filled.
+// form set-up: scaling, monitor fit, look), the parents of owner-less dialogs, the frames of
+// close-only dialogs, the menus' caption hook, the keeper of the windows' places on X11 and
+// the suite's marker. The destructor empties the slots it filled.
 class TGuiStartup {
 public:
     explicit TGuiStartup(TGuiStartupOptions options = {});
@@ -52,6 +53,7 @@ private:
     TFormSetupHook m_formSetupHook;
     TFormHook m_formHook;
     TDialogParentFilter m_dialogParents;
+    TCloseOnlyFrames m_closeOnlyFrames;
     TMenuHtml m_menuHtml;
     TWindowPositionKeeper m_positions;
     TWaitCursors m_waitCursors;

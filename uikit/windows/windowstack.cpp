@@ -9,7 +9,7 @@
 #include <vector>
 
 #if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
+#include "uikit/windows/x11property.h"
 #endif
 
 namespace qn {
@@ -28,7 +28,7 @@ class TX11WindowStack : public IWindowStack {
 public:
     explicit TX11WindowStack(xcb_connection_t* connection)
         : m_connection(connection)
-        , m_root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+        , m_root(X11Root(connection))
         , m_stackingAtom(Atom("_NET_CLIENT_LIST_STACKING"))
         , m_stateAtom(Atom("_NET_WM_STATE"))
         , m_aboveAtom(Atom("_NET_WM_STATE_ABOVE"))
@@ -63,28 +63,15 @@ public:
     }
 
 private:
-    xcb_atom_t Atom(const char* name) const
-    {
-        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return atom;
-    }
+    xcb_atom_t Atom(const char* name) const { return X11Atom(m_connection, name); }
 
     // Bottom to top: the window manager's list of its clients, else the root's children.
     std::vector<xcb_window_t> StackingOrder() const
     {
         std::vector<xcb_window_t> order;
-        const xcb_get_property_cookie_t cookie
-            = xcb_get_property(m_connection, 0, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 0, 65536);
-        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_window_t));
-            if (reply->type == XCB_ATOM_WINDOW && reply->format == 32)
-                order.assign(ids, ids + count);
-            free(reply);
-        }
+        const QByteArray stacking = X11Property(m_connection, m_root, m_stackingAtom, XCB_ATOM_WINDOW, 32);
+        const auto* ids = reinterpret_cast<const xcb_window_t*>(stacking.constData());
+        order.assign(ids, ids + stacking.size() / qsizetype(sizeof(xcb_window_t)));
         if (!order.empty())
             return order;
         if (xcb_query_tree_reply_t* tree
@@ -126,10 +113,8 @@ private:
 std::unique_ptr<IWindowStack> MakeWindowStack()
 {
 #if QT_CONFIG(xcb)
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t* connection = x11->connection())
-            return std::make_unique<TX11WindowStack>(connection);
-    }
+    if (xcb_connection_t* connection = X11Connection())
+        return std::make_unique<TX11WindowStack>(connection);
 #endif
     return std::make_unique<TUnknownWindowStack>();
 }

@@ -291,7 +291,7 @@ void TMessageListView::BlinkTick()
 {
     if (m_model.rowCount() == 0)
         return;
-    if (m_pictureCache.FrameChanged() || (m_pictures && m_pictures->FrameChanged()))
+    if (PictureFrameChanged(&m_pictureCache, m_pictures))
         viewport()->update();
     if (++m_blinkTicks % 5 != 0)
         return;

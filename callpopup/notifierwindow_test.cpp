@@ -8,6 +8,7 @@
 #include "tests/support/animatedgif.h"
 #include "tests/support/lookprobe.h"
 #include "tests/support/recordinglauncher.h"
+#include "tests/support/shownpixels.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
 #include "uikit/dialogs/messageboxes.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
-#include <QFile>
 #include <QScreen>
 #include <QTest>
 #include <QLabel>
@@ -132,21 +132,10 @@ TEST_F(Notifier, FirstShowIsTopRightWithItsTitleAndTheHideButtonClears)
 TEST_F(Notifier, AnAnimatedPictureInALinePlays)
 {
     const QString path = HelperFolder() + u"klingel.gif"_qs;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(test::TwoColourGif(QColor(255, 0, 0), QColor(0, 0, 255), 200, 16));
-    file.close();
+    ASSERT_TRUE(test::WriteTwoColourGif(path, QColor(255, 0, 0), QColor(0, 0, 255), 200, 16));
     Notify(u"<IMG src=\"FILE://"_qs + path + u"\"> <b>Anruf</b>"_qs);
     ASSERT_TRUE(window->isVisible());
-    // What the window shows: the offscreen screen hands out the window's last drawn picture.
-    const auto shown = [this](QRgb colour) {
-        const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-        int count = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                count += picture.pixel(x, y) == colour;
-        return count >= 100;
-    };
+    const auto shown = [this](QRgb colour) { return test::ShownPixels(*window, colour) >= 100; };
     for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)})
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown(colour); }, 10000)) << std::hex << colour;
 }

@@ -5,6 +5,7 @@
 #include "ipc/pipeclientconnect.h"
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
+#include "tests/support/animatedgif.h"
 #include "tests/support/messagetable.h"
 #include "tests/support/notifierprograms.h"
 #include "tests/support/tempenv.h"
@@ -133,4 +134,22 @@ TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierAndStays)
     // A hint taken away by the mouse leaving the line would be gone within this time.
     QTest::qWait(2000);
     EXPECT_TRUE(hintShown()) << "the hint went while the mouse rested on the line\n" << told.toStdString();
+}
+
+// An animated picture of a line plays on the screen: the window shows its frames in turn.
+TEST_F(NotifierDesktop, AnAnimatedPictureInALinePlaysOnTheScreen)
+{
+    const QString picture = HelperFolder() + u"klingel.gif"_qs;
+    WriteFile(picture, test::TwoColourGif(QColor(255, 0, 0), QColor(0, 0, 255), 400, 32));
+    StartNotifier("1,,\"<IMG src=\"\"FILE://" + picture.toLocal8Bit() + "\"\"> <b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
+    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(window) << told.toStdString();
+    const std::optional<QRect> place = desktop.ClientGeometry(*window);
+    ASSERT_TRUE(place);
+    // The picture's middle: the list lies 12 px in and 33 px down, its text 2 px in.
+    const QPoint middle = place->topLeft() + QPoint(12 + 2 + 16, 33 + 16);
+    for (const quint32 colour : {0xFF0000u, 0x0000FFu, 0xFF0000u, 0x0000FFu}) {
+        EXPECT_TRUE(test::WaitUntil([&] { return desktop.ScreenPixel(middle) == colour; }, 10000))
+            << "the picture does not show 0x" << std::hex << colour;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFile>
+#include <QString>
 
 namespace qn::test {
 
@@ -59,6 +61,13 @@ inline QByteArray TwoColourGif(const QColor& first, const QColor& second, int de
     }
     gif.append('\x3b');
     return gif;
+}
+
+// Writes that picture to a file; false when it cannot be written.
+inline bool WriteTwoColourGif(const QString& path, const QColor& first, const QColor& second, int delayMs, int side)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(TwoColourGif(first, second, delayMs, side)) > 0;
 }
 
 } // namespace qn::test

@@ -23,7 +23,7 @@ struct THtmlPicture {
     bool large = false;
     QString shellValue;
     QImage image;
-    bool animated = false; // a frame of a moving picture, drawn over the background
+    TFrameMark frame; // a moving picture's frame is drawn over the background
     QSize drawSize; // pictures: the size drawn
     QSize room;     // the room taken on the line
 };
@@ -41,17 +41,11 @@ bool hasPrefix(const QString& source, QLatin1StringView prefix)
 void resolveNamedPicture(THtmlContext& context, const QString& name, const TImageTagAttributes& attributes,
     THtmlPicture& picture)
 {
-    QImage image;
-    bool animated = false;
-    if (!name.contains(u':') && context.options.pictureContainer)
-        image = context.options.pictureContainer->find(name, &animated);
-    if (name.contains(QLatin1StringView("://")) && context.options.pictureCache)
-        image = context.options.pictureCache->picture(name, &animated);
+    const QImage image = NamedHtmlPicture(context, name, &picture.frame);
     if (image.isNull())
         return;
     picture.kind = TPictureKind::Picture;
     picture.image = image;
-    picture.animated = animated;
     if (attributes.width >= 1 && attributes.height >= 1)
         picture.drawSize = QSize(qMin(attributes.width, maxPictureSide), qMin(attributes.height, maxPictureSide));
     else
@@ -101,15 +95,25 @@ void drawPicture(THtmlContext& context, const THtmlPicture& picture, int x, int 
     case TPictureKind::Picture: {
         const QRect place(QPoint(x, y), picture.drawSize);
         // A moving picture's frame is drawn over the background.
-        if (const QColor background = ColorToQColor(context.background); picture.animated && background.isValid())
+        if (const QColor background = ColorToQColor(context.background); picture.frame.Animated() && background.isValid())
             painter.fillRect(place, background);
         painter.drawImage(place, picture.image);
+        picture.frame.Drawn();
         break;
     }
     }
 }
 
 } // namespace
+
+QImage NamedHtmlPicture(const THtmlContext& context, const QString& name, TFrameMark* mark)
+{
+    if (!name.contains(u':'))
+        return context.options.pictureContainer ? context.options.pictureContainer->find(name, mark) : QImage();
+    if (name.contains(QLatin1StringView("://")) && context.options.pictureCache)
+        return context.options.pictureCache->picture(name, mark);
+    return {};
+}
 
 void PlaceHtmlImage(THtmlContext& context, THtmlState& state, THtmlLineWork& work, QStringView tag)
 {

@@ -4,6 +4,8 @@
 
 namespace qn {
 
+struct TFrameMark;
+
 // One pass over one line: starts at "from" and stops at "limit", at a line-ending tag or, in a
 // layout pass, where the next piece no longer fits. Returns where the line's markup ends.
 THtmlCursor DrawHTMLLine(THtmlContext& context, THtmlState& state, THtmlCursor from, THtmlCursor limit,
@@ -14,6 +16,11 @@ void ApplyHtmlTag(THtmlContext& context, THtmlState& state, THtmlLineWork& work,
 
 // A picture tag: room, overflow, drawing and hit test.
 void PlaceHtmlImage(THtmlContext& context, THtmlState& state, THtmlLineWork& work, QStringView tag);
+
+// A picture named in a text: from the picture container (a name without ":") or the picture
+// cache (a value with "://"); a null image otherwise. mark: a moving picture's frame, to report
+// once drawn.
+QImage NamedHtmlPicture(const THtmlContext& context, const QString& name, TFrameMark* mark);
 
 // Gives the painter an entry's font unless it has it already: each setFont makes the painter
 // look its font engine up again.

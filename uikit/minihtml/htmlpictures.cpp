@@ -27,9 +27,9 @@ void TPictureContainer::add(const QString& name, const TPictureFrames& frames)
     m_pictures.Insert(name.toUpper(), frames);
 }
 
-QImage TPictureContainer::find(const QString& name, bool* animated) const
+QImage TPictureContainer::find(const QString& name, TFrameMark* mark) const
 {
-    return m_pictures.Current(name.toUpper(), animated);
+    return m_pictures.Current(name.toUpper(), mark);
 }
 
 void THtmlPictureCache::setAllowedFolders(const QStringList& folders)
@@ -43,11 +43,11 @@ void THtmlPictureCache::setAllowedFolders(const QStringList& folders)
     m_pictures.Clear();
 }
 
-QImage THtmlPictureCache::picture(const QString& value, bool* animated)
+QImage THtmlPictureCache::picture(const QString& value, TFrameMark* mark)
 {
     if (!m_pictures.Contains(value))
         m_pictures.Insert(value, load(value));
-    return m_pictures.Current(value, animated);
+    return m_pictures.Current(value, mark);
 }
 
 TPictureFrames THtmlPictureCache::load(const QString& value) const
@@ -81,6 +81,18 @@ bool THtmlPictureCache::allowedFile(const QString& path, QString& canonical) con
             return true;
     }
     return false;
+}
+
+bool PictureFrameChanged(const THtmlPictureCache* cache, const TPictureContainer* container)
+{
+    const bool cacheChanged = cache && cache->FrameChanged();
+    const bool containerChanged = container && container->FrameChanged();
+    return cacheChanged || containerChanged;
+}
+
+bool PictureAnimationShown(const THtmlPictureCache* cache, const TPictureContainer* container)
+{
+    return (cache && cache->AnimationShown()) || (container && container->AnimationShown());
 }
 
 } // namespace qn

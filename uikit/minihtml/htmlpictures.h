@@ -17,9 +17,10 @@ public:
     void add(const QString& name, const QImage& image);
     void add(const QString& name, const TPictureFrames& frames);
     // The frame to draw now; a null image when the name is unknown.
-    QImage find(const QString& name, bool* animated = nullptr) const;
-    // An animated picture drawn before has reached another frame since.
+    QImage find(const QString& name, TFrameMark* mark = nullptr) const;
+    // An animated picture drawn since the last change reported has reached another frame.
     bool FrameChanged() const { return m_pictures.FrameChanged(); }
+    bool AnimationShown() const { return m_pictures.AnimationShown(); }
     void SetClock(TAnimatedPictures::TClock clock) { m_pictures.SetClock(std::move(clock)); }
 
 private:
@@ -36,10 +37,11 @@ public:
     void setAllowedFolders(const QStringList& folders);
     // Loads at once on first use (every frame); remembers failures as empty pictures. The
     // frame to draw now.
-    QImage picture(const QString& value, bool* animated = nullptr);
+    QImage picture(const QString& value, TFrameMark* mark = nullptr);
     int size() const { return m_pictures.Count(); }
-    // An animated picture drawn before has reached another frame since.
+    // An animated picture drawn since the last change reported has reached another frame.
     bool FrameChanged() const { return m_pictures.FrameChanged(); }
+    bool AnimationShown() const { return m_pictures.AnimationShown(); }
     void SetClock(TAnimatedPictures::TClock clock) { m_pictures.SetClock(std::move(clock)); }
 
 private:
@@ -49,5 +51,11 @@ private:
     QStringList m_allowedFolders;
     TAnimatedPictures m_pictures;
 };
+
+// A text drawn with these pictures (either may be none) must be drawn again: an animated
+// picture drawn since has reached another frame.
+bool PictureFrameChanged(const THtmlPictureCache* cache, const TPictureContainer* container);
+// A text drawn with these pictures shows an animated one.
+bool PictureAnimationShown(const THtmlPictureCache* cache, const TPictureContainer* container);
 
 } // namespace qn

@@ -122,10 +122,7 @@ TEST(HtmlPictures, AnimatedPicturesShowTheirCurrentFrame)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString path = root.filePath(QStringLiteral("blink.gif"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(test::TwoColourGif(Qt::red, Qt::blue, 300, 8));
-    file.close();
+    ASSERT_TRUE(test::WriteTwoColourGif(path, Qt::red, Qt::blue, 300, 8));
 
     qint64 now = 0;
     THtmlPictureCache cache;
@@ -164,12 +161,21 @@ TEST(HtmlPictures, AnimatedPicturesShowTheirCurrentFrame)
         now = 299;
         EXPECT_FALSE(source.frameChanged());
         now = 300;
+        // Measuring and hit-testing hand the new frame out but draw nothing: the change stays.
+        QImage scratch(20, 20, QImage::Format_RGB32);
+        MeasureHTMLText(QFont(), text, QRect(0, 0, 20, 20), options, &scratch);
+        HitTestHTMLText(QFont(), text, QRect(0, 0, 20, 20), options, &scratch);
         EXPECT_TRUE(source.frameChanged());
         EXPECT_EQ(drawn(), qRgb(0, 0, 255));
         EXPECT_FALSE(source.frameChanged());
         now = 600; // round again
         EXPECT_TRUE(source.frameChanged());
         EXPECT_EQ(drawn(), qRgb(255, 0, 0));
+        // A picture no longer drawn (its line gone) asks for no more repaints.
+        now = 900;
+        EXPECT_TRUE(source.frameChanged());
+        now = 1200;
+        EXPECT_FALSE(source.frameChanged());
     }
 }
 

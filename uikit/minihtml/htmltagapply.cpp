@@ -68,15 +68,6 @@ void applyParagraph(THtmlContext& context, THtmlState& state, THtmlLineWork& wor
     }
 }
 
-QImage pictureByName(THtmlContext& context, const QString& name)
-{
-    if (!name.contains(u':'))
-        return context.options.pictureContainer ? context.options.pictureContainer->find(name) : QImage();
-    if (name.contains(QLatin1StringView("://")) && context.options.pictureCache)
-        return context.options.pictureCache->picture(name);
-    return {};
-}
-
 void applyBody(THtmlContext& context, THtmlState& state, const THtmlLineWork& work, QStringView tag)
 {
     if (!work.drawing())
@@ -85,10 +76,12 @@ void applyBody(THtmlContext& context, THtmlState& state, const THtmlLineWork& wo
     const QRect bounds(QPoint(context.boundsLeft, context.boundsTop),
         QPoint(context.boundsRight - 1, context.boundsBottom - 1));
     if (!body.background.isEmpty() && !context.compact()) {
-        const QImage tile = pictureByName(context, body.background);
+        TFrameMark frame;
+        const QImage tile = NamedHtmlPicture(context, body.background, &frame);
         if (!tile.isNull()) {
             context.painter->setBrushOrigin(bounds.topLeft());
             context.painter->fillRect(bounds, QBrush(tile));
+            frame.Drawn();
         }
     }
     if (body.bgColor) {

@@ -71,16 +71,20 @@ void TAnimatedPictures::Insert(const QString& key, const TPictureFrames& frames)
     m_drawnFrames.remove(key);
 }
 
-QImage TAnimatedPictures::Current(const QString& key, bool* animated) const
+void TFrameMark::Drawn() const
+{
+    if (pictures)
+        pictures->Drawn(key, frame);
+}
+
+QImage TAnimatedPictures::Current(const QString& key, TFrameMark* mark) const
 {
     const auto found = m_pictures.constFind(key);
-    if (animated)
-        *animated = found != m_pictures.constEnd() && found->Animated();
     if (found == m_pictures.constEnd())
         return {};
     const int frame = found->FrameAt(m_clock());
-    if (found->Animated())
-        m_drawnFrames.insert(key, frame);
+    if (mark && found->Animated())
+        *mark = TFrameMark {this, key, frame};
     return found->Frame(frame);
 }
 
@@ -88,8 +92,10 @@ bool TAnimatedPictures::FrameChanged() const
 {
     const qint64 now = m_clock();
     for (auto it = m_drawnFrames.constBegin(); it != m_drawnFrames.constEnd(); ++it) {
-        if (m_pictures.value(it.key()).FrameAt(now) != it.value())
+        if (m_pictures.value(it.key()).FrameAt(now) != it.value()) {
+            m_drawnFrames.clear();
             return true;
+        }
     }
     return false;
 }

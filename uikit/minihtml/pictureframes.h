@@ -32,8 +32,21 @@ private:
     qint64 m_cycleMs = 0;
 };
 
+class TAnimatedPictures;
+
+// A frame of a moving picture as it was handed out; drawing it tells its pictures so.
+struct TFrameMark {
+    const TAnimatedPictures* pictures = nullptr; // none for a still picture
+    QString key;
+    int frame = 0;
+
+    bool Animated() const { return pictures != nullptr; }
+    void Drawn() const;
+};
+
 // Named pictures that move: each shows the frame its clock has reached, and FrameChanged
-// tells whether an animated one drawn before has reached another frame since.
+// tells whether an animated one drawn since the last change reported has reached another
+// frame. Only drawing counts: a measure or hit test in between does not hide a change.
 class TAnimatedPictures {
 public:
     using TClock = std::function<qint64()>; // milliseconds, rising
@@ -43,16 +56,21 @@ public:
 
     void Insert(const QString& key, const TPictureFrames& frames);
     bool Contains(const QString& key) const { return m_pictures.contains(key); }
-    // The frame to draw now; a null image for an unknown key. animated: whether it moves.
-    QImage Current(const QString& key, bool* animated = nullptr) const;
+    // The frame to draw now; a null image for an unknown key. mark: the frame, to report
+    // once it is drawn.
+    QImage Current(const QString& key, TFrameMark* mark = nullptr) const;
+    void Drawn(const QString& key, int frame) const { m_drawnFrames.insert(key, frame); }
+    // Reporting a change forgets the drawn frames: the repaint notes those still shown.
     bool FrameChanged() const;
+    // A frame of an animated picture was drawn since the last change reported.
+    bool AnimationShown() const { return !m_drawnFrames.isEmpty(); }
     void Clear();
     int Count() const { return int(m_pictures.size()); }
 
 private:
     TClock m_clock;
     QHash<QString, TPictureFrames> m_pictures;
-    mutable QHash<QString, int> m_drawnFrames; // animated pictures: the frame last handed out
+    mutable QHash<QString, int> m_drawnFrames; // animated pictures: the frame last drawn
 };
 
 } // namespace qn

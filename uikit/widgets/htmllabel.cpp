@@ -12,6 +12,8 @@ namespace {
 
 // No limit while measuring in a direction the label takes from its text.
 constexpr int unbounded = 65535;
+// How often an animated picture is checked for its next frame.
+constexpr int frameTickMs = 100;
 
 bool IsWebOrMailTarget(const QString& target)
 {
@@ -24,6 +26,8 @@ THtmlLabel::THtmlLabel(QWidget* parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    m_frameTimer.setInterval(frameTickMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &THtmlLabel::FrameTick);
 }
 
 void THtmlLabel::SetHTMLText(const QString& text)
@@ -111,6 +115,8 @@ THtmlDrawOptions THtmlLabel::DrawOptions() const
     options.hoverIndex = m_anchorIndex;
     options.mouse = m_mouse;
     options.images = m_images;
+    options.pictureContainer = m_pictures;
+    options.pictureCache = &m_pictureCache;
     return options;
 }
 
@@ -118,6 +124,20 @@ void THtmlLabel::SetImages(const TImageList* images)
 {
     m_images = images;
     TextChanged();
+}
+
+void THtmlLabel::SetPictureContainer(const TPictureContainer* pictures)
+{
+    m_pictures = pictures;
+    TextChanged();
+}
+
+void THtmlLabel::FrameTick()
+{
+    if (PictureFrameChanged(&m_pictureCache, m_pictures))
+        update();
+    else if (!PictureAnimationShown(&m_pictureCache, m_pictures))
+        m_frameTimer.stop(); // hidden, or the picture is gone
 }
 
 void THtmlLabel::SetVariant(THtmlVariant variant)
@@ -200,6 +220,8 @@ void THtmlLabel::paintEvent(QPaintEvent*)
     painter.setBrush(background.isValid() ? QBrush(background) : QBrush());
     area.setWidth(WrapWidth(area.width()));
     DrawHTMLText(painter, m_text, area, DrawOptions());
+    if (PictureAnimationShown(&m_pictureCache, m_pictures) && !m_frameTimer.isActive())
+        m_frameTimer.start();
 }
 
 THtmlDrawResult THtmlLabel::HitTest(QPoint point) const

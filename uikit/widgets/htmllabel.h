@@ -1,9 +1,11 @@
 #pragma once
 
 #include "uikit/look/lookfont.h"
+#include "uikit/minihtml/htmlpictures.h"
 #include "uikit/minihtml/minihtmlrenderer.h"
 #include "uikit/widgets/frame3d.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +55,10 @@ public:
     // The pictures of "idx:" sources; the caller keeps the list alive. They show with the
     // full renderer only: the compact one (the default) draws shell icons alone.
     void SetImages(const TImageList* images);
+    // Named pictures and the cache of "://" pictures, shown by the full renderer alone; an
+    // animated one plays. The caller keeps the container alive.
+    void SetPictureContainer(const TPictureContainer* pictures);
+    THtmlPictureCache& PictureCache() { return m_pictureCache; }
     void SetVariant(THtmlVariant variant);
     // Called after an anchor's target was handed to the shell.
     std::function<void()> OnAnchorClick;
@@ -90,6 +96,7 @@ private:
     // Room around the text of an auto-sized label: the frames and three pixels of air.
     int AutoSizeExtra() const { return 2 * FrameInset() + 6; }
     THtmlDrawResult HitTest(QPoint point) const;
+    void FrameTick();
     void OpenAnchor(QString target);
     void TextChanged();
 
@@ -109,6 +116,9 @@ private:
     TShellOpener* m_opener = nullptr;
     std::function<void()> m_beep;
     const TImageList* m_images = nullptr;
+    const TPictureContainer* m_pictures = nullptr;
+    mutable THtmlPictureCache m_pictureCache; // loads on first use, also while measuring
+    QTimer m_frameTimer; // runs while an animated picture shows
     THtmlVariant m_variant = THtmlVariant::Compact;
 
     // The label's text colour is its own, not the palette's.

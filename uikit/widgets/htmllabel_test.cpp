@@ -1,13 +1,16 @@
 #include "uikit/widgets/htmllabel.h"
 
 #include "foundation/shell/shellex.h"
+#include "tests/support/animatedgif.h"
 #include "tests/support/recordinglauncher.h"
+#include "tests/support/shownpixels.h"
 #include "tests/support/tempenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -229,6 +232,46 @@ TEST(HtmlLabel, HandCursorOverAnchorsOnly)
     QTest::mouseMove(&f.label, QPoint(6, lineHeight(f.label) + middle));
     EXPECT_NE(f.label.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(f.label.AnchorIndex(), -1);
+}
+
+// The forms' labels (the full renderer) play animated pictures, named or from a file, by
+// themselves and while the mouse moves over them; a label draws nothing that is not needed.
+TEST(HtmlLabel, AnAnimatedPictureInALabelPlays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("klingel.gif"));
+    ASSERT_TRUE(test::WriteTwoColourGif(path, Qt::red, Qt::blue, 300, 16));
+
+    qint64 now = 0;
+    TPictureContainer container;
+    container.add(QStringLiteral("Klingel"), TPictureFrames::Read(path, 100));
+    container.SetClock([&now] { return now; });
+    for (const QString& source : QStringList {QStringLiteral("klingel"), QStringLiteral("FILE://") + path}) {
+        SCOPED_TRACE(source.toStdString());
+        now = 0;
+        THtmlLabel label;
+        label.SetVariant(THtmlVariant::Full);
+        label.SetPictureContainer(&container);
+        label.PictureCache().setAllowedFolders({folder.path()});
+        label.PictureCache().SetClock([&now] { return now; });
+        label.SetHTMLText(QStringLiteral("<a href=\"https://example.invalid/\">Verweis</a> <img src=\"%1\">").arg(source));
+        label.resize(200, 40);
+        label.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+        const auto shown = [&label](QRgb colour) { return test::ShownPixels(label, colour) >= 100; };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(qRgb(255, 0, 0)); }, 10000));
+        now = 300;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(qRgb(0, 0, 255)); }, 10000));
+        // The mouse moves over the label just as the next frame comes: the hit test of the move
+        // must not swallow it.
+        now = 600;
+        QTest::mouseMove(&label, QPoint(5, 5));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(qRgb(255, 0, 0)); }, 10000));
+        now = 900;
+        QTest::mouseMove(&label, QPoint(8, 6));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(qRgb(0, 0, 255)); }, 10000));
+    }
 }
 
 } // namespace

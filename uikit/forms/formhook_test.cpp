@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,6 +185,40 @@ TEST(FormHook, DestroyedFormIsForgottenAndListsWithoutHeightMeasureTheirFont)
     auto* list = new ListControl(&parent);
     ScaleListControls(&parent, 1.4);
     EXPECT_EQ(list->itemHeight, int(std::floor(1.4 * QFontMetrics(list->font()).height())));
+}
+
+// A size a form fixed from its unscaled font (a label's height for its two lines, a panel
+// placed without a layout) grows with the font: the texts stay whole at 120 and 140 %.
+TEST(FormHook, SizesFixedFromTheUnscaledFontGrowWithIt)
+{
+    test::TempEnv env;
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        TFormHook hook(QStringLiteral("phonedesk"), [](const QWidget*) { return 96.0; });
+        WriteScaleFile(hook, "TTapiClient2=" + QByteArray::number(level) + "\r\n");
+        TTapiClient2 form;
+        auto* laidOut = new QWidget(&form);
+        laidOut->setGeometry(0, 0, 300, 100);
+        auto* layout = new QVBoxLayout(laidOut);
+        auto* note = new QLabel(QStringLiteral("Eine Änderung bewirkt den\nNeustart des Programms."), laidOut);
+        note->setFixedSize(note->sizeHint());
+        layout->addWidget(note);
+        auto* placed = new QLabel(QStringLiteral("Bereit"), &form);
+        placed->setFixedSize(placed->sizeHint());
+        placed->move(10, 110);
+        const QSize placedBefore = placed->size();
+
+        hook.HookForm(&form);
+        form.show();
+        layout->activate();
+        const auto scaled = [level](int value) { return value * (5 + level) / 5; };
+        for (const QLabel* label : {note, placed}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+        }
+        EXPECT_EQ(placed->pos(), QPoint(scaled(10), scaled(110)));
+        EXPECT_GE(placed->width(), scaled(placedBefore.width()));
+    }
 }
 
 } // namespace

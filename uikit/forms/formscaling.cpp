@@ -33,6 +33,31 @@ void ScaleFont(QWidget* widget, double factor)
     widget->setFont(font);
 }
 
+// Limits a form set from its unscaled font (a label's height for its lines) grow with the font.
+void ScaleSizeLimits(QWidget* widget, double factor)
+{
+    const auto scaled = [factor](int value, int unset) { return value == unset ? value : Scaled(value, factor); };
+    const QSize minimum = widget->minimumSize();
+    const QSize maximum = widget->maximumSize();
+    widget->setMaximumSize(scaled(maximum.width(), QWIDGETSIZE_MAX), scaled(maximum.height(), QWIDGETSIZE_MAX));
+    widget->setMinimumSize(scaled(minimum.width(), 0), scaled(minimum.height(), 0));
+}
+
+// A fixed width or height set for the widget's text in its unscaled font: fonts do not grow
+// exactly by the factor, so it grows to the text once the scaled fonts are in place.
+void FitFixedSizesToText(QWidget* parent)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>()) {
+        if (child->isWindow())
+            continue;
+        const QSize hint = child->sizeHint();
+        if (child->minimumWidth() == child->maximumWidth() && hint.width() > child->minimumWidth())
+            child->setFixedWidth(hint.width());
+        if (child->minimumHeight() == child->maximumHeight() && hint.height() > child->minimumHeight())
+            child->setFixedHeight(hint.height());
+    }
+}
+
 bool HasOwnFontSize(const QWidget* widget)
 {
     return widget->testAttribute(Qt::WA_SetFont) && (widget->font().resolveMask() & QFont::SizeResolved);
@@ -45,6 +70,7 @@ void ScaleChildren(QWidget* parent, double factor)
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow())
             continue;
+        ScaleSizeLimits(child, factor);
         if (!laidOut) {
             const QRect g = child->geometry();
             child->setGeometry(Scaled(g.x(), factor), Scaled(g.y(), factor), Scaled(g.width(), factor),
@@ -110,6 +136,7 @@ void ScaleFormWidgets(QWidget* form, double factor)
 {
     ScaleChildren(form, factor);
     ScaleFont(form, factor);
+    FitFixedSizesToText(form);
     form->resize(Scaled(form->width(), factor), Scaled(form->height(), factor));
 }
 

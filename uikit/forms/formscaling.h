@@ -4,8 +4,9 @@ class QWidget;
 
 namespace qn {
 
-// Scales the form and every widget in it by the factor: the form's size, the geometry of
-// widgets that no layout places, and every font set on a widget (the form's own always).
+// Scales the form and every widget in it by the factor: the form's size, each widget's set
+// minimum and maximum size, the geometry of widgets that no layout places, and every font set
+// on a widget (the form's own always).
 void ScaleFormWidgets(QWidget* form, double factor);
 
 // List controls below the control: a published "ItemHeight" (0: the height of "WQ" in the

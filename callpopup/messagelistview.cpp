@@ -36,6 +36,8 @@ TMessageListView::TMessageListView(TMessageListModel& model, QWidget* parent)
     m_remeasureTimer.setSingleShot(true);
     m_remeasureTimer.setInterval(kRemeasureDelayMs);
     connect(&m_remeasureTimer, &QTimer::timeout, this, &TMessageListView::Remeasure);
+    m_hintWatch.setInterval(kHintWatchMs);
+    connect(&m_hintWatch, &QTimer::timeout, this, &TMessageListView::WatchHint);
     QPalette colors = palette();
     colors.setColor(QPalette::Base, ColorToQColor(clWindow));
     colors.setColor(QPalette::Text, ColorToQColor(clWindowText));
@@ -291,8 +293,11 @@ void TMessageListView::BlinkTick()
 {
     if (m_model.rowCount() == 0)
         return;
-    if (PictureFrameChanged(&m_pictureCache, m_pictures))
+    if (PictureFrameChanged(&m_pictureCache, m_pictures)) {
         viewport()->update();
+        if (m_hint)
+            m_hint->update();
+    }
     if (++m_blinkTicks % 5 != 0)
         return;
     m_blinkOn = !m_blinkOn;
@@ -335,8 +340,8 @@ void TMessageListView::mouseMoveEvent(QMouseEvent* event)
     m_mouse = point;
     int row = -1;
     const QString anchor = AnchorAt(point, &row);
-    if (m_itemHint && row != indexAt(previous).row() && m_hint)
-        m_hint->hide();
+    if (m_itemHint && row != indexAt(previous).row())
+        HideHint();
     if (anchor != m_hoverAnchor || row != m_hoverRow) {
         LeaveAnchor();
         if (!anchor.isEmpty()) {
@@ -355,8 +360,7 @@ void TMessageListView::LeaveAnchor()
 {
     if (m_hoverAnchor.isEmpty())
         return;
-    if (m_hint)
-        m_hint->hide();
+    HideHint();
     viewport()->unsetCursor();
     const QString anchor = std::exchange(m_hoverAnchor, QString());
     Q_EMIT AnchorExited(std::exchange(m_hoverRow, -1), anchor);
@@ -372,8 +376,7 @@ bool TMessageListView::viewportEvent(QEvent* event)
     // still rests on the line: the hint stays. The next move enters again.
     if (event->type() == QEvent::Leave && !viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
         LeaveAnchor();
-        if (m_hint)
-            m_hint->hide();
+        HideHint();
     }
     return TRowStackView::viewportEvent(event);
 }
@@ -395,13 +398,32 @@ void TMessageListView::ShowHint(const QPoint& point)
         at = visualRect(index).topLeft();
     }
     if (text.isEmpty()) {
-        if (m_hint)
-            m_hint->hide();
+        HideHint();
         return;
     }
     if (!m_hint)
         m_hint = new THtmlHintPopup;
-    m_hint->ShowText(text, viewport()->mapToGlobal(at), m_images);
+    m_hint->ShowText(text, viewport()->mapToGlobal(at), TMessageListDelegate::Options(*this));
+    m_hintRow = indexAt(point).row();
+    m_hintWatch.start();
+}
+
+void TMessageListView::HideHint()
+{
+    m_hintWatch.stop();
+    m_hintRow = -1;
+    if (m_hint)
+        m_hint->hide();
+}
+
+// After the leave that the hint's opening caused, the window system may report none when
+// the mouse jumps out of the window: the hint goes once the cursor is off its line.
+void TMessageListView::WatchHint()
+{
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    const bool overLine = isVisible() && viewport()->rect().contains(at) && indexAt(at).row() == m_hintRow;
+    if (!overLine || !m_hint || !m_hint->isVisible())
+        HideHint();
 }
 
 bool TMessageListView::AcceptsDrop(const QMimeData* data, Qt::DropActions actions)

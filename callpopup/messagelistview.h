@@ -38,6 +38,7 @@ public:
     static constexpr int kMaxTextHeight = 251;
     static constexpr int kBlinkTickMs = 100;
     static constexpr int kRemeasureDelayMs = 500;
+    static constexpr int kHintWatchMs = 100;
     // The width a line may take when the list scrolls sideways.
     static constexpr int kScrollLineWidth = 4096;
 
@@ -153,6 +154,8 @@ protected:
 
 private:
     void ShowHint(const QPoint& viewportPoint);
+    void HideHint();
+    void WatchHint();
     void LeaveAnchor();
     void Search(const QString& key);
     void Remeasure();
@@ -195,6 +198,9 @@ private:
     int m_hoverRow = -1;
     QString m_searchText;
     QPointer<THtmlHintPopup> m_hint;
+    // The line the hint shows; while it shows, the cursor is checked against it.
+    int m_hintRow = -1;
+    QTimer m_hintWatch;
 };
 
 } // namespace qn

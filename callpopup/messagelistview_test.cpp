@@ -4,6 +4,7 @@
 #include "callpopup/plaintext.h"
 #include "foundation/shell/shellex.h"
 #include "tests/support/recordinglauncher.h"
+#include "tests/support/shownhint.h"
 #include "uikit/minihtml/htmlhintpopup.h"
 
 #include <QAbstractItemModelTester>
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -442,9 +444,7 @@ TEST_F(List, TheAnchorHintEventMayChangeTheHint)
     QHelpEvent help(QEvent::ToolTip, *point, view.viewport()->mapToGlobal(*point));
     QCoreApplication::sendEvent(view.viewport(), &help);
     EXPECT_EQ(rows, QList<int>{0});
-    THtmlHintPopup* hint = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        hint = hint ? hint : dynamic_cast<THtmlHintPopup*>(window);
+    const THtmlHintPopup* hint = test::ShownHint();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->Text(), u"Zurückrufen: callback:7"_qs);
 }
@@ -466,11 +466,8 @@ TEST_F(List, TheLineHintHoldsTheWholeLine)
     const QPoint point = view.visualRect(model.index(0)).center();
     QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
     QCoreApplication::sendEvent(view.viewport(), &help);
-    THtmlHintPopup* hint = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        hint = hint ? hint : dynamic_cast<THtmlHintPopup*>(window);
+    const THtmlHintPopup* hint = test::ShownHint();
     ASSERT_NE(hint, nullptr);
-    ASSERT_TRUE(hint->isVisible());
     // Drawn with room to spare, the text leaves nothing below the hint's lower edge.
     THtmlHintPopup roomy;
     roomy.ShowText(hint->Text(), QPoint(0, 0), &pictures);
@@ -483,6 +480,42 @@ TEST_F(List, TheLineHintHoldsTheWholeLine)
         for (int x = 1; x < tall.width() - 1; ++x)
             below += qGray(tall.pixel(x, y)) < 160;
     EXPECT_EQ(below, 0) << "text below the hint's edge: the last row is cut";
+}
+
+// The hint draws the line as the list does, with its pictures: named ones from the picture
+// container and those addressed by file through the list's picture cache.
+TEST_F(List, TheLineHintShowsTheLinesPictures)
+{
+    QTemporaryDir folder;
+    QImage red(24, 24, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(folder.filePath(u"rot.png"_qs)));
+    TPictureContainer pictures;
+    pictures.add(u"rot"_qs, red);
+    view.SetPictureContainer(&pictures);
+    view.PictureCache().setAllowedFolders({folder.path()});
+    view.SetItemHint(true);
+    view.SetHtmlHint(true);
+    view.SetEllipsis(true);
+    const QString sources[] = {u"rot"_qs, u"FILE://"_qs + folder.filePath(u"rot.png"_qs)};
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        model.Clear();
+        Add(u"<IMG src=\"%1\"> <b>Eva Muster</b><br>Anschluß: Zentrale"_qs.arg(source));
+        view.show();
+        QCoreApplication::processEvents();
+        const QPoint point = view.visualRect(model.index(0)).center();
+        QHelpEvent help(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(view.viewport(), &help);
+        THtmlHintPopup* hint = test::ShownHint();
+        ASSERT_NE(hint, nullptr);
+        const QImage shown = hint->grab().toImage();
+        int redPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                redPixels += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        EXPECT_EQ(redPixels, 24 * 24) << "the hint's line without its picture";
+    }
 }
 
 TEST_F(List, PlainTextOfALineAndOfAnIndexOutsideTheList)

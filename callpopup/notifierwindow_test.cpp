@@ -8,6 +8,7 @@
 #include "tests/support/animatedgif.h"
 #include "tests/support/lookprobe.h"
 #include "tests/support/recordinglauncher.h"
+#include "tests/support/shownhint.h"
 #include "tests/support/shownpixels.h"
 #include "tests/support/tempenv.h"
 #include "uikit/dialogs/boxkeys.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QDrag>
 #include <QScreen>
 #include <QTest>
@@ -138,6 +141,27 @@ TEST_F(Notifier, AnAnimatedPictureInALinePlays)
     const auto shown = [this](QRgb colour) { return test::ShownPixels(*window, colour) >= 100; };
     for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)})
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown(colour); }, 10000)) << std::hex << colour;
+}
+
+// The hint over a line shows the line's animated picture, and it plays there too.
+TEST_F(Notifier, TheLineHintShowsTheLinesAnimatedPicture)
+{
+    const QString path = HelperFolder() + u"klingel.gif"_qs;
+    ASSERT_TRUE(test::WriteTwoColourGif(path, QColor(255, 0, 0), QColor(0, 0, 255), 200, 16));
+    Notify(u"<IMG src=\"FILE://"_qs + path + u"\"> <b>Anruf</b><br>Anschlu\u00df: Zentrale"_qs);
+    ASSERT_TRUE(window->isVisible());
+    QWidget* lines = window->List().viewport();
+    const QPoint point = window->List().visualRect(window->List().model()->index(0, 0)).center();
+    QCursor::setPos(lines->mapToGlobal(point));
+    QHelpEvent help(QEvent::ToolTip, point, lines->mapToGlobal(point));
+    QCoreApplication::sendEvent(lines, &help);
+    const THtmlHintPopup* hint = test::ShownHint();
+    ASSERT_NE(hint, nullptr);
+    for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::ShownPixels(*hint, colour) >= 100; }, 10000))
+            << std::hex << colour;
+    }
+    EXPECT_EQ(test::ShownHint(), hint) << "the hint went with the mouse resting on the line";
 }
 
 // The window has no task-bar entry: minimised, it hides, and the next notification shows it

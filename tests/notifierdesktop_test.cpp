@@ -104,8 +104,9 @@ TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
 } // namespace
 
 // The notifier never takes the focus by itself: its hints show while it is inactive, open
-// under the resting mouse and stay there.
-TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierAndStays)
+// under the resting mouse and stay there. A mouse that jumps off the line takes the hint away,
+// also where the window system reports no leave (no move inside the window on the way).
+TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierStaysAndGoesWithTheMouse)
 {
     StartNotifier("1,,\"<b>[NAME]</b><br>[CALLFROM]<br>Anschlu\xdf: Zentrale\",info@firma.de\r\n");
     const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
@@ -115,11 +116,13 @@ TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierAndStays)
     const std::optional<QString> active = desktop.Run(u"xdotool"_qs, {u"getactivewindow"_qs});
     EXPECT_FALSE(active && active->trimmed() == *window) << "the notifier took the focus";
 
-    // The mouse comes to rest on the line: left margin 12 px, title 25 px and 8 px under it.
+    // The line: left margin 12 px, title 25 px and 8 px under it.
     const QPoint line = place->topLeft() + QPoint(12, 33);
     const QPoint rest = line + QPoint(40, 12);
-    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(rest.x() - 5), QString::number(rest.y())}));
-    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(rest.x()), QString::number(rest.y())}));
+    const auto moveTo = [&](const QPoint& point) {
+        return desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y())})
+            .has_value();
+    };
     // The hint lies over the line, with the hint colour inside its border.
     const auto hintShown = [&] {
         for (int dy = 1; dy <= 3; ++dy) {
@@ -130,10 +133,26 @@ TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierAndStays)
         }
         return false;
     };
-    ASSERT_TRUE(test::WaitUntil(hintShown, 10000)) << "no hint over the inactive notifier\n" << told.toStdString();
-    // A hint taken away by the mouse leaving the line would be gone within this time.
-    QTest::qWait(2000);
-    EXPECT_TRUE(hintShown()) << "the hint went while the mouse rested on the line\n" << told.toStdString();
+    const struct {
+        const char* where;
+        QPoint to;
+    } jumps[] = {
+        {"far away from the window", QPoint(5, place->bottom() + 100)},
+        {"onto the title", place->topLeft() + QPoint(60, 12)},
+    };
+    for (const auto& jump : jumps) {
+        SCOPED_TRACE(jump.where);
+        // The mouse comes to rest on the line.
+        ASSERT_TRUE(moveTo(rest - QPoint(5, 0)));
+        ASSERT_TRUE(moveTo(rest));
+        ASSERT_TRUE(test::WaitUntil(hintShown, 10000)) << "no hint over the inactive notifier\n" << told.toStdString();
+        // A hint taken away by the mouse leaving the line would be gone within this time.
+        QTest::qWait(2000);
+        EXPECT_TRUE(hintShown()) << "the hint went while the mouse rested on the line\n" << told.toStdString();
+
+        ASSERT_TRUE(moveTo(jump.to));
+        EXPECT_TRUE(test::WaitUntil([&] { return !hintShown(); }, 10000)) << "the hint stays without the mouse";
+    }
 }
 
 // An animated picture of a line plays on the screen: the window shows its frames in turn.

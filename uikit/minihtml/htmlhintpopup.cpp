@@ -23,11 +23,19 @@ THtmlHintPopup::THtmlHintPopup(QWidget* parent)
 
 void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, const TImageList* images)
 {
-    m_text = html;
-    m_images = images;
     THtmlDrawOptions options;
     options.images = images;
-    const THtmlDrawResult size = MeasureHTMLText(font(), html, QRect(0, 0, kMaxWidth, 4000), options, this);
+    ShowText(html, globalTopLeft, options);
+}
+
+void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, const THtmlDrawOptions& options)
+{
+    m_text = html;
+    m_options = options;
+    m_options.measureOnly = false;
+    m_options.hitTestOnly = false;
+    m_options.mouse = {};
+    const THtmlDrawResult size = MeasureHTMLText(font(), html, QRect(0, 0, kMaxWidth, 4000), m_options, this);
     resize(size.sizeX + 2 * kPadding + 2, size.sizeY + 2 * kPadding);
     move(globalTopLeft);
     show();
@@ -40,9 +48,7 @@ void THtmlHintPopup::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), ColorToQColor(clInfoBk));
     painter.setPen(ColorToQColor(clInfoText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    THtmlDrawOptions options;
-    options.images = m_images;
-    DrawHTMLText(painter, m_text, rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), options);
+    DrawHTMLText(painter, m_text, rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), m_options);
 }
 
 } // namespace qn

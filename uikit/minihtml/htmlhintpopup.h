@@ -1,10 +1,10 @@
 #pragma once
 
+#include "uikit/minihtml/minihtmlrenderer.h"
+
 #include <QWidget>
 
 namespace qn {
-
-class TImageList;
 
 // A hint window whose text is mini-HTML drawn by the suite's renderer (Qt's rich-text tool
 // tip would load pictures by itself).
@@ -12,6 +12,9 @@ class THtmlHintPopup : public QWidget {
 public:
     explicit THtmlHintPopup(QWidget* parent = nullptr);
 
+    // The text drawn with the pictures, colours and wrapping of the options (a list's hint
+    // draws its line as the list does).
+    void ShowText(const QString& html, const QPoint& globalTopLeft, const THtmlDrawOptions& options);
     void ShowText(const QString& html, const QPoint& globalTopLeft, const TImageList* images);
     QString Text() const { return m_text; }
 
@@ -20,7 +23,7 @@ protected:
 
 private:
     QString m_text;
-    const TImageList* m_images = nullptr;
+    THtmlDrawOptions m_options;
 };
 
 } // namespace qn

@@ -9,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QWindow>
 #include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -461,7 +462,12 @@ void TMessageListView::focusInEvent(QFocusEvent* event)
 void TMessageListView::resizeEvent(QResizeEvent* event)
 {
     TRowStackView::resizeEvent(event);
-    if (!m_remeasureTimer.isActive())
+    // A list whose window is not on the screen yet (its first layout comes with the show)
+    // measures at once: its lines were measured for a size it never had.
+    const QWindow* shownIn = window()->windowHandle();
+    if (!shownIn || !shownIn->isExposed())
+        Remeasure();
+    else if (!m_remeasureTimer.isActive())
         m_remeasureTimer.start();
 }
 

@@ -25,6 +25,7 @@
 #include <QDrag>
 #include <QScreen>
 #include <QTest>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -162,6 +163,25 @@ TEST_F(Notifier, TheLineHintShowsTheLinesAnimatedPicture)
             << std::hex << colour;
     }
     EXPECT_EQ(test::ShownHint(), hint) << "the hint went with the mouse resting on the line";
+}
+
+// The first message after the start is inserted while the window was never laid out: its
+// line shows all its rows as soon as the window shows, with or without a picture.
+TEST_F(Notifier, TheFirstLineShowsWholeAtOnce)
+{
+    const QString path = HelperFolder() + u"klingel.gif"_qs;
+    ASSERT_TRUE(test::WriteTwoColourGif(path, QColor(255, 0, 0), QColor(0, 0, 255), 200, 32));
+    const QString rows = u"<b>Angebot</b><br>eva@example.org<br>Anschlu\u00df: Zentrale"_qs;
+    for (const QString& text : QStringList {rows, u"<IMG src=\"FILE://"_qs + path + u"\">"_qs + rows}) {
+        SCOPED_TRACE(text.toStdString());
+        window.reset();
+        window = std::make_unique<TQNNotifier>();
+        window->SetCursorReader([this] { return cursor; });
+        Notify(text);
+        ASSERT_TRUE(window->isVisible());
+        const int rowHeight = QFontMetrics(window->List().font()).height();
+        EXPECT_GE(window->List().visualRect(window->List().model()->index(0, 0)).height(), 3 * rowHeight);
+    }
 }
 
 // The window has no task-bar entry: minimised, it hides, and the next notification shows it

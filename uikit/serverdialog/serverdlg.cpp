@@ -146,10 +146,9 @@ TServerDlg::TServerDlg(const QString& current, quint16 discoveryPort, bool resta
     SetScreenCentred(this, true);
     CallFormSetupHook(this, 1);
     // The texts wrap at the dialog's width, in the fonts that the scale and the look gave
-    // them: the dialog grows to hold them.
+    // them: the dialog grows to hold them. A dialog border: the user does not size it.
     layout->activate();
-    if (const int needed = layout->totalHeightForWidth(width()); needed > height())
-        resize(width(), needed);
+    setFixedSize(width(), qMax(height(), layout->totalHeightForWidth(width())));
 }
 
 TServerDlg::~TServerDlg()

@@ -10,6 +10,7 @@
 #include "uikit/forms/formsetup.h"
 #include "uikit/serverdialog/serverentrydelegate.h"
 #include "uikit/serverdialog/serverlist.h"
+#include "uikit/windows/closeonlyframe.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -159,7 +160,7 @@ TEST(ServerDlg, TheLookReachesTheFormItsGroupItsListAndItsButtons)
 
 // A scale file line "TServerDlg=<level>" scales the dialog with its fonts: every text, on
 // both pages and in both wordings, stays whole.
-TEST(ServerDlg, ScaledDialogsKeepEveryLabelWhole)
+TEST(ServerDlg, ScaledDialogsKeepEveryLabelWholeInTheirFixedSize)
 {
     test::TempEnv env;
     TFormSetupHook setupHook;
@@ -175,6 +176,7 @@ TEST(ServerDlg, ScaledDialogsKeepEveryLabelWhole)
             TServerDlg dialog(u"localhost"_qs, 0, restartWording);
             EXPECT_EQ(FormScalePercent(&dialog), 100 + 20 * level);
             dialog.show();
+            EXPECT_TRUE(AllowsOnlyClosing(&dialog)) << "a dialog border: fixed size, only the close button";
             auto* pages = dialog.findChild<QTabWidget*>(u"PageControl1"_qs);
             ASSERT_NE(pages, nullptr);
             for (int page = 0; page < pages->count(); ++page) {

@@ -92,6 +92,7 @@ void THtmlLabel::SetFontColor(TColor color)
 
 void THtmlLabel::TextChanged()
 {
+    m_wrapFor = -1;
     updateGeometry();
     update();
 }
@@ -156,6 +157,16 @@ int THtmlLabel::WrapWidth(int textWidth) const
     textWidth = qMax(0, textWidth);
     if (textWidth >= unbounded)
         return textWidth;
+    // Found once per width: every paint and every mouse move's hit test asks again.
+    if (textWidth != m_wrapFor) {
+        m_wrapFor = textWidth;
+        m_wrap = FindWrapWidth(textWidth);
+    }
+    return m_wrap;
+}
+
+int THtmlLabel::FindWrapWidth(int textWidth) const
+{
     // A few narrower tries; a single word wider than the area stays as it is.
     int wrap = textWidth;
     for (int tries = 0; tries < 4; ++tries) {
@@ -295,8 +306,10 @@ void THtmlLabel::OpenAnchor(QString target)
 
 void THtmlLabel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        m_wrapFor = -1;
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

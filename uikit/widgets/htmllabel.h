@@ -91,6 +91,7 @@ private:
     // The width the text wraps at inside a text area: narrower where a word that a tag glues
     // to the one before it would run out of the area, so that both start the next line.
     int WrapWidth(int textWidth) const;
+    int FindWrapWidth(int textWidth) const;
     // Room taken by the bevels and the border on each side.
     int FrameInset() const;
     // Room around the text of an auto-sized label: the frames and three pixels of air.
@@ -119,6 +120,8 @@ private:
     const TPictureContainer* m_pictures = nullptr;
     mutable THtmlPictureCache m_pictureCache; // loads on first use, also while measuring
     QTimer m_frameTimer; // runs while an animated picture shows
+    mutable int m_wrapFor = -1; // the text width m_wrap was found for; -1: none yet
+    mutable int m_wrap = 0;
     THtmlVariant m_variant = THtmlVariant::Compact;
 
     // The label's text colour is its own, not the palette's.

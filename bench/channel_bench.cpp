@@ -10,8 +10,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,7 +117,31 @@ void BM_ChannelRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_ChannelRoundTrip);
 
-// One request of a registered client, relayed by the hub to N other clients.
+// Messages taken by the clients of a relay, for the sender to wait until each has its own.
+class Arrivals {
+public:
+    void Arrive()
+    {
+        std::lock_guard lock(m_lock);
+        if (++m_count >= m_wanted)
+            m_reached.notify_one();
+    }
+    void WaitFor(qint64 count)
+    {
+        std::unique_lock lock(m_lock);
+        m_wanted = count;
+        m_reached.wait(lock, [&] { return m_count >= m_wanted; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_reached;
+    qint64 m_count = 0;
+    qint64 m_wanted = 0;
+};
+
+// One request of a registered client, relayed by the hub to N other clients: from the send
+// until every client has taken it.
 void BM_HubRelay(benchmark::State& state)
 {
     qn::TCustomServer hub;
@@ -128,20 +154,26 @@ void BM_HubRelay(benchmark::State& state)
         return client.ExecuteRequest(request, 5000).Data().ReadInteger(qn::hub::value::Client);
     };
     const qint32 sender = registerClient();
+    Arrivals arrivals;
     std::vector<std::unique_ptr<qn::TIPCServer>> receivers;
     for (int i = 0; i < state.range(0); ++i) {
         auto receiver = std::make_unique<qn::TIPCServer>();
         receiver->SetServerName(qn::hub::ClientPipeName(registerClient()));
-        receiver->SetOnExecuteRequest([](const qn::IMessageData& in, qn::IMessageData& out) { out.SetID(in.ID()); });
+        receiver->SetOnExecuteRequest([&arrivals](const qn::IMessageData& in, qn::IMessageData& out) {
+            out.SetID(in.ID());
+            arrivals.Arrive();
+        });
         receiver->Start();
         receivers.push_back(std::move(receiver));
     }
     const qn::IMessageData request = sampleRequest(sender);
     qn::TIPCClient client(qn::hub::kServerPipe);
+    qint64 relayed = 0;
     for (auto _ : state) {
         client.ExecuteRequest(request, 5000);
         if (!client.AnswerValid())
             state.SkipWithError("no answer");
+        arrivals.WaitFor(++relayed * state.range(0));
     }
     state.counters["clients"] = static_cast<double>(state.range(0));
 }

@@ -1,35 +1,17 @@
 #include "linehub/clientoutbox.h"
 
-#include <QLoggingCategory>
+#include "platform/system/systemfolders.h"
 
-#include <optional>
+#include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcOutbox, "qn.linehub.hub.outbox")
 
 namespace qn {
 
-void TDelivery::Expect()
-{
-    std::lock_guard lock(m_lock);
-    ++m_owing;
-}
-
-void TDelivery::Settle()
-{
-    std::lock_guard lock(m_lock);
-    if (--m_owing == 0)
-        m_settled.notify_all();
-}
-
-bool TDelivery::WaitSettled(int timeoutMs)
-{
-    std::unique_lock lock(m_lock);
-    return m_settled.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)), [this] { return m_owing <= 0; });
-}
-
 TClientOutbox::TClientOutbox(qint32 clientId, const TOutboxLimits& limits, bool retrying)
     : m_clientId(clientId)
     , m_pipeName(hub::ClientPipeName(clientId))
+    , m_socketPath(SystemFolders::runtimePath(m_pipeName))
     , m_limits(limits)
     , m_retrying(retrying)
     , m_thread([this] { Run(); })
@@ -48,53 +30,13 @@ TClientOutbox::~TClientOutbox()
     m_thread.join();
 }
 
-bool TClientOutbox::KeepsUp() const
-{
-    return !m_lastFailed && !(m_sending && m_sendOverdue.hasExpired());
-}
-
-bool TClientOutbox::AddOrTake(const std::shared_ptr<TDelivery>& delivery)
-{
-    {
-        std::lock_guard lock(m_lock);
-        if (m_gone || m_stop)
-            return false;
-        if (m_queue.empty() && !m_sending && !m_lastFailed) {
-            m_sending = true;
-            m_sendOverdue = QDeadlineTimer(m_limits.answerWaitMs);
-            return true;
-        }
-    }
-    Add(delivery);
-    return false;
-}
-
-void TClientOutbox::Sent(TExchangeOutcome outcome)
-{
-    std::lock_guard lock(m_lock);
-    if (outcome.unanswered && !m_stop) {
-        m_unanswered = std::move(outcome.unanswered);
-        m_wake.notify_one();
-        return;
-    }
-    m_sending = false;
-    Count(outcome);
-    if (m_queue.empty() || m_gone)
-        m_drained.notify_all();
-    else
-        m_wake.notify_one();
-}
-
-void TClientOutbox::Add(const std::shared_ptr<TDelivery>& delivery)
+void TClientOutbox::Add(const QByteArray& message)
 {
     std::lock_guard lock(m_lock);
     if (m_gone || m_stop)
         return;
-    const bool keepsUp = KeepsUp();
-    if (keepsUp)
-        delivery->Expect();
-    m_queue.push_back({delivery, keepsUp});
-    m_bytes += delivery->Message().size();
+    m_queue.push_back(message);
+    m_bytes += message.size();
     // The newest always stays, however large.
     while (m_queue.size() > 1
            && (m_queue.size() > size_t(qMax(1, m_limits.maxMessages)) || m_bytes > m_limits.maxBytes))
@@ -120,19 +62,12 @@ void TClientOutbox::DropOldest()
     if (!m_dropping)
         qCWarning(lcOutbox) << "client" << m_clientId << "takes no messages: its oldest waiting ones are dropped";
     m_dropping = true;
-    const TQueued oldest = std::move(m_queue.front());
+    m_bytes -= m_queue.front().size();
     m_queue.pop_front();
-    m_bytes -= oldest.delivery->Message().size();
-    if (oldest.awaited)
-        oldest.delivery->Settle();
 }
 
 void TClientOutbox::DropAll()
 {
-    for (const TQueued& queued : m_queue) {
-        if (queued.awaited)
-            queued.delivery->Settle();
-    }
     m_queue.clear();
     m_bytes = 0;
 }
@@ -144,7 +79,6 @@ void TClientOutbox::Count(const TExchangeOutcome& outcome)
     const bool pipeMissing = outcome.stage == EStage::Connect && outcome.error == EChannelError::NotFound;
     if (!delivered)
         qCDebug(lcOutbox) << "client" << m_clientId << "not reached:" << outcome.errorText;
-    m_lastFailed = !delivered;
     if (delivered) {
         if (m_retrying)
             qCInfo(lcOutbox) << "client" << m_clientId << "served again";
@@ -172,29 +106,18 @@ void TClientOutbox::Run()
     m_breaker.WatchOnThisThread();
     std::unique_lock lock(m_lock);
     for (;;) {
-        // A caller that took a message sends it before anything queued behind it, and an answer
-        // it left owing is awaited before anything else goes.
-        m_wake.wait(lock, [this] { return m_stop || m_unanswered || (!m_queue.empty() && !m_sending); });
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_stop)
             return;
-        std::shared_ptr<TLocalConnection> unanswered = std::move(m_unanswered);
-        std::optional<TQueued> next;
-        if (!unanswered) {
-            next = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_bytes -= next->delivery->Message().size();
-            m_sending = true;
-            m_sendOverdue = QDeadlineTimer(m_limits.answerWaitMs);
-        }
+        const QByteArray next = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bytes -= next.size();
+        m_sending = true;
         lock.unlock();
-        const TExchangeOutcome outcome = next ? Deliver(next->delivery->Message()) : AwaitAnswer(*unanswered);
+        const TExchangeOutcome outcome = Deliver(next);
         lock.lock();
         m_sending = false;
-        // Counted before the sender hears of it, so that its next message finds the client as
-        // this send left it.
         Count(outcome);
-        if (next && next->awaited)
-            next->delivery->Settle();
         if (m_queue.empty() || m_gone)
             m_drained.notify_all();
         if (m_gone)
@@ -204,11 +127,20 @@ void TClientOutbox::Run()
 
 TExchangeOutcome TClientOutbox::Deliver(const QByteArray& message)
 {
-    TExchangeOutcome outcome =
-        std::move(ExchangeWithEach({m_pipeName}, message, m_limits.sendTimeoutMs, EUnanswered::Keep).front());
-    if (!outcome.unanswered)
+    using EStage = TExchangeOutcome::EStage;
+    TExchangeOutcome outcome;
+    const auto connection =
+        TLocalConnection::connectAt(m_socketPath, m_pipeName, m_limits.sendTimeoutMs, &outcome.error, &outcome.errorText);
+    if (!connection)
+        return outcome; // failed at Connect
+    // A client that takes the message slowly (busy, stopped) holds up only this outbox; a frame
+    // cut short would be lost to it.
+    if (!connection->writeFrame(message, QDeadlineTimer(QDeadlineTimer::Forever))) {
+        outcome.stage = EStage::Send;
+        outcome.error = connection->error();
+        outcome.errorText = connection->errorText();
         return outcome;
-    const std::shared_ptr<TLocalConnection> connection = std::move(outcome.unanswered);
+    }
     return AwaitAnswer(*connection);
 }
 

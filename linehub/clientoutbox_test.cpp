@@ -1,7 +1,5 @@
 #include "linehub/clientoutbox.h"
 
-#include "platform/channel/fanout.h"
-
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcserver.h"
 #include "tests/support/frozenpipe.h"
@@ -20,7 +18,6 @@ namespace {
 
 using qn::IMessageData;
 using qn::TClientOutbox;
-using qn::TDelivery;
 using qn::TOutboxLimits;
 using qn::test::WaitUntil;
 
@@ -28,9 +25,9 @@ constexpr qint32 kClient = 4711;
 constexpr int kWaitMs = 10000; // bound of every wait for what must happen
 constexpr int kQuietMs = 300;  // how long we watch for what must not happen
 
-std::shared_ptr<TDelivery> delivery(const QString& id)
+QByteArray delivery(const QString& id)
 {
-    return std::make_shared<TDelivery>(IMessageData(id).ToBytes());
+    return IMessageData(id).ToBytes();
 }
 
 // The outbox's log lines, with its debug lines (one per send that did not go through).
@@ -156,45 +153,32 @@ TEST(ClientOutbox, MissingPipeForTheBoundsIsGone)
         EXPECT_EQ(outbox.Gone(), c.gone) << c.what;
         EXPECT_EQ(log.With(QStringLiteral("set aside")).size(), c.gone ? 1 : 0) << c.what;
 
-        // Gone, it takes nothing more and holds up no sender.
-        const auto more = delivery(QStringLiteral("more"));
-        outbox.Add(more);
+        // Gone, it takes nothing more.
+        outbox.Add(delivery(QStringLiteral("more")));
         if (c.gone) {
-            EXPECT_TRUE(more->WaitSettled(0)) << c.what;
+            EXPECT_TRUE(outbox.WaitDrained(QDeadlineTimer(0))) << c.what;
         }
     }
 }
 
 // A message in the client's hands is never overtaken: its answer is awaited past the send
-// time-out for as long as the connection stays open, also when a caller gave up waiting on it.
+// time-out for as long as the connection stays open.
 TEST(ClientOutbox, LateAnswerIsAwaitedBeforeTheNextMessageGoes)
 {
-    enum class Sender { Outbox, Caller };
-    for (const Sender first : {Sender::Outbox, Sender::Caller}) {
-        const char* what = first == Sender::Outbox ? "sent by the outbox" : "sent by a caller";
-        qn::test::TempEnv env;
-        TakingClient client(true);
-        TOutboxLimits limits;
-        limits.sendTimeoutMs = 100;
-        TClientOutbox outbox(kClient, limits);
-        const auto one = delivery(QStringLiteral("1"));
-        if (first == Sender::Outbox) {
-            outbox.Add(one);
-        } else {
-            ASSERT_TRUE(outbox.AddOrTake(one)) << what;
-            outbox.Sent(std::move(qn::ExchangeWithEach({outbox.PipeName()}, one->Message(), limits.sendTimeoutMs,
-                                                       qn::EUnanswered::Keep)
-                                      .front()));
-        }
-        ASSERT_TRUE(client.gate.WaitForWaiting(1)) << what;
-        outbox.Add(delivery(QStringLiteral("2")));
-        outbox.Add(delivery(QStringLiteral("3")));
-        WaitUntil([] { return false; }, 3 * limits.sendTimeoutMs);
-        client.gate.Open();
-        EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() >= 3; }, kWaitMs)) << what;
-        WaitUntil([] { return false; }, kQuietMs);
-        EXPECT_EQ(client.Taken(), QStringList({u"1"_qs, u"2"_qs, u"3"_qs})) << what;
-    }
+    qn::test::TempEnv env;
+    TakingClient client(true);
+    TOutboxLimits limits;
+    limits.sendTimeoutMs = 100;
+    TClientOutbox outbox(kClient, limits);
+    outbox.Add(delivery(QStringLiteral("1")));
+    ASSERT_TRUE(client.gate.WaitForWaiting(1));
+    outbox.Add(delivery(QStringLiteral("2")));
+    outbox.Add(delivery(QStringLiteral("3")));
+    WaitUntil([] { return false; }, 3 * limits.sendTimeoutMs);
+    client.gate.Open();
+    EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() >= 3; }, kWaitMs));
+    WaitUntil([] { return false; }, kQuietMs);
+    EXPECT_EQ(client.Taken(), QStringList({u"1"_qs, u"2"_qs, u"3"_qs}));
 }
 
 // Only sends that find no pipe one after the other count: one that goes through starts anew.
@@ -224,68 +208,27 @@ TEST(ClientOutbox, ASendThatGoesThroughStartsTheCountAnew)
     EXPECT_TRUE(outbox.Gone());
 }
 
-// A sender waits for a client only while it keeps up: not behind a send that is already
-// older than the answer wait, nor after a send that failed.
-TEST(ClientOutbox, SenderWaitsOnlyForAClientThatKeepsUp)
-{
-    qn::test::TempEnv env;
-    struct Case {
-        const char* what;
-        int answerWaitMs;
-        bool waited;
-    };
-    const Case cases[] = {
-        {"send under way within the answer wait", 60000, true},
-        {"send under way past the answer wait", 0, false},
-    };
-    for (const Case& c : cases) {
-        TakingClient client(true);
-        TOutboxLimits limits;
-        limits.answerWaitMs = c.answerWaitMs;
-        TClientOutbox outbox(kClient, limits);
-        const auto first = delivery(QStringLiteral("1"));
-        outbox.Add(first);
-        ASSERT_TRUE(client.gate.WaitForWaiting(1)) << c.what;
-        EXPECT_FALSE(first->WaitSettled(0)) << c.what; // waited for: nothing ran before it
-        const auto second = delivery(QStringLiteral("2"));
-        outbox.Add(second);
-        EXPECT_EQ(second->WaitSettled(0), !c.waited) << c.what;
-        client.gate.Open();
-        EXPECT_TRUE(WaitUntil([&] { return client.Taken().size() == 2; }, kWaitMs)) << c.what;
-        EXPECT_TRUE(first->WaitSettled(kWaitMs)) << c.what;
-        EXPECT_TRUE(second->WaitSettled(kWaitMs)) << c.what;
-    }
-
-    // The pipe is missing: the first send fails, and the next message is not waited for.
-    TClientOutbox outbox(kClient, TOutboxLimits {});
-    const auto first = delivery(QStringLiteral("1"));
-    outbox.Add(first);
-    ASSERT_TRUE(first->WaitSettled(kWaitMs));
-    TakingClient client(true);
-    const auto second = delivery(QStringLiteral("2"));
-    outbox.Add(second);
-    EXPECT_TRUE(second->WaitSettled(0));
-    ASSERT_TRUE(client.gate.WaitForWaiting(1)); // it still goes out
-    client.gate.Open();
-}
-
-// Ending the outbox cuts the send to a frozen program at once instead of waiting out its time.
+// Ending the outbox cuts the send to a frozen program at once instead of waiting out its time,
+// also while the message is still being handed over.
 TEST(ClientOutbox, EndingCutsTheSendUnderWay)
 {
-    qn::test::TempEnv env;
-    qn::test::TFrozenPipe frozen(qn::hub::ClientPipeName(kClient));
-    ASSERT_TRUE(frozen.Ready());
-    TOutboxLimits limits;
-    limits.sendTimeoutMs = 10 * 60 * 1000;
-    auto outbox = std::make_unique<TClientOutbox>(kClient, limits);
-    const auto sent = delivery(QStringLiteral("1"));
-    const auto waiting = delivery(QStringLiteral("2"));
-    outbox->Add(sent);
-    outbox->Add(waiting);
-    std::future<void> ended = std::async(std::launch::async, [&outbox] { outbox.reset(); });
-    ASSERT_EQ(ended.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready);
-    EXPECT_TRUE(sent->WaitSettled(0));
-    EXPECT_TRUE(waiting->WaitSettled(0));
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"awaiting the answer", delivery(QStringLiteral("1"))},
+        {"handing the message over", QByteArray(4 * 1024 * 1024, 'x')},
+    };
+    for (const auto& [what, message] : cases) {
+        qn::test::TempEnv env;
+        qn::test::TFrozenPipe frozen(qn::hub::ClientPipeName(kClient));
+        ASSERT_TRUE(frozen.Ready()) << what;
+        TOutboxLimits limits;
+        limits.sendTimeoutMs = 10 * 60 * 1000;
+        auto outbox = std::make_unique<TClientOutbox>(kClient, limits);
+        outbox->Add(message);
+        outbox->Add(delivery(QStringLiteral("2")));
+        EXPECT_FALSE(outbox->WaitDrained(QDeadlineTimer(kQuietMs))) << what;
+        std::future<void> ended = std::async(std::launch::async, [&outbox] { outbox.reset(); });
+        ASSERT_EQ(ended.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready) << what;
+    }
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "wire/hashtext.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/ipcclient.h"
-#include "platform/channel/fanout.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -103,7 +103,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     }
 
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
-    Relay(request, [id](qint32 client) { return client != id; });
+    Queue(request, [id](qint32 client) { return client != id; });
 }
 
 TCustomServer::TOutboxes TCustomServer::SetGoneClientsAside()
@@ -125,70 +125,42 @@ TCustomServer::TOutbox TCustomServer::TryAgain(TClientEntry& entry) const
     return std::make_shared<TClientOutbox>(entry.item.Id, m_limits, true);
 }
 
-TCustomServer::TQueued TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to,
-                                            bool sendHere)
+bool TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to)
 {
-    TQueued queued {std::make_shared<TDelivery>(message.ToBytes()), {}, false};
+    const QByteArray bytes = message.ToBytes(); // shared by every outbox
+    bool reached = false;
     TOutboxes gone;
     std::lock_guard lock(m_clientsLock);
     gone = SetGoneClientsAside();
     for (TClientEntry& entry : m_clients) {
         if (!to(entry.item.Id))
             continue;
-        queued.reached = true;
+        reached = true;
         if (!entry.outbox)
             entry.outbox = TryAgain(entry);
-        if (!entry.outbox)
-            continue; // set aside, not yet due to be tried again
-        if (!sendHere)
-            entry.outbox->Add(queued.delivery);
-        else if (entry.outbox->AddOrTake(queued.delivery))
-            queued.taken.push_back(entry.outbox);
+        if (entry.outbox)
+            entry.outbox->Add(bytes);
+        // else set aside, not yet due to be tried again
     }
-    return queued;
-}
-
-// Clients that keep up and have nothing waiting get the message from this thread, side by side
-// as one exchange; only clients behind (busy or silent) have it sent by their outbox's thread.
-bool TCustomServer::Relay(const IMessageData& message, const std::function<bool(qint32)>& to)
-{
-    const QDeadlineTimer answer(m_limits.answerWaitMs);
-    const TQueued queued = Queue(message, to, true);
-    if (!queued.taken.empty()) {
-        QStringList names;
-        for (const TOutbox& outbox : queued.taken)
-            names.append(outbox->PipeName());
-        const int leftMs = static_cast<int>(qMax<qint64>(0, answer.remainingTime()));
-        // A client that has not answered by then keeps its connection: its outbox awaits the answer.
-        std::vector<TExchangeOutcome> outcomes =
-            ExchangeWithEach(names, queued.delivery->Message(), leftMs, EUnanswered::Keep);
-        for (size_t i = 0; i < outcomes.size(); ++i)
-            queued.taken[i]->Sent(std::move(outcomes[i]));
-    }
-    if (!queued.delivery->WaitSettled(static_cast<int>(qMax<qint64>(0, answer.remainingTime()))))
-        qCDebug(lcHub) << "answered before every client had the message";
-    return queued.reached;
+    return reached;
 }
 
 void TCustomServer::SendToClient(qint32 clientId, const IMessageData& message)
 {
-    if (Relay(message, [clientId](qint32 id) { return id == clientId; }))
+    if (Queue(message, [clientId](qint32 id) { return id == clientId; }))
         return;
-    // Not in the list: straight to its pipe, if it has one.
-    TIPCClient client(hub::ClientPipeName(clientId));
-    client.ExecuteRequest(message, m_limits.sendTimeoutMs);
-    if (!client.AnswerValid())
-        qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
+    // Not in the list: straight to its pipe, if it has one, from a pool thread.
+    QThreadPool::globalInstance()->start([message, clientId, timeoutMs = m_limits.sendTimeoutMs] {
+        TIPCClient client(hub::ClientPipeName(clientId));
+        client.ExecuteRequest(message, timeoutMs);
+        if (!client.AnswerValid())
+            qCDebug(lcHub) << "client" << clientId << "not reached:" << client.ErrorDesc();
+    });
 }
 
 void TCustomServer::Broadcast(const IMessageData& message)
 {
-    Relay(message, [](qint32) { return true; });
-}
-
-void TCustomServer::Post(const IMessageData& message)
-{
-    Queue(message, [](qint32) { return true; }, false);
+    Queue(message, [](qint32) { return true; });
 }
 
 bool TCustomServer::IsClientRegistered(const QString& programPath) const

@@ -42,11 +42,10 @@ public:
     // Stops the pipe server when listening, then pumps messages for a while.
     virtual void StopServer();
 
-    // Each waits, the answer wait at most, until the clients that keep up have the message.
+    // Each hands the message to the outbox of every client it is for, in the one order the hub
+    // keeps, and returns: no caller waits for a client.
     void SendToClient(qint32 clientId, const IMessageData& message);
     void Broadcast(const IMessageData& message);
-    // Queues the message for every client without waiting.
-    void Post(const IMessageData& message);
     bool IsClientRegistered(const QString& programPath) const;
     bool Listening() const { return m_pipe.Listening(); }
     QString PipeName() const { return m_pipe.ServerName(); }
@@ -74,18 +73,10 @@ private:
         TOutbox outbox; // none while the client is set aside: its pipe was gone
         QDeadlineTimer nextTry; // of a client set aside: when its pipe is tried again
     };
-    struct TQueued {
-        std::shared_ptr<TDelivery> delivery;
-        TOutboxes taken; // left to the caller to send to
-        bool reached = false; // some registered client was taken
-    };
 
-    // Queues the message for every client that `to` takes, under the list lock. With sendHere
-    // the clients that keep up and have nothing waiting are left to the caller instead.
-    TQueued Queue(const IMessageData& message, const std::function<bool(qint32)>& to, bool sendHere);
-    // Queues, sends to the clients left to it side by side, and waits, the answer wait at most,
-    // for the rest that keep up. False when no registered client was taken.
-    bool Relay(const IMessageData& message, const std::function<bool(qint32)>& to);
+    // Queues the message for every client that `to` takes, under the list lock. False when no
+    // registered client was taken.
+    bool Queue(const IMessageData& message, const std::function<bool(qint32)>& to);
     // With the list lock held: sets the clients whose pipe is gone aside. They keep their place
     // and number; their outboxes end without the lock.
     TOutboxes SetGoneClientsAside();

@@ -4,6 +4,7 @@
 #include "ipc/ipcclient.h"
 #include "tests/support/loglines.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -60,6 +61,11 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_seen;
+    }
+    // Waits until that many came; false when they did not within the bound.
+    bool waitForSeen(qsizetype count) const
+    {
+        return qn::test::WaitUntil([&] { return seen().size() >= count; }, 10000);
     }
 
 private:
@@ -150,6 +156,8 @@ TEST_F(Hub, RequestReachesEveryOtherClientUnchangedAndIsHandled)
     const IMessageData reply = send(request);
     EXPECT_EQ(reply.ID(), request.ID());
     EXPECT_EQ(reply.Data().Count(), 0);
+    ASSERT_TRUE(clientB.waitForSeen(1));
+    ASSERT_TRUE(clientC.waitForSeen(1));
     EXPECT_TRUE(clientA.seen().isEmpty());
     ASSERT_EQ(clientB.seen().size(), 1);
     ASSERT_EQ(clientC.seen().size(), 1);
@@ -183,6 +191,8 @@ TEST_F(Hub, RemoveTakesExactlyThatClientOut)
     IMessageData event(QString {});
     event.Data().WriteInteger(hub::value::Dest, hub::kDestCallNotification);
     server.Broadcast(event);
+    ASSERT_TRUE(clientA.waitForSeen(1));
+    ASSERT_TRUE(clientC.waitForSeen(1));
     EXPECT_EQ(clientA.seen().size(), 1);
     EXPECT_EQ(clientB.seen().size(), 0);
     EXPECT_EQ(clientC.seen().size(), 1);
@@ -204,7 +214,7 @@ TEST_F(Hub, ClientWithoutPipeDoesNotStopTheOthers)
     timer.start();
     send(command(a, hub::command::HangUp));
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(clientB.seen().size(), 1);
+    EXPECT_TRUE(clientB.waitForSeen(1));
     EXPECT_EQ(server.Clients().size(), 3); // a failed send drops nobody
     server.SendToClient(gone, command(a, 1));
 }
@@ -288,7 +298,7 @@ TEST_F(Hub, ClientsThatDoNotAnswerHoldUpTheRelayByOneSendTimeoutAtMost)
     send(command(sender, hub::command::Dial));
     // One after the other, the three would take three send time-outs (3 s).
     EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_EQ(quick.seen().size(), 1);
+    EXPECT_TRUE(quick.waitForSeen(1));
     for (const auto& client : silent) {
         for (QDeadlineTimer deadline(3000); client->seen().isEmpty() && !deadline.hasExpired();)
             QThread::msleep(10);
@@ -398,6 +408,8 @@ TEST_F(Hub, ConcurrentRelaysReachEveryClientOneAtATimeInTheSameOrder)
     for (std::thread& thread : threads)
         thread.join();
 
+    for (const auto& receiver : receivers)
+        ASSERT_TRUE(qn::test::WaitUntil([&] { return receiver->order().size() >= kSenders * kMessages; }, 10000));
     const QStringList first = receivers.front()->order();
     EXPECT_EQ(first.size(), kSenders * kMessages);
     for (const auto& receiver : receivers) {
@@ -406,8 +418,8 @@ TEST_F(Hub, ConcurrentRelaysReachEveryClientOneAtATimeInTheSameOrder)
     }
 }
 
-// A relay waiting for a client that does not answer holds up neither registering nor leaving,
-// and relays behind it end within the send time-out of their own.
+// A client that does not answer holds up neither registering, leaving nor any sender: relays
+// are answered at once and reach the others.
 TEST_F(Hub, ARelayWaitingForASilentClientHoldsUpNobodyBeyondTheSendTimeout)
 {
     server.SetSendTimeout(2000);
@@ -435,21 +447,21 @@ TEST_F(Hub, ARelayWaitingForASilentClientHoldsUpNobodyBeyondTheSendTimeout)
         QThread::msleep(5);
     ASSERT_FALSE(quick.seen().isEmpty());
 
-    // The first relay now waits for the silent client.
+    // The first relay is now in the silent client's hands.
     const qint32 newcomer = registerAs(QStringLiteral("newcomer"));
     IMessageData remove(QStringLiteral("1"));
     remove.Data().WriteInteger(hub::value::Client, leaving);
     remove.Data().WriteBoolean(hub::value::Remove, true);
     send(remove);
-    EXPECT_EQ(relaysEnded, 0) << "registering or leaving waited for the relay";
     EXPECT_TRUE(server.IsClientRegistered(QStringLiteral("newcomer")));
     EXPECT_FALSE(server.IsClientRegistered(QStringLiteral("leaving")));
     EXPECT_NE(newcomer, 0);
 
     for (std::thread& thread : threads)
         thread.join();
-    // One relay after the other, each with its full send time-out, would take 4 s and 6 s.
-    EXPECT_LT(slowest, 3500);
+    EXPECT_EQ(relaysEnded, 3);
+    // Well before the silent client answers its first message.
+    EXPECT_LT(slowest, 2000);
     for (QDeadlineTimer deadline(3000); quick.seen().size() < 3 && !deadline.hasExpired();)
         QThread::msleep(5);
     EXPECT_EQ(quick.seen().size(), 3);
@@ -494,7 +506,7 @@ TEST(HubLifetime, EndingHubSendsWhatIsStillWaitingFirst)
     ASSERT_TRUE(server->Start());
     FakeClient slow(registerAs(QStringLiteral("slow")), 100);
     for (int i = 1; i <= 3; ++i)
-        server->Post(IMessageData(QString::number(i)));
+        server->Broadcast(IMessageData(QString::number(i)));
     server.reset();
     const QList<IMessageData> seen = slow.seen();
     ASSERT_EQ(seen.size(), 3);

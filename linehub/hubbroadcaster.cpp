@@ -26,9 +26,4 @@ void THubBroadcaster::Broadcast(const TEventMessage& message)
     m_hub.Broadcast(ToMessageData(message));
 }
 
-void THubBroadcaster::Post(const TEventMessage& message)
-{
-    m_hub.Post(ToMessageData(message));
-}
-
 } // namespace qn

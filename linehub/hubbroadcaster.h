@@ -13,12 +13,11 @@ class TEventMessage;
 IMessageData ToMessageData(const TEventMessage& event);
 
 // Sends linehub's events to every registered client of the hub, in the order they come: the
-// hub queues each for every client at once. A post does not wait for the clients.
+// hub queues each for every client at once. Neither a broadcast nor a post waits for a client.
 class THubBroadcaster : public IClientBroadcaster {
 public:
     explicit THubBroadcaster(TCustomServer& hub) : m_hub(hub) {}
     void Broadcast(const TEventMessage& message) override;
-    void Post(const TEventMessage& message) override;
 
 private:
     TCustomServer& m_hub;

@@ -6,12 +6,11 @@
 #include "ipc/ipcclient.h"
 #include "tests/support/gate.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/waituntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -68,6 +67,7 @@ TEST_F(HubBroadcasterTest, EventsReachEveryClientWithTheirIdAndTypedValues)
         .Add(hub::value::DataSet, QByteArray("\x00\x01", 2));
     qn::THubBroadcaster(server).Broadcast(event);
 
+    ASSERT_TRUE(qn::test::WaitUntil([this] { return Seen().size() >= 2; }, 10000));
     const QList<qn::IMessageData> messages = Seen();
     ASSERT_EQ(messages.size(), 2);
     for (const qn::IMessageData& message : messages) {
@@ -81,9 +81,9 @@ TEST_F(HubBroadcasterTest, EventsReachEveryClientWithTheirIdAndTypedValues)
     }
 }
 
-// A posted event does not hold up its sender while the clients take it, and a broadcast after
-// it reaches them only after it.
-TEST_F(HubBroadcasterTest, PostedEventsLeaveInOrderWithoutHoldingTheCaller)
+// Neither a post nor a broadcast holds up its sender while the clients take it, and each
+// reaches every client after those before it.
+TEST_F(HubBroadcasterTest, EventsLeaveInOrderWithoutHoldingTheCaller)
 {
     held = QStringLiteral("1");
     qn::THubBroadcaster broadcaster(server);
@@ -91,13 +91,10 @@ TEST_F(HubBroadcasterTest, PostedEventsLeaveInOrderWithoutHoldingTheCaller)
     EXPECT_TRUE(gate.WaitForWaiting(2));
     EXPECT_TRUE(Seen().isEmpty()) << "the post waited for the clients";
     broadcaster.Post(qn::TEventMessage(QStringLiteral("2")));
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        gate.Open();
-    });
     broadcaster.Broadcast(qn::TEventMessage(QStringLiteral("3")));
-    EXPECT_EQ(Seen().size(), 6) << "the broadcast returned before every client had it";
-    opener.join();
+    EXPECT_TRUE(Seen().isEmpty()) << "the broadcast waited for the clients";
+    gate.Open();
+    ASSERT_TRUE(qn::test::WaitUntil([this] { return Seen().size() >= 6; }, 10000));
     std::lock_guard guard(lock);
     ASSERT_EQ(order.size(), 2);
     for (const QStringList& ids : order)

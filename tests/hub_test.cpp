@@ -147,7 +147,7 @@ TEST(HubProcesses, ClientReRegistersAtARestartedHubAndSendsAgain)
     hub = startHub();
     a.tell(QStringLiteral("send 12 90 after-restart"));
     const QString sent = a.waitFor(QStringLiteral("SENT"));
-    const qint32 newA = sent.section(u' ', 1).toInt();
+    const qint32 newA = sent.section(u' ', 1, 1).toInt();
     ASSERT_NE(newA, 0);
     EXPECT_NE(newA, oldA);
     // Arrived once, under the new number.

@@ -50,10 +50,11 @@ qint32 RegisterAt(const QString& exeName)
 }
 
 // A registered program that keeps what the hub sends it, in order. It serves its pipe at once
-// or when told to, and its first answer may come late.
+// or when told to, and its first answer, or every one, may come late.
 struct ClientBehaviour {
     bool serveAtOnce = true;
     int firstAnswerDelayMs = 0;
+    int everyAnswerDelayMs = 0;
 };
 
 class FakeClient {
@@ -63,9 +64,10 @@ public:
     {
         EXPECT_NE(m_id, 0) << exeName.toStdString();
         m_pipe.SetServerName(hub::ClientPipeName(m_id));
-        m_pipe.SetOnExecuteRequest([this, delayMs = behaviour.firstAnswerDelayMs](const IMessageData& in, IMessageData& out) {
+        m_pipe.SetOnExecuteRequest([this, behaviour](const IMessageData& in, IMessageData& out) {
             if (m_answers++ == 0)
-                QThread::msleep(delayMs);
+                QThread::msleep(behaviour.firstAnswerDelayMs);
+            QThread::msleep(behaviour.everyAnswerDelayMs);
             std::lock_guard lock(m_lock);
             m_ids.append(in.ID());
             m_messages.push_back(in.Data());
@@ -135,6 +137,56 @@ struct FrozenClient {
     }
     const qint32 id;
     test::TFrozenPipe pipe;
+};
+
+// A real hub client (qn_testapp client) and the lines it printed.
+class AppClient {
+public:
+    explicit AppClient(test::ProgramProcesses& programs)
+        : m_process(programs.Start(QStringLiteral("qn_testapp"), {QStringLiteral("client")}, {},
+                                   QProcess::SeparateChannels))
+    {
+        EXPECT_TRUE(WaitForLine(QStringLiteral("REGISTERED ")));
+    }
+    // Waits for a line that starts so; false when none came within the bound.
+    bool WaitForLine(const QString& start, int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor([&] { return !Lines(start).isEmpty(); }, timeoutMs);
+    }
+    QStringList Lines(const QString& start)
+    {
+        m_said += QString::fromUtf8(m_process->readAllStandardOutput());
+        QStringList lines;
+        for (const QString& line : m_said.split(u'\n')) {
+            if (line.startsWith(start))
+                lines.append(line);
+        }
+        return lines;
+    }
+    // The ids of the messages it got, in order.
+    QStringList MessageIds()
+    {
+        QStringList ids;
+        for (const QString& line : Lines(QStringLiteral("MSG id=")))
+            ids.append(line.section(u' ', 1, 1).section(u'=', 1));
+        return ids;
+    }
+    // Sends a command through the hub; the milliseconds it waited for the hub's answer, or -1.
+    qint64 Send(const QString& id, qsizetype length = 0)
+    {
+        const qsizetype before = Lines(QStringLiteral("SENT ")).size();
+        m_process->write(QStringLiteral("send %1 %2 7 %3\n").arg(hub::command::Reserved20).arg(id).arg(length).toUtf8());
+        m_process->waitForBytesWritten(kWaitMs);
+        if (!QTest::qWaitFor([&] { return Lines(QStringLiteral("SENT ")).size() > before; }, kWaitMs))
+            return -1;
+        return Lines(QStringLiteral("SENT ")).last().section(u' ', 2, 2).toLongLong();
+    }
+    qint32 Id() { return Lines(QStringLiteral("REGISTERED ")).value(0).section(u' ', 1, 1).toInt(); }
+    pid_t Pid() const { return static_cast<pid_t>(m_process->processId()); }
+
+private:
+    QProcess* m_process;
+    QString m_said;
 };
 
 struct HubRelay : ::testing::Test {
@@ -351,6 +403,65 @@ TEST_F(HubRelay, RouterEventReachesEveryClientBeforeTheNotificationThatFollowsIt
             EXPECT_LT(event, notification) << "client " << client->Id() << ", caller " << caller.toStdString();
         }
     }
+}
+
+// Large messages while one of four clients is stopped: each working client gets every message
+// whole and in order, not only the small ones, and so does the stopped one once resumed.
+TEST_F(HubRelay, LargeMessagesReachEveryClientPastAStoppedOneWhole)
+{
+    constexpr qsizetype kLarge = 512 * 1024;
+    StartLinehub();
+    std::vector<std::unique_ptr<AppClient>> clients;
+    for (int i = 0; i < 4; ++i)
+        clients.push_back(std::make_unique<AppClient>(programs));
+    AppClient sender(programs);
+    AppClient& stopped = *clients.front();
+    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    QElapsedTimer stoppedFor;
+    stoppedFor.start();
+
+    const QStringList sent = Numbers(1, 6);
+    for (const QString& id : sent)
+        EXPECT_GE(sender.Send(id, id.toInt() <= 3 ? kLarge : 0), 0) << "command " << id.toStdString();
+    auto expectAllWholeInOrder = [&](AppClient& client, const char* what) {
+        ASSERT_TRUE(client.WaitForLine(QStringLiteral("MSG id=6 "))) << what << ": " << client.MessageIds().join(u' ').toStdString();
+        EXPECT_EQ(client.MessageIds(), sent) << what;
+        const QStringList messages = client.Lines(QStringLiteral("MSG id="));
+        for (qsizetype i = 0; i < qMin<qsizetype>(3, messages.size()); ++i)
+            EXPECT_TRUE(messages[i].endsWith(QStringLiteral("Number=<%1 characters>").arg(kLarge))) << what << ": " << messages[i].toStdString();
+    };
+    for (size_t i = 1; i < clients.size(); ++i)
+        expectAllWholeInOrder(*clients[i], "working client");
+    QTest::qWait(static_cast<int>(qMax<qint64>(0, 3000 - stoppedFor.elapsed()))); // the rest of its stop
+    ASSERT_EQ(::kill(stopped.Pid(), SIGCONT), 0);
+    expectAllWholeInOrder(stopped, "stopped client");
+}
+
+// A client that answers every message just under a second late, beside three others: the
+// sender's command is answered at once, and every client gets every message in the one order.
+TEST_F(HubRelay, ClientAnsweringLateHoldsUpNeitherTheSenderNorTheOthers)
+{
+    StartLinehub();
+    FakeClient late(QStringLiteral("/opt/qn/phonedesk"), {true, 0, 900});
+    std::vector<std::unique_ptr<AppClient>> others;
+    for (int i = 0; i < 3; ++i)
+        others.push_back(std::make_unique<AppClient>(programs));
+    AppClient sender(programs);
+
+    const QStringList sent = Numbers(1, 7);
+    std::vector<qint64> waits;
+    for (const QString& id : sent)
+        waits.push_back(sender.Send(id));
+    std::sort(waits.begin(), waits.end());
+    EXPECT_GE(waits.front(), 0) << "a command was not answered";
+    EXPECT_LT(waits[waits.size() / 2], 100) << "median wait of the sender in ms";
+
+    for (size_t i = 0; i < others.size(); ++i) {
+        ASSERT_TRUE(others[i]->WaitForLine(QStringLiteral("MSG id=%1 ").arg(sent.last()))) << "client " << i;
+        EXPECT_EQ(others[i]->MessageIds(), sent) << "client " << i;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Ids().size() >= sent.size(); }, 2 * kWaitMs));
+    EXPECT_EQ(late.Ids(), sent);
 }
 
 } // namespace

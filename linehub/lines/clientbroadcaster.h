@@ -8,8 +8,7 @@ class TEventMessage;
 class IClientBroadcaster {
 public:
     virtual ~IClientBroadcaster() = default;
-    // Sends the event after those before it and returns once the clients that keep up have
-    // taken it (a client that does not take its messages is not waited for long).
+    // Sends the event after those before it and returns at once: no client is waited for.
     virtual void Broadcast(const TEventMessage& message) = 0;
     // Sends the event after those before it while the caller goes on.
     virtual void Post(const TEventMessage& message) { Broadcast(message); }

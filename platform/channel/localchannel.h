@@ -3,6 +3,7 @@
 #include "platform/channel/framereader.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -54,10 +55,14 @@ public:
     TLocalConnection& operator=(const TLocalConnection&) = delete;
 
     bool writeFrame(const QByteArray& payload, int timeoutMs);
+    // Until the deadline, which may be QDeadlineTimer::Forever: a peer that takes its bytes
+    // slowly is waited for as long as the connection stays open (the thread's stop still ends it).
+    bool writeFrame(const QByteArray& payload, const QDeadlineTimer& deadline);
     // The next whole frame; nullopt on time-out, closed connection or a refused frame.
     std::optional<QByteArray> readFrame(int timeoutMs);
     // Raw bytes, for tests and benchmarks that speak below the framing.
     bool writeRaw(const QByteArray& bytes, int timeoutMs);
+    bool writeRaw(const QByteArray& bytes, const QDeadlineTimer& deadline);
 
     // For a server that gives a connection work only once its request is there: takes what
     // has arrived without waiting. Frame: a whole frame (or a refused one) is buffered and

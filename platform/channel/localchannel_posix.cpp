@@ -185,8 +185,12 @@ TPeerCredentials TLocalConnection::peer() const
 
 bool TLocalConnection::writeRaw(const QByteArray& bytes, int timeoutMs)
 {
+    return writeRaw(bytes, QDeadlineTimer(qMax(0, timeoutMs)));
+}
+
+bool TLocalConnection::writeRaw(const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
     const int fd = static_cast<int>(m_handle);
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
@@ -210,9 +214,14 @@ bool TLocalConnection::writeRaw(const QByteArray& bytes, int timeoutMs)
 
 bool TLocalConnection::writeFrame(const QByteArray& payload, int timeoutMs)
 {
+    return writeFrame(payload, QDeadlineTimer(qMax(0, timeoutMs)));
+}
+
+bool TLocalConnection::writeFrame(const QByteArray& payload, const QDeadlineTimer& deadline)
+{
     if (payload.size() > kMaxFrameBytes)
         return fail(EChannelError::BadFrame, QStringLiteral("message of %1 bytes exceeds the frame cap").arg(payload.size()));
-    return writeRaw(EncodeFrame(payload), timeoutMs);
+    return writeRaw(EncodeFrame(payload), deadline);
 }
 
 TLocalConnection::EIntake TLocalConnection::takeAvailable(bool payloadWanted)

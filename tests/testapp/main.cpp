@@ -3,7 +3,9 @@
 //                                  ends on "quit" or when stdin closes
 //   qn_testapp client [tries delay] registers; prints "REGISTERED <id>" and one "MSG ..." line per
 //                                  delivered message; takes commands on stdin:
-//                                  "send <command> <request number> <number>", "unregister", "quit"
+//                                  "send <command> <request number> <number> [<length>]" (the
+//                                  number padded with "0" to that length; "SENT <id> <ms waited>"),
+//                                  "unregister", "quit"
 //   qn_testapp marker <class>      a suite program: carries a marker of that window class, prints
 //                                  "READY" and ends when asked to close
 //   qn_testapp restart <lock> <log> takes the single-instance lock and adds "LOCKED <pid>" or
@@ -25,6 +27,7 @@
 #include "ipc/messageclient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QStringList>
@@ -83,16 +86,22 @@ int runHub(QCoreApplication& app)
     return app.exec();
 }
 
-// One line per message: id, names in order and the values the tests look at.
+// One line per message: id, names in order and the values the tests look at. A long number is
+// told by its length and whether it came whole.
 QString describe(const qn::TStreamStorage& data, qint32 requestNumber)
 {
     namespace v = qn::hub::value;
+    QString number = data.ReadString(v::Number);
+    if (number.size() > 64) {
+        const bool whole = number.count(u'0') == number.size() - 1;
+        number = QStringLiteral("<%1 characters%2>").arg(number.size()).arg(whole ? u""_qs : u", damaged"_qs);
+    }
     return QStringLiteral("MSG id=%1 names=%2 Client=%3 Command=%4 Number=%5")
         .arg(requestNumber)
         .arg(data.Names().join(u','))
         .arg(data.ReadInteger(v::Client))
         .arg(data.ReadInteger(v::Command))
-        .arg(data.ReadString(v::Number));
+        .arg(number);
 }
 
 int runClient(QCoreApplication& app, const QStringList& args)
@@ -111,10 +120,13 @@ int runClient(QCoreApplication& app, const QStringList& args)
     onInputLines(app, &context, [&](const QStringList& words) {
         if (words.value(0) == u"send") {
             qn::IMessageData request = client.NewMessage();
-            request.Data().WriteString(qn::hub::value::Number, words.value(3));
+            const qsizetype length = words.value(4).toLongLong();
+            request.Data().WriteString(qn::hub::value::Number, words.value(3).leftJustified(length, u'0'));
             qn::IMessageData reply;
+            QElapsedTimer waited;
+            waited.start();
             client.SendCommand(request, reply, words.value(2).toInt(), words.value(1).toInt());
-            say(QStringLiteral("SENT %1").arg(client.ClientId()));
+            say(QStringLiteral("SENT %1 %2").arg(client.ClientId()).arg(waited.elapsed()));
         } else if (words.value(0) == u"unregister") {
             client.Unregister();
             say(QStringLiteral("UNREGISTERED"));

@@ -137,6 +137,58 @@ TEST(HtmlMessageBox, EscWithTheListOpenClosesOnlyTheList)
     }
 }
 
+// The button that has the keyboard focus shows a frame that the others lack: the one the box
+// opens with and the one an arrow key moved the focus to.
+TEST(HtmlMessageBox, TheFocusedButtonShowsAFocusFrame)
+{
+    const struct {
+        const char* name;
+        BoxKind kind;
+        const char* from; // the button focused first (the box's own choice in the first case)
+        int key;
+        const char* to;
+    } cases[] = {
+        {"Right from Ja to Nein", BoxKind::Question, "FB_OK", Qt::Key_Right, "FB_BREAK1"},
+        {"Left from Nein to Ja", BoxKind::Question, "FB_BREAK1", Qt::Key_Left, "FB_OK"},
+        {"Right from Übernehmen to Abbrechen", BoxKind::Input, "FB_IOK", Qt::Key_Right, "FB_ICANCEL"},
+    };
+    // How many pixels along the button's edge (its outer four pixels) differ between the two.
+    const auto edgeChanges = [](const QImage& a, const QImage& b) {
+        int changed = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const bool edge = x < 4 || y < 4 || x >= a.width() - 4 || y >= a.height() - 4;
+                if (edge && a.pixel(x, y) != b.pixel(x, y))
+                    ++changed;
+            }
+        }
+        return changed;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([](QWidget*) {});
+        setUp(box, c.kind);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        auto* from = part<QPushButton>(box, c.from);
+        auto* to = part<QPushButton>(box, c.to);
+        if (box.focusWidget() != from)
+            from->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(from->hasFocus());
+        const QImage fromFocused = from->grab().toImage();
+        const QImage toPlain = to->grab().toImage();
+        QTest::keyClick(from, Qt::Key(c.key));
+        ASSERT_TRUE(to->hasFocus());
+        const QImage fromPlain = from->grab().toImage();
+        const QImage toFocused = to->grab().toImage();
+        const int ring = 2 * (to->width() + to->height());
+        EXPECT_GT(edgeChanges(toPlain, toFocused), ring / 2) << "the focused button shows no frame";
+        EXPECT_GT(edgeChanges(fromFocused, fromPlain), ring / 2) << "the frame stays where the focus was";
+    }
+}
+
 TEST(HtmlMessageBox, ButtonsAndTheWindowFrameGiveTheResults)
 {
     const struct {

@@ -6,6 +6,7 @@
 #include "uikit/colors.h"
 #include "uikit/dialogs/stripedlistdelegate.h"
 #include "uikit/look/lookclass.h"
+#include "uikit/widgets/focusframebutton.h"
 #include "uikit/widgets/htmllabel.h"
 
 #include <QComboBox>
@@ -85,7 +86,7 @@ QWidget* THtmlMessageBox::AddButtonPanel(const char* name, int height)
 
 QPushButton* THtmlMessageBox::AddButton(QWidget* panel, const char* name, const QString& text, QRect geometry, int result)
 {
-    auto* button = new QPushButton(text, panel);
+    auto* button = new TFocusFrameButton(text, panel);
     button->setObjectName(QLatin1StringView(name));
     SetLookClass(button, "TFlatButton");
     button->setAutoDefault(false);
@@ -96,7 +97,7 @@ QPushButton* THtmlMessageBox::AddButton(QWidget* panel, const char* name, const 
 
 QPushButton* THtmlMessageBox::AddHelpButton(QWidget* panel, const char* name, QRect geometry)
 {
-    auto* button = new QPushButton(QStringLiteral("Hilfe"), panel);
+    auto* button = new TFocusFrameButton(QStringLiteral("Hilfe"), panel);
     button->setObjectName(QLatin1StringView(name));
     SetLookClass(button, "TFlatButton");
     button->setAutoDefault(false);

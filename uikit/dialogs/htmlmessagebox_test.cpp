@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QWindow>
@@ -134,6 +135,34 @@ TEST(HtmlMessageBox, EscWithTheListOpenClosesOnlyTheList)
         QTest::keyClick(box.windowHandle(), Qt::Key_Escape);
         EXPECT_FALSE(box.isVisible());
         EXPECT_EQ(box.result(), kBoxClose);
+    }
+}
+
+// Thirty entries open as a list of twenty with a scroll bar, in the editable input and in the
+// list-only one alike.
+TEST(HtmlMessageBox, TheInputsListShowsTwentyEntriesWithAScrollBar)
+{
+    QStringList places;
+    for (int i = 1; i <= 30; ++i)
+        places.append(QStringLiteral("Ort %1").arg(i));
+    for (const bool listOnly : {false, true}) {
+        SCOPED_TRACE(listOnly ? "list-only" : "editable");
+        THtmlMessageBox box(wideScreen);
+        box.SetForegroundTaker([](QWidget*) {});
+        box.SetupInput({QStringLiteral("Ort 1"), QStringLiteral("Ort:"), {}, false, listOnly, places, {}});
+        auto* combo = part<QComboBox>(box, "FINPE");
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000));
+        const int rowHeight = list->visualRect(combo->model()->index(0, 0)).height();
+        ASSERT_GT(rowHeight, 0);
+        const int rowsShown = list->viewport()->height() / rowHeight;
+        EXPECT_LE(rowsShown, 20);
+        EXPECT_GE(rowsShown, 19);
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << "no scroll bar";
+        combo->hidePopup();
     }
 }
 

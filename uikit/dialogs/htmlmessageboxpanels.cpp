@@ -144,6 +144,9 @@ void THtmlMessageBox::BuildInputPanel()
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setMaxVisibleItems(20);
+    // Also a list-only combo opens a list of at most 20 entries with a scroll bar, where the
+    // style would open every entry as a menu over the whole screen.
+    m_combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_combo->setPlaceholderText(QStringLiteral("Eingabe"));
     m_combo->lineEdit()->setPlaceholderText(QStringLiteral("Eingabe"));
     m_combo->setItemDelegate(new TStripedListDelegate(m_combo));

@@ -282,9 +282,10 @@ void TQNNotifier::StartItemDrag()
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
         return;
+    // The window system owns the drag once it ran: on X11 the target asks for the text after
+    // exec() has returned, so the drag lives on until the drop is finished.
     QDrag* drag = MakeLineDrag(this, m_lines.Item(current.row()), &m_pictures, m_list->font());
     m_dragStarter(*drag);
-    drag->deleteLater();
 }
 
 void TQNNotifier::AskHideTime()

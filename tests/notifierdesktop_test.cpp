@@ -1,8 +1,10 @@
-// callpopup on a real X server with a window manager: a notifier the user minimised comes
-// back with the next message (it has no task-bar entry through which it could be found).
+// callpopup on a real X server with a window manager, as a user meets it: a notifier the user
+// minimised comes back with the next message (it has no task-bar entry through which it could
+// be found), its hints, pictures and the drag of a line out of it.
 #include "callpopup/basisaccounts.h"
 #include "callpopup/messagestructure.h"
 #include "ipc/pipeclientconnect.h"
+#include "linehub/server.h"
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "tests/support/animatedgif.h"
@@ -57,20 +59,21 @@ struct NotifierDesktop : test::XDesktopTest, test::NotifierPrograms {
         ASSERT_TRUE(test::WaitUntil([&] { return mailSide->Connect(); }, 10000));
     }
 
-    bool Post(const QString& uid, const QString& from)
+    bool Post(const QString& uid, const QString& from, const QList<std::pair<QString, QVariant>>& more = {})
     {
         QByteArray message;
         WriteTransportMessage(
-            -1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, test::MailRowStream(uid, from));
+            -1, 7000, 0, 0, TTransportHeader::kKindRecordStream, message, test::MailRowStream(uid, from, more));
         return mailSide->SendToDestinations(message, {8000});
     }
 
     // The notifier joins the pipe host a little after it registered: the first row is posted
     // again (the same line is only updated) until it is shown. The notifier's window.
-    std::optional<QString> PostFirst(const QString& uid, const QString& from)
+    std::optional<QString> PostFirst(
+        const QString& uid, const QString& from, const QList<std::pair<QString, QVariant>>& more = {})
     {
         if (!test::WaitUntil([&] {
-                Post(uid, from);
+                Post(uid, from, more);
                 return test::WaitUntil([&] { return told.contains(from); }, 500);
             }, 15000))
             return std::nullopt;
@@ -171,4 +174,62 @@ TEST_F(NotifierDesktop, AnAnimatedPictureInALinePlaysOnTheScreen)
         EXPECT_TRUE(test::WaitUntil([&] { return desktop.ScreenPixel(middle) == colour; }, 10000))
             << "the picture does not show 0x" << std::hex << colour;
     }
+}
+
+// A line dragged out of the notifier onto another program's window drops the sender's
+// address there: the target reads the text in its drop, after the drag loop has ended.
+TEST_F(NotifierDesktop, ALineDraggedOntoAnotherProgramDropsTheSendersAddress)
+{
+    StartNotifier("1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
+    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(window) << told.toStdString();
+    const std::optional<QRect> place = desktop.ClientGeometry(*window);
+    ASSERT_TRUE(place);
+
+    QProcess target;
+    QString heard;
+    QObject::connect(&target, &QProcess::readyReadStandardOutput,
+                     [&] { heard += QString::fromUtf8(target.readAllStandardOutput()); });
+    QProcessEnvironment values = QProcessEnvironment::systemEnvironment();
+    values.insert(u"DISPLAY"_qs, desktop.Display());
+    target.setProcessEnvironment(values);
+    target.start(QCoreApplication::applicationDirPath() + u"/qn_droptarget"_qs);
+    ASSERT_TRUE(test::WaitUntil([&] { return heard.contains(u"SHOWN"_qs); }, 15000));
+    std::optional<QString> drop;
+    ASSERT_TRUE(test::WaitUntil([&] { return (drop = desktop.VisibleWindow(u"Ablage"_qs)).has_value(); }, 10000));
+    // Away from the notifier at the top right.
+    ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"windowmove"_qs, *drop, u"60"_qs, u"300"_qs}));
+    std::optional<QRect> dropPlace;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        dropPlace = desktop.ClientGeometry(*drop);
+        return dropPlace && !dropPlace->intersects(*place);
+    }, 10000));
+
+    const auto moveTo = [&](const QPoint& point) {
+        return desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y())})
+            .has_value();
+    };
+    const auto moves = [&] { return heard.count(u"MOVED"_qs); };
+    for (int drag = 1; drag <= 2; ++drag) {
+        SCOPED_TRACE(drag);
+        heard.clear();
+        // The line: left margin 12 px, title 25 px and 8 px under it.
+        const QPoint line = place->topLeft() + QPoint(12 + 40, 33 + 10);
+        ASSERT_TRUE(moveTo(line));
+        ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousedown"_qs, u"1"_qs}));
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(moveTo(line - QPoint(8 * step, 0)));
+        // Over the target until it took two positions: the notifier then knows it accepts.
+        const QPoint middle = dropPlace->center();
+        ASSERT_TRUE(moveTo(middle));
+        ASSERT_TRUE(test::WaitUntil([&] { return moves() >= 1; }, 10000)) << "the drag never reached the target";
+        const int taken = moves();
+        ASSERT_TRUE(moveTo(middle + QPoint(10, 5)));
+        ASSERT_TRUE(test::WaitUntil([&] { return moves() > taken; }, 10000));
+        ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(test::WaitUntil([&] { return heard.contains(u"DROPPED"_qs); }, 10000)) << heard.toStdString();
+        EXPECT_TRUE(heard.contains(u"DROPPED [eva@example.org]"_qs)) << heard.toStdString();
+    }
+    target.kill();
+    target.waitForFinished(5000);
 }

@@ -28,8 +28,10 @@ inline TStructList MessageTableStructure()
     return structure;
 }
 
-// One e-mail row of the message table as a record stream, as the mail side posts it.
-inline QByteArray MailRowStream(const QString& uid, const QString& from)
+// One e-mail row of the message table as a record stream, as the mail side posts it; "more"
+// sets further fields or other values (field name, value).
+inline QByteArray MailRowStream(
+    const QString& uid, const QString& from, const QList<std::pair<QString, QVariant>>& more = {})
 {
     const QList<TFieldDef> fields = MessageTableFields();
     QVariantList values(fields.size());
@@ -44,6 +46,8 @@ inline QByteArray MailRowStream(const QString& uid, const QString& from)
     set(QStringLiteral("MSGACCOUNT"), QStringLiteral("info@firma.de"));
     set(QStringLiteral("MSGFROM"), from);
     set(QStringLiteral("MSGSUBJECT"), QStringLiteral("Angebot"));
+    for (const auto& [name, value] : more)
+        set(name, value);
     TRecordRows rows(fields);
     rows.Append(values);
     return WriteRecordStream(fields, rows);

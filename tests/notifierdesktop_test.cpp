@@ -233,3 +233,61 @@ TEST_F(NotifierDesktop, ALineDraggedOntoAnotherProgramDropsTheSendersAddress)
     target.kill();
     target.waitForFinished(5000);
 }
+
+// The hint of a line with a long caller name and the default template lies on the work area
+// and shows every row of the line, its last one ("Anschluß:...") too.
+TEST_F(NotifierDesktop, TheHintOfALongCallerLiesOnTheWorkAreaWithAllItsRows)
+{
+    const QString account = u"FRITZ! 987654"_qs;
+    QByteArray templ = TServer::NotifierSmallTemplate().toLatin1();
+    templ.replace('"', "\"\"");
+    StartNotifier("1,,\"" + templ + "\"," + account.toLatin1() + "\r\n");
+    const QString caller = u"M\u00fcller Sanit\u00e4r Heizung L\u00fcftung GmbH & Co. KG Niederlassung "
+                           u"Berlin-Charlottenburg Kundendienst Notruf"_qs;
+    const std::optional<QString> window = PostFirst(u"call-1"_qs, u"0301234567"_qs,
+        {{u"MSGACCOUNT"_qs, account}, {u"MSGSUBJECT"_qs, QString()}, {u"ANAME"_qs, caller}});
+    ASSERT_TRUE(window) << told.toStdString();
+    const std::optional<QRect> place = desktop.ClientGeometry(*window);
+    ASSERT_TRUE(place);
+    const std::optional<TProgramEntry> notifier = ProgramRegistry::findFirst(u"TQNNotifier"_qs);
+    ASSERT_TRUE(notifier);
+
+    // The mouse comes to rest on the line: left margin 12 px, title 25 px and 8 px under it.
+    const QPoint rest = place->topLeft() + QPoint(12 + 40, 33 + 12);
+    for (const QPoint& point : {rest - QPoint(5, 0), rest})
+        ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y())}));
+    std::optional<QRect> hint;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        for (const QString& shown : desktop.VisibleWindowsOf(notifier->pid)) {
+            if (shown != *window)
+                hint = desktop.ClientGeometry(shown);
+        }
+        return hint.has_value();
+    }, 10000)) << "no hint";
+
+    const std::optional<QString> announced = desktop.Run(u"xprop"_qs, {u"-root"_qs, u"_NET_WORKAREA"_qs});
+    ASSERT_TRUE(announced && announced->contains(u'='));
+    const QStringList area = announced->section(u'=', 1).split(u',');
+    ASSERT_GE(area.size(), 4);
+    const QRect workArea(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt());
+    EXPECT_TRUE(workArea.contains(*hint)) << hint->x() << ',' << hint->y() << ' ' << hint->width() << 'x'
+                                          << hint->height();
+    EXPECT_LE(hint->width(), 606);
+
+    // The last row is drawn: ink in the hint's lowest rows, above its padding and border.
+    std::optional<test::TScreenPixels> picture;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        picture = desktop.ScreenImage(*hint);
+        return picture && picture->At(picture->width / 2, 1) == 0xFFFFE1u;
+    }, 10000)) << "the hint is not drawn";
+    int lowestInk = -1;
+    for (int y = picture->height - 2; y >= 1 && lowestInk < 0; --y) {
+        for (int x = 1; x < picture->width - 1; ++x) {
+            if (picture->At(x, y) != 0xFFFFE1u) {
+                lowestInk = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(lowestInk, picture->height - 12) << "the last row is missing";
+}

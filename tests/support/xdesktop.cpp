@@ -182,25 +182,36 @@ QStringList XDesktop::VisibleWindowsOf(qint64 pid) const
     return found ? found->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
-std::optional<quint32> XDesktop::ScreenPixel(const QPoint& point) const
+std::optional<TScreenPixels> XDesktop::ScreenImage(const QRect& rect) const
 {
     xcb_connection_t* connection = xcb_connect(Display().toLatin1().constData(), nullptr);
-    std::optional<quint32> pixel;
-    if (!xcb_connection_has_error(connection)) {
+    std::optional<TScreenPixels> pixels;
+    if (!xcb_connection_has_error(connection) && !rect.isEmpty()) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         xcb_get_image_reply_t* image = xcb_get_image_reply(connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(point.x()), int16_t(point.y()), 1, 1,
-                ~0u),
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(rect.x()), int16_t(rect.y()),
+                uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
             nullptr);
-        // The server's 24-bit screens hand out 32-bit pixels, blue first.
-        if (image && image->depth == 24 && xcb_get_image_data_length(image) >= 4) {
+        // The server's 24-bit screens hand out 32-bit pixels, blue first, rows without padding.
+        const size_t count = size_t(rect.width()) * size_t(rect.height());
+        if (image && image->depth == 24 && size_t(xcb_get_image_data_length(image)) >= count * 4) {
             const uint8_t* bytes = xcb_get_image_data(image);
-            pixel = quint32(bytes[2]) << 16 | quint32(bytes[1]) << 8 | bytes[0];
+            pixels = TScreenPixels {rect.width(), rect.height(), std::vector<quint32>(count)};
+            for (size_t i = 0; i < count; ++i, bytes += 4)
+                pixels->rgb[i] = quint32(bytes[2]) << 16 | quint32(bytes[1]) << 8 | bytes[0];
         }
         free(image);
     }
     xcb_disconnect(connection);
-    return pixel;
+    return pixels;
+}
+
+std::optional<quint32> XDesktop::ScreenPixel(const QPoint& point) const
+{
+    const std::optional<TScreenPixels> pixels = ScreenImage(QRect(point, QSize(1, 1)));
+    if (!pixels)
+        return std::nullopt;
+    return pixels->At(0, 0);
 }
 
 } // namespace qn::test

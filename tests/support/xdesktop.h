@@ -11,6 +11,15 @@
 
 namespace qn::test {
 
+// Pixels read from the screen, row by row, each 0xRRGGBB.
+struct TScreenPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<quint32> rgb;
+
+    quint32 At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
 // A private X server (Xvfb) with a window manager (openbox) for the tests that only a real
 // desktop shows: minimising, mapping, placement by the window manager. The X tools that the
 // test drives (xdotool, xprop) run against it. Everything goes with the object.
@@ -47,6 +56,8 @@ public:
     QStringList VisibleWindowsOf(qint64 pid) const;
     // The colour on the screen at the point as 0xRRGGBB; none when it cannot be read.
     std::optional<quint32> ScreenPixel(const QPoint& point) const;
+    // What the screen shows in the rectangle; none when it cannot be read.
+    std::optional<TScreenPixels> ScreenImage(const QRect& rect) const;
 
 private:
     QProcess* Launch(const QString& program, const QStringList& arguments);

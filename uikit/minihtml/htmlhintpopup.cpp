@@ -1,6 +1,7 @@
 #include "uikit/minihtml/htmlhintpopup.h"
 
 #include "uikit/minihtml/minihtmlrenderer.h"
+#include "uikit/screens/monitorplacement.h"
 
 #include <QPainter>
 
@@ -30,14 +31,35 @@ void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, 
 
 void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, const THtmlDrawOptions& options)
 {
+    ShowText(html, globalTopLeft, options, ReadMonitorLayout());
+}
+
+void THtmlHintPopup::ShowText(const QString& html, const QPoint& globalTopLeft, const THtmlDrawOptions& options,
+    const TMonitorLayout& layout)
+{
     m_text = html;
     m_options = options;
     m_options.measureOnly = false;
     m_options.hitTestOnly = false;
     m_options.mouse = {};
-    const THtmlDrawResult size = MeasureHTMLText(font(), html, QRect(0, 0, kMaxWidth, 4000), m_options, this);
-    resize(size.sizeX + 2 * kPadding + 2, size.sizeY + 2 * kPadding);
-    move(globalTopLeft);
+    const int monitor = MonitorAtPoint(layout, globalTopLeft);
+    int maxWidth = kMaxWidth;
+    if (monitor >= 0)
+        maxWidth = qMin(maxWidth, layout[monitor].workArea.width() - 2 * kPadding);
+    // A line wider than a hint may be is wrapped, so that the hint shows all of it.
+    THtmlDrawResult size = MeasureHTMLText(font(), html, QRect(0, 0, maxWidth, 4000), m_options, this);
+    m_textWidth = size.sizeX + 2;
+    if (m_textWidth > maxWidth && !m_options.wordWrap) {
+        m_options.wordWrap = true;
+        size = MeasureHTMLText(font(), html, QRect(0, 0, maxWidth, 4000), m_options, this);
+        m_textWidth = qMax(maxWidth, size.sizeX + 2);
+    }
+    m_textHeight = size.sizeY;
+    QRect place(globalTopLeft, QSize(m_textWidth + 2 * kPadding, m_textHeight + 2 * kPadding));
+    if (monitor >= 0)
+        place = PlaceRectOnMonitor(layout[monitor], place, false);
+    resize(place.size());
+    move(place.topLeft());
     show();
     update();
 }
@@ -48,7 +70,9 @@ void THtmlHintPopup::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), ColorToQColor(clInfoBk));
     painter.setPen(ColorToQColor(clInfoText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    DrawHTMLText(painter, m_text, rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), m_options);
+    // The renderer leaves out a row that would pass the bottom of its bounds by the height of
+    // the row before: the bounds reach below the hint, which is as high as the measured rows.
+    DrawHTMLText(painter, m_text, QRect(kPadding, kPadding, m_textWidth, 2 * m_textHeight), m_options);
 }
 
 } // namespace qn

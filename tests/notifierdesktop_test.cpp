@@ -81,6 +81,23 @@ struct NotifierDesktop : test::XDesktopTest, test::NotifierPrograms {
         test::WaitUntil([&] { return (window = desktop.VisibleWindow(kTitle)).has_value(); }, 15000);
         return window;
     }
+    // The notifier showing the first line of the accounts given: its window and its place.
+    struct TShownNotifier {
+        QString window;
+        QRect place;
+    };
+    std::optional<TShownNotifier> ShowFirstLine(const QByteArray& accounts, const QString& uid, const QString& from,
+        const QList<std::pair<QString, QVariant>>& more = {})
+    {
+        StartNotifier(accounts);
+        if (HasFatalFailure())
+            return std::nullopt;
+        const std::optional<QString> window = PostFirst(uid, from, more);
+        const std::optional<QRect> place = window ? desktop.ClientGeometry(*window) : std::nullopt;
+        if (!place)
+            return std::nullopt;
+        return TShownNotifier {*window, *place};
+    }
 };
 
 TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
@@ -111,16 +128,17 @@ TEST_F(NotifierDesktop, AMinimisedNotifierShowsAgainWithTheNextMessage)
 // also where the window system reports no leave (no move inside the window on the way).
 TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierStaysAndGoesWithTheMouse)
 {
-    StartNotifier("1,,\"<b>[NAME]</b><br>[CALLFROM]<br>Anschlu\xdf: Zentrale\",info@firma.de\r\n");
-    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
-    ASSERT_TRUE(window) << told.toStdString();
-    const std::optional<QRect> place = desktop.ClientGeometry(*window);
-    ASSERT_TRUE(place);
+    const std::optional<TShownNotifier> shown
+        = ShowFirstLine("1,,\"<b>[NAME]</b><br>[CALLFROM]<br>Anschlu\xdf: Zentrale\",info@firma.de\r\n", u"mail-1"_qs,
+            u"eva@example.org"_qs);
+    ASSERT_TRUE(shown) << told.toStdString();
+    const QString& window = shown->window;
+    const QRect& place = shown->place;
     const std::optional<QString> active = desktop.Run(u"xdotool"_qs, {u"getactivewindow"_qs});
-    EXPECT_FALSE(active && active->trimmed() == *window) << "the notifier took the focus";
+    EXPECT_FALSE(active && active->trimmed() == window) << "the notifier took the focus";
 
     // The line: left margin 12 px, title 25 px and 8 px under it.
-    const QPoint line = place->topLeft() + QPoint(12, 33);
+    const QPoint line = place.topLeft() + QPoint(12, 33);
     const QPoint rest = line + QPoint(40, 12);
     const auto moveTo = [&](const QPoint& point) {
         return desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y())})
@@ -140,8 +158,8 @@ TEST_F(NotifierDesktop, TheLineHintShowsOverTheInactiveNotifierStaysAndGoesWithT
         const char* where;
         QPoint to;
     } jumps[] = {
-        {"far away from the window", QPoint(5, place->bottom() + 100)},
-        {"onto the title", place->topLeft() + QPoint(60, 12)},
+        {"far away from the window", QPoint(5, place.bottom() + 100)},
+        {"onto the title", place.topLeft() + QPoint(60, 12)},
     };
     for (const auto& jump : jumps) {
         SCOPED_TRACE(jump.where);
@@ -163,13 +181,14 @@ TEST_F(NotifierDesktop, AnAnimatedPictureInALinePlaysOnTheScreen)
 {
     const QString picture = HelperFolder() + u"klingel.gif"_qs;
     WriteFile(picture, test::TwoColourGif(QColor(255, 0, 0), QColor(0, 0, 255), 400, 32));
-    StartNotifier("1,,\"<IMG src=\"\"FILE://" + picture.toLocal8Bit() + "\"\"> <b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
-    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
-    ASSERT_TRUE(window) << told.toStdString();
-    const std::optional<QRect> place = desktop.ClientGeometry(*window);
-    ASSERT_TRUE(place);
+    const std::optional<TShownNotifier> shown
+        = ShowFirstLine("1,,\"<IMG src=\"\"FILE://" + picture.toLocal8Bit()
+                + "\"\"> <b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n",
+            u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(shown) << told.toStdString();
+    const QRect& place = shown->place;
     // The picture's middle: the list lies 12 px in and 33 px down, its text 2 px in.
-    const QPoint middle = place->topLeft() + QPoint(12 + 2 + 16, 33 + 16);
+    const QPoint middle = place.topLeft() + QPoint(12 + 2 + 16, 33 + 16);
     for (const quint32 colour : {0xFF0000u, 0x0000FFu, 0xFF0000u, 0x0000FFu}) {
         EXPECT_TRUE(test::WaitUntil([&] { return desktop.ScreenPixel(middle) == colour; }, 10000))
             << "the picture does not show 0x" << std::hex << colour;
@@ -180,11 +199,10 @@ TEST_F(NotifierDesktop, AnAnimatedPictureInALinePlaysOnTheScreen)
 // address there: the target reads the text in its drop, after the drag loop has ended.
 TEST_F(NotifierDesktop, ALineDraggedOntoAnotherProgramDropsTheSendersAddress)
 {
-    StartNotifier("1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
-    const std::optional<QString> window = PostFirst(u"mail-1"_qs, u"eva@example.org"_qs);
-    ASSERT_TRUE(window) << told.toStdString();
-    const std::optional<QRect> place = desktop.ClientGeometry(*window);
-    ASSERT_TRUE(place);
+    const std::optional<TShownNotifier> shown
+        = ShowFirstLine("1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n", u"mail-1"_qs, u"eva@example.org"_qs);
+    ASSERT_TRUE(shown) << told.toStdString();
+    const QRect& place = shown->place;
 
     QProcess target;
     QString heard;
@@ -202,7 +220,7 @@ TEST_F(NotifierDesktop, ALineDraggedOntoAnotherProgramDropsTheSendersAddress)
     std::optional<QRect> dropPlace;
     ASSERT_TRUE(test::WaitUntil([&] {
         dropPlace = desktop.ClientGeometry(*drop);
-        return dropPlace && !dropPlace->intersects(*place);
+        return dropPlace && !dropPlace->intersects(place);
     }, 10000));
 
     const auto moveTo = [&](const QPoint& point) {
@@ -214,7 +232,7 @@ TEST_F(NotifierDesktop, ALineDraggedOntoAnotherProgramDropsTheSendersAddress)
         SCOPED_TRACE(drag);
         heard.clear();
         // The line: left margin 12 px, title 25 px and 8 px under it.
-        const QPoint line = place->topLeft() + QPoint(12 + 40, 33 + 10);
+        const QPoint line = place.topLeft() + QPoint(12 + 40, 33 + 10);
         ASSERT_TRUE(moveTo(line));
         ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousedown"_qs, u"1"_qs}));
         for (int step = 1; step <= 4; ++step)
@@ -241,26 +259,26 @@ TEST_F(NotifierDesktop, TheHintOfALongCallerLiesOnTheWorkAreaWithAllItsRows)
     const QString account = u"FRITZ! 987654"_qs;
     QByteArray templ = TServer::NotifierSmallTemplate().toLatin1();
     templ.replace('"', "\"\"");
-    StartNotifier("1,,\"" + templ + "\"," + account.toLatin1() + "\r\n");
     const QString caller = u"M\u00fcller Sanit\u00e4r Heizung L\u00fcftung GmbH & Co. KG Niederlassung "
                            u"Berlin-Charlottenburg Kundendienst Notruf"_qs;
-    const std::optional<QString> window = PostFirst(u"call-1"_qs, u"0301234567"_qs,
+    const std::optional<TShownNotifier> shown
+        = ShowFirstLine("1,,\"" + templ + "\"," + account.toLatin1() + "\r\n", u"call-1"_qs, u"0301234567"_qs,
         {{u"MSGACCOUNT"_qs, account}, {u"MSGSUBJECT"_qs, QString()}, {u"ANAME"_qs, caller}});
-    ASSERT_TRUE(window) << told.toStdString();
-    const std::optional<QRect> place = desktop.ClientGeometry(*window);
-    ASSERT_TRUE(place);
+    ASSERT_TRUE(shown) << told.toStdString();
+    const QString& window = shown->window;
+    const QRect& place = shown->place;
     const std::optional<TProgramEntry> notifier = ProgramRegistry::findFirst(u"TQNNotifier"_qs);
     ASSERT_TRUE(notifier);
 
     // The mouse comes to rest on the line: left margin 12 px, title 25 px and 8 px under it.
-    const QPoint rest = place->topLeft() + QPoint(12 + 40, 33 + 12);
+    const QPoint rest = place.topLeft() + QPoint(12 + 40, 33 + 12);
     for (const QPoint& point : {rest - QPoint(5, 0), rest})
         ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"mousemove"_qs, QString::number(point.x()), QString::number(point.y())}));
     std::optional<QRect> hint;
     ASSERT_TRUE(test::WaitUntil([&] {
-        for (const QString& shown : desktop.VisibleWindowsOf(notifier->pid)) {
-            if (shown != *window)
-                hint = desktop.ClientGeometry(shown);
+        for (const QString& other : desktop.VisibleWindowsOf(notifier->pid)) {
+            if (other != window)
+                hint = desktop.ClientGeometry(other);
         }
         return hint.has_value();
     }, 10000)) << "no hint";

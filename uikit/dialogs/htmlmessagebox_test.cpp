@@ -54,6 +54,14 @@ void setUp(THtmlMessageBox& box, BoxKind kind)
     }
 }
 
+// A box of that kind, shown, that never takes the foreground.
+void show(THtmlMessageBox& box, BoxKind kind)
+{
+    box.SetForegroundTaker([](QWidget*) {});
+    setUp(box, kind);
+    box.show();
+}
+
 TEST(HtmlMessageBox, KeysCloseMoveOrPassAsTheBoxSays)
 {
     const struct {
@@ -93,9 +101,7 @@ TEST(HtmlMessageBox, KeysCloseMoveOrPassAsTheBoxSays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         THtmlMessageBox box(wideScreen);
-        box.SetForegroundTaker([](QWidget*) {});
-        setUp(box, c.kind);
-        box.show();
+        show(box, c.kind);
         QWidget* target = *c.focus ? part(box, c.focus) : box.focusWidget();
         ASSERT_NE(target, nullptr);
         target->setFocus();
@@ -196,9 +202,7 @@ TEST(HtmlMessageBox, TheFocusedButtonShowsAFocusFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         THtmlMessageBox box(wideScreen);
-        box.SetForegroundTaker([](QWidget*) {});
-        setUp(box, c.kind);
-        box.show();
+        show(box, c.kind);
         box.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
         auto* from = part<QPushButton>(box, c.from);
@@ -233,9 +237,7 @@ TEST(HtmlMessageBox, ButtonsAndTheWindowFrameGiveTheResults)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         THtmlMessageBox box(wideScreen);
-        box.SetForegroundTaker([](QWidget*) {});
-        setUp(box, c.kind);
-        box.show();
+        show(box, c.kind);
         if (*c.button)
             QTest::mouseClick(part<QPushButton>(box, c.button), Qt::LeftButton);
         else

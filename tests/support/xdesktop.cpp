@@ -214,4 +214,18 @@ std::optional<quint32> XDesktop::ScreenPixel(const QPoint& point) const
     return pixels->At(0, 0);
 }
 
+std::optional<QRect> XDesktop::WorkArea() const
+{
+    // "_NET_WORKAREA(CARDINAL) = left, top, width, height, ..."
+    const std::optional<QString> area
+        = Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+    if (!area || !area->contains(u'='))
+        return std::nullopt;
+    const QStringList values = area->section(u'=', 1).split(u',');
+    if (values.size() < 4)
+        return std::nullopt;
+    return QRect(values[0].trimmed().toInt(), values[1].trimmed().toInt(), values[2].trimmed().toInt(),
+        values[3].trimmed().toInt());
+}
+
 } // namespace qn::test

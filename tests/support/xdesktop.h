@@ -58,6 +58,8 @@ public:
     std::optional<quint32> ScreenPixel(const QPoint& point) const;
     // What the screen shows in the rectangle; none when it cannot be read.
     std::optional<TScreenPixels> ScreenImage(const QRect& rect) const;
+    // The work area the window manager gives (_NET_WORKAREA of the first desktop).
+    std::optional<QRect> WorkArea() const;
 
 private:
     QProcess* Launch(const QString& program, const QStringList& arguments);

@@ -8,6 +8,8 @@
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/shelllauncher.h"
 #include "platform/processes/suitecloser.h"
+#include "platform/processes/terminationsignal.h"
+#include "platform/system/messagepump.h"
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
 #include "uikit/app/applicationtitle.h"
@@ -98,6 +100,16 @@ int RunPhonedesk(int argc, char** argv)
         arguments.removeFirst();
 
     TGuiStartup startup;
+    // A session's end sends SIGTERM: the window's close step runs and the program ends the
+    // normal way below; before the window stands, the loop ends as soon as it runs.
+    std::unique_ptr<TTapiClient2> window;
+    TTerminationSignal termination;
+    QObject::connect(&termination, &TTerminationSignal::Received, &app, [&window] {
+        if (window)
+            window->EndSession();
+        else
+            PostQuit(0);
+    });
     // Every text field gets the German owner-drawn edit menu.
     TContextMenus contextMenus;
     auto client = std::make_unique<TMessageClient>();
@@ -118,7 +130,7 @@ int RunPhonedesk(int argc, char** argv)
     options.launcher = launcher;
     options.sound = MachineSoundOutput();
     options.arguments = QApplication::arguments().mid(1);
-    auto window = std::make_unique<TTapiClient2>(std::move(options));
+    window = std::make_unique<TTapiClient2>(std::move(options));
     window->show();
     const QString number = NumberFromArgs(arguments);
     if (!number.isEmpty())

@@ -243,6 +243,8 @@ void TTapiClient2::closeEvent(QCloseEvent* event)
     }
     WriteSize();
     m_check.stop();
+    if (m_sessionEnding && m_tray)
+        m_tray->hide();
     event->accept();
 }
 
@@ -581,6 +583,12 @@ void TTapiClient2::AskQuit()
 void TTapiClient2::RequestRestart()
 {
     m_restart = true;
+    Quit();
+}
+
+void TTapiClient2::EndSession()
+{
+    m_sessionEnding = true;
     Quit();
 }
 

@@ -84,6 +84,8 @@ public:
     void RequestRestart();
     // Ends the program for real (tray menu, marker, Command 14).
     void Quit();
+    // The session ends (log-off, shut-down, SIGTERM): the close step with the tray icon hidden.
+    void EndSession();
     // Shows the window at the cursor and blinks it.
     void ShowAndBlink();
     // Restarts the caption's blink and brings the window to the front.
@@ -148,6 +150,7 @@ private:
     bool m_privateFunction = true;
     bool m_usedGrid = true;
     bool m_quitting = false;
+    bool m_sessionEnding = false;
     bool m_restart = false;
     bool m_firstShow = true;
     bool m_callStateKnown = true;

@@ -48,6 +48,7 @@ TTrayBalloon::TTrayBalloon(const QString& title, const QString& text, std::funct
       m_showMs(showMs)
 {
     setObjectName(QStringLiteral("TrayBalloon"));
+    setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette colours = palette();

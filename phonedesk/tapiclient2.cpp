@@ -63,9 +63,10 @@ int ClampedSize(int stored, int current, int minimum, int maximum)
 QRegion WindowRegion(const QSize& size)
 {
     // From (5, 5) to the far corner, with corners of 5 x 5 pixels.
-    constexpr int kInset = 5;
     QPainterPath path;
-    path.addRoundedRect(QRectF(kInset, kInset, size.width() - kInset, size.height() - kInset), 2.5, 2.5);
+    path.addRoundedRect(QRectF(kWindowShapeInset, kWindowShapeInset, size.width() - kWindowShapeInset,
+                               size.height() - kWindowShapeInset),
+                        2.5, 2.5);
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
@@ -128,7 +129,8 @@ void TTapiClient2::BuildJournal()
     options.requestRestart = [this] { RequestRestart(); };
     m_journal = new TCallView(std::move(options), m_journalPanel);
     auto* layout = new QVBoxLayout(m_journalPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Nothing of the journal under the left edge that the shape leaves out.
+    layout->setContentsMargins(kWindowShapeInset, 0, 0, 0);
     layout->addWidget(m_journal);
     m_journal->OpenCallList(m_usedGrid);
     m_history->currentRecord = [this]() -> std::optional<THistoryMenu::TRecord> {

@@ -46,6 +46,8 @@ struct TTapiClientOptions {
     QStringList arguments;                    // the program's command line, without the program
 };
 
+// How far in from the window's left and top edges its shape starts.
+constexpr int kWindowShapeInset = 5;
 // The window's shape: a rounded rectangle from (5, 5) to the far corner.
 QRegion WindowRegion(const QSize& size);
 

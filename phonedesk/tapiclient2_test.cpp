@@ -4,6 +4,7 @@
 #include "tests/support/lookprobe.h"
 #include "tests/support/tempenv.h"
 #include "ipc/hubprotocol.h"
+#include "phonedesk/journal/callview.h"
 #include "phonedesk/journal/cliprecords.h"
 #include "phonedesk/historyfile.h"
 #include "phonedesk/historymenu.h"
@@ -546,7 +547,8 @@ TEST_F(TapiWindow, AfterARouterConnectTheDialButtonIsEnabledButBlocked)
     EXPECT_FALSE(sent.empty()) << "no longer connected: the button dials again";
 }
 
-// The window's shape leaves out the five pixels along its top and left edges.
+// The window's shape leaves out the five pixels along its top and left edges, and the journal
+// lies right of them.
 TEST_F(TapiWindow, TheWindowShapeStartsFiveFromTheCorner)
 {
     auto window = Make();
@@ -561,6 +563,19 @@ TEST_F(TapiWindow, TheWindowShapeStartsFiveFromTheCorner)
     };
     for (const auto& c : cases)
         EXPECT_EQ(shape.contains(c.point), c.inside) << c.point.x() << "," << c.point.y();
+    // Nothing of the journal under the edge that the shape leaves out.
+    EXPECT_GE(window->Journal()->mapTo(window.get(), QPoint(0, 0)).x(), kWindowShapeInset);
+}
+
+// A session's end (SIGTERM) runs the close step: the size is stored.
+TEST_F(TapiWindow, ASessionsEndStoresTheWindowsSize)
+{
+    auto window = Make();
+    window->show();
+    window->resize(600, 480);
+    window->EndSession();
+    EXPECT_EQ(ReadUserModeInteger(u"TTapiClient2.Width"_qs, 0), 600);
+    EXPECT_EQ(ReadUserModeInteger(u"TTapiClient2.Height"_qs, 0), 480);
 }
 
 // At the default size and font: the number field shows its whole hint, and the handset of the

@@ -190,7 +190,9 @@ bool TDataSetRowsView::LoadColumnLayout()
 void TDataSetRowsView::HeaderChanged()
 {
     Remeasure();
-    if (AutoSaveLayout && !LayoutFile.isEmpty())
+    // Only what the user does on the header is his layout: columns that the view narrows to
+    // its width or its owner widens for a font are not saved.
+    if (m_headerPressed && AutoSaveLayout && !LayoutFile.isEmpty())
         m_saveLayout.start();
 }
 
@@ -198,13 +200,13 @@ void TDataSetRowsView::SectionResized(int column)
 {
     // A column edge dragged by the user stops at the right end of the rows.
     const int right = m_header->sectionViewportPosition(column) + m_header->sectionSize(column);
-    if (m_trackingColumn && right > viewport()->width()) {
+    if (m_headerPressed && right > viewport()->width()) {
         m_header->resizeSection(column, std::max(kMinColumnWidth, m_header->sectionSize(column) - (right - viewport()->width())));
         return;
     }
     // The last column follows the view's width: that is a size change of the view, not a
     // change of the columns.
-    if (!m_trackingColumn && !m_narrowing && column == StretchedColumn()) {
+    if (!m_headerPressed && !m_narrowing && column == StretchedColumn()) {
         SizeChanged();
         return;
     }
@@ -234,9 +236,9 @@ bool TDataSetRowsView::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_header != nullptr && watched == m_header->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
-            m_trackingColumn = true;
+            m_headerPressed = true;
         else if (event->type() == QEvent::MouseButtonRelease)
-            m_trackingColumn = false;
+            m_headerPressed = false;
         else if (event->type() == QEvent::ContextMenu && HeaderMenu) {
             m_headerMenu->SetPopupComponent(m_header);
             m_headerMenu->Popup(static_cast<QContextMenuEvent*>(event)->globalPos());

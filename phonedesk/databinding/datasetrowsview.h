@@ -67,7 +67,8 @@ public:
     // layout is loaded.
     void SetupHeader();
 
-    // The header layout file (empty: none) and whether every change is saved at once.
+    // The header layout file (empty: none) and whether every change the user makes on the
+    // header (a column's width or place) is saved at once.
     QString LayoutFile;
     bool AutoSaveLayout = false;
     // Whether a right click on the header offers its menu (columns, layout).
@@ -180,7 +181,7 @@ private:
     const IClock* m_clock;
     qint64 m_firstResizeTick = -1; // -1: no size change since the last full re-measure
     QTimer m_sizeSettled;
-    bool m_trackingColumn = false; // the user drags a column edge
+    bool m_headerPressed = false; // the user drags a column edge or a column
     bool m_narrowing = false;
     QPointer<THtmlHintPopup> m_hint;
     QPoint m_hintCell{-1, -1};

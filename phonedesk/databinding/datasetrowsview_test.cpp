@@ -591,6 +591,20 @@ TEST(DataSetRowsView, HintsShowTheRowOrCellTextWithoutMarkup)
     EXPECT_FALSE(hint->isVisible());
 }
 
+// The mouse takes a column's right edge to a point of the header.
+void DragColumnEdge(QHeaderView& header, int column, int to)
+{
+    const int edge = header.sectionViewportPosition(column) + header.sectionSize(column) - 1;
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, 10), header.viewport()->mapToGlobal(QPointF(x, 10)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(header.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
 TEST(DataSetRowsView, ColumnsStayWithinTheRows)
 {
     ShownView grid(kThreeCallers);
@@ -604,15 +618,7 @@ TEST(DataSetRowsView, ColumnsStayWithinTheRows)
         int expected;
     } drags[] = {{0, 149, 150}, {1, 700, width - 150}, {1, 199, 50}, {0, 500, width}};
     for (const auto& drag : drags) {
-        const int edge = header.sectionViewportPosition(drag.column) + header.sectionSize(drag.column) - 1;
-        const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, QPointF(x, 10), header.viewport()->mapToGlobal(QPointF(x, 10)),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(header.viewport(), &event);
-        };
-        send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
-        send(QEvent::MouseMove, drag.to, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, drag.to, Qt::NoButton);
+        DragColumnEdge(header, drag.column, drag.to);
         EXPECT_EQ(header.sectionSize(drag.column), drag.expected) << drag.column << " to " << drag.to;
     }
     // Set wider than the rows in code: narrowed on the next full re-measure while shown, kept while hidden.
@@ -621,6 +627,37 @@ TEST(DataSetRowsView, ColumnsStayWithinTheRows)
     EXPECT_EQ(header.sectionSize(1), 900);
     grid.window.show();
     EXPECT_EQ(header.sectionSize(1), width);
+}
+
+// Only what the user does on the header is his layout: columns that the program sets or
+// narrows to the rows are not saved, a column edge the user drags is.
+TEST(DataSetRowsView, OnlyTheUsersOwnColumnChangesAreSaved)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("COL.VST"));
+    const auto shownGrid = [&] {
+        auto grid = std::make_unique<ShownView>(kThreeCallers);
+        grid->view.LayoutFile = path;
+        grid->view.AutoSaveLayout = true;
+        grid->AddGrid();
+        return grid;
+    };
+    {
+        auto grid = shownGrid();
+        grid->view.Header()->resizeSection(1, 150);
+        grid->view.resize(120, 300);
+        grid->view.Remeasure();
+        EXPECT_LE(grid->view.Header()->sectionSize(0), grid->view.viewport()->width());
+        EXPECT_LE(grid->view.Header()->sectionSize(1), grid->view.viewport()->width());
+    } // a save still waiting is written as the view goes
+    EXPECT_FALSE(QFile::exists(path));
+    {
+        auto grid = shownGrid();
+        DragColumnEdge(*grid->view.Header(), 0, 139);
+        EXPECT_EQ(grid->view.Header()->sectionSize(0), 140);
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(shownGrid()->view.Header()->sectionSize(0), 140);
 }
 
 TEST(DataSetRowsView, HeightsOutliveSizeChangesForASecondAndFollowTheSettledSize)

@@ -218,12 +218,16 @@ void TCallView::ApplyFontSize(bool save, int size)
         WriteUserModeInteger(kFontSizeKey, size);
         return;
     }
-    const int stored = ReadUserModeInteger(kFontSizeKey, m_fontSize);
-    if (stored == m_fontSize || stored < 8 || stored > 15 || m_tree == nullptr)
+    if (m_tree == nullptr)
         return;
-    m_fontSize = stored;
-    m_tree->SetFontSize(stored);
-    m_tree->SetRowTemplate(JournalRowTemplate(stored));
+    const int stored = ReadUserModeInteger(kFontSizeKey, m_fontSize);
+    if (stored != m_fontSize && stored >= 8 && stored <= 15) {
+        m_fontSize = stored;
+        m_tree->SetFontSize(stored);
+        m_tree->SetRowTemplate(JournalRowTemplate(stored));
+    }
+    // The numbers stay whole at the start's size (also over a saved layout) and at every change.
+    FitJournalNumberColumn(*m_tree);
 }
 
 void TCallView::SwitchView()

@@ -441,3 +441,26 @@ TEST(CallView, TheNamedTextsFitTheirControls)
     EXPECT_EQ(QString(shown).remove(u"<br>"_qs), u"Tabelle: msgsys_g001 in "_qs + path + u" Service: SQLQueryTabelle: adressen"_qs);
     EXPECT_TRUE(lines.contains(u"Tabelle: adressen"_qs)) << "each entry on a line of its own";
 }
+
+// "Von" holds a twelve-digit number at every font size: at the start with the stored size
+// and after every step of the menu.
+TEST(CallView, TheNumberColumnFollowsTheFontSize)
+{
+    const auto fits = [](const TCallView& view) {
+        const TDataSetRowsView& tree = *view.Tree();
+        QFont bold = tree.font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(u"030123 456789 "_qs) < tree.Header()->sectionSize(1);
+    };
+    for (int size = 8; size <= 12; ++size) {
+        Journal journal(1, true, [&](TCallView&) { WriteUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), size); });
+        ASSERT_EQ(journal.view->FontSize(), size);
+        EXPECT_TRUE(fits(*journal.view)) << "at the start with " << size;
+    }
+    Journal journal(1, true, [&](TCallView&) { WriteUserModeInteger(QStringLiteral("TTapiClient2.FontSize"), 8); });
+    for (int size = 9; size <= 12; ++size) {
+        journal.view->ViewMenu()->onFontSize(size);
+        ASSERT_EQ(journal.view->FontSize(), size);
+        EXPECT_TRUE(fits(*journal.view)) << "after the menu at " << size;
+    }
+}

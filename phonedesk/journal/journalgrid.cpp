@@ -7,6 +7,7 @@
 #include "uikit/dragimage/formatfunctions.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 
 #include <algorithm>
 
@@ -69,11 +70,13 @@ int NumberColumnWidth(const QFont& font)
     return std::max(kWidth, QFontMetrics(bold).horizontalAdvance(twelveDigits) + kAir);
 }
 
+const QString kNumberCaption = QStringLiteral("Von");
+
 QList<TColumnTemplate> GridColumns(const QFont& font)
 {
     return {
         {QStringLiteral("Name"), 200, true, QStringLiteral("<FONT  face=\"Tahoma\"><B>[ANAME]</FONT></B>"), {}},
-        {QStringLiteral("Von"), NumberColumnWidth(font), false,
+        {kNumberCaption, NumberColumnWidth(font), false,
          QStringLiteral("<b>[MSGFROM=FormatGroup]<br></b><FONT color=\"#0080FF\">[MSGACCOUNT]"), QStringLiteral("MSGFROM")},
         {QStringLiteral("Datum-Zeit"), 60, false, QStringLiteral("[DATE=__FormatDateTimeEx]"), QStringLiteral("DATE")},
     };
@@ -100,6 +103,17 @@ void SetUpJournalGrid(TDataSetRowsView& view)
     for (const TColumnTemplate& column : GridColumns(view.font()))
         view.AddColumn(column);
     view.SetupHeader();
+}
+
+void FitJournalNumberColumn(TDataSetRowsView& view)
+{
+    const QList<TColumnTemplate>& columns = view.RowsModel().Columns();
+    QHeaderView* header = view.Header();
+    const int width = NumberColumnWidth(view.font());
+    for (int column = 0; column < columns.size() && header != nullptr; ++column) {
+        if (columns[column].caption == kNumberCaption && header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+    }
 }
 
 } // namespace qn

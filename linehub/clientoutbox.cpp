@@ -136,6 +136,9 @@ TExchangeOutcome TClientOutbox::Deliver(const QByteArray& message)
     // A client that takes the message slowly (busy, stopped) holds up only this outbox; a frame
     // cut short would be lost to it.
     if (!connection->writeFrame(message, QDeadlineTimer(QDeadlineTimer::Forever))) {
+        if (connection->error() == EChannelError::BadFrame)
+            qCWarning(lcOutbox) << "client" << m_clientId << "cannot take a message of" << message.size()
+                                << "bytes: it is dropped";
         outcome.stage = EStage::Send;
         outcome.error = connection->error();
         outcome.errorText = connection->errorText();

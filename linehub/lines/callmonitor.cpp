@@ -2,7 +2,6 @@
 
 #include "foundation/text/win1252.h"
 
-#include <QEventLoop>
 #include <QHostInfo>
 #include <QLoggingCategory>
 #include <QTcpSocket>
@@ -211,23 +210,6 @@ void TCallMonitor::ScheduleRetry()
         return;
     m_retryTimer.start(m_nextDelay);
     m_nextDelay = std::min(m_nextDelay * 2, m_delays.max);
-}
-
-bool TCallMonitor::WaitForActive(std::chrono::milliseconds timeout)
-{
-    if (m_active)
-        return true;
-    if (!m_enabled)
-        return false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &TCallMonitor::ActiveChanged, &loop, &QEventLoop::quit);
-    connect(this, &TCallMonitor::AttemptFailed, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    loop.exec();
-    return m_active;
 }
 
 } // namespace qn

@@ -49,9 +49,6 @@ public:
     bool IsActive() const { return m_active; }
     // Switched on, connected or not.
     bool IsEnabled() const { return m_enabled; }
-    // Waits (serving events) until connected, or until the first attempt failed or the time
-    // is up. For a connection test.
-    bool WaitForActive(std::chrono::milliseconds timeout);
 
     // Filled on connecting.
     QHostAddress PeerAddress() const { return m_peerAddress; }

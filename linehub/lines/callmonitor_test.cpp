@@ -140,7 +140,8 @@ TEST_F(CallMonitor, HostsThatWouldReachThisMachineByAccidentAreNotConnected)
         QSignalSpy failures(&monitor, &TCallMonitor::AttemptFailed);
         monitor.SetHost(QLatin1String(host));
         monitor.SetActive(true);
-        EXPECT_FALSE(monitor.WaitForActive(200ms)) << host;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return failures.count() > 0 || monitor.IsActive(); }, 5000)) << host;
+        EXPECT_FALSE(monitor.IsActive()) << host;
         EXPECT_FALSE(monitor.IsEnabled()) << host;
         EXPECT_EQ(failures.count(), 1) << host;
     }

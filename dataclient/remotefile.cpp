@@ -37,6 +37,7 @@ bool TRemoteFile::SendFileRequest(int requestNumber, const QString& localFileNam
                                   const QString& localRoot)
 {
     const bool connected = m_state ? m_state->connected : m_io && m_io->IsConnected();
+    m_answered = false;
     if (!m_io || !connected) {
         m_lastError = QStringLiteral("Verbindung nicht geöffnet");
         return false;
@@ -50,11 +51,12 @@ bool TRemoteFile::SendFileRequest(int requestNumber, const QString& localFileNam
     item.Values().SetValue(QStringLiteral("RemoteRoot"), remoteRoot);
     item.PackParts(m_state ? m_state->identity : m_io->Identity());
     TQueryResult result;
-    if (!ExecuteSync(loader, kRequestTimeoutMs, result)) {
+    if (!ExecuteSync(loader, RequestTimeoutMs, result)) {
         // An unanswered request is a failure, not a silent success.
         m_lastError = NoAnswerText(result, QStringLiteral("Keine Antwort vom Datenserver"));
         return false;
     }
+    m_answered = true;
     m_lastError = result.Info.Error;
     return m_lastError.isEmpty();
 }

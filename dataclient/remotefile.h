@@ -19,6 +19,7 @@ class TRemoteFile : public TFastMemoryStream {
 public:
     static constexpr int kUploadRequest = 31;
     static constexpr int kRequestTimeoutMs = 5000;
+    int RequestTimeoutMs = kRequestTimeoutMs;
 
     // The connection to use; by default the program's connection.
     explicit TRemoteFile(TIO* io = nullptr);
@@ -42,6 +43,8 @@ public:
     }
 
     QString LastError() const { return m_lastError; }
+    // Whether the last request got an answer (an error in it is the connector's refusal).
+    bool Answered() const { return m_answered; }
 
 private:
     struct TConnectionState {
@@ -52,6 +55,7 @@ private:
     TIO* m_io;
     std::optional<TConnectionState> m_state; // none: read from the connection at each request
     QString m_lastError;
+    bool m_answered = false;
 };
 
 } // namespace qn

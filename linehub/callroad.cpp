@@ -10,6 +10,8 @@
 #include "ipc/pipeclientconnect.h"
 #include "dataclient/remotefile.h"
 
+#include <algorithm>
+
 namespace qn {
 
 bool QueueOnlineLookup(QObject* receiver, const TInetLookupSettings& settings, const QString& number, qint32 uid)
@@ -39,7 +41,7 @@ TPipeConnectOptions PipeHostOptions()
 
 } // namespace
 
-TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
+TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs, int requestTimeoutMs)
 {
     TCallRoadPorts ports;
     ports.queueOnlineLookup = [&server, lookupTimeoutMs](const QString& number, qint32 uid) {
@@ -48,22 +50,25 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         settings.timeoutMs = lookupTimeoutMs;
         return QueueOnlineLookup(&server, settings, number, uid);
     };
-    ports.lookupCaller = [&server](const QString& number) {
-        TDataCallerNameStore store(server.DataConnection(), TCallerDB::TableFolder());
+    ports.lookupCaller = [&server, requestTimeoutMs](const QString& number) {
+        TDataCallerNameStore store(server.DataConnection(), TCallerDB::TableFolder(), requestTimeoutMs);
         return TCallerDB::Lookup(store, number);
     };
-    ports.prepareUpload = [&server](const QString& localFolder, const QString& fileName, const QString& remoteRoot) {
+    ports.prepareUpload = [&server, requestTimeoutMs](const QString& localFolder, const QString& fileName,
+                                                      const QString& remoteRoot) {
         auto file = std::make_shared<TRemoteFile>(server.DataConnection());
+        file->RequestTimeoutMs = requestTimeoutMs;
         file->TakeConnectionState();
         // The filed note itself is the source: it is in place before the step runs.
-        return [file, localFolder, fileName, remoteRoot] {
-            return file->SendFileRequest(TRemoteFile::kUploadRequest, fileName, remoteRoot, localFolder)
-                ? QString()
-                : file->LastError();
+        return [file, localFolder, fileName, remoteRoot]() -> TConnectorReply {
+            if (file->SendFileRequest(TRemoteFile::kUploadRequest, fileName, remoteRoot, localFolder))
+                return {};
+            return {file->LastError(), file->Answered()};
         };
     };
-    ports.openMessageTable = [&server]() -> std::unique_ptr<TVirtualDataset> {
+    ports.openMessageTable = [&server, requestTimeoutMs]() -> std::unique_ptr<TVirtualDataset> {
         auto table = std::make_unique<TResolverMWQuery>(server.DataConnection());
+        table->RequestTimeoutMs = table->ResolveTimeoutMs = requestTimeoutMs;
         const QString location = TIncomingCallHandler::MessageTableLocation();
         table->SetDefinitions(MessageTableDefs(), {}, MessageTableName(), location);
         table->SetQueryInfo(location, MessageTableName(), {},
@@ -72,13 +77,18 @@ TCallRoadPorts DataConnectorPorts(TServer& server, int lookupTimeoutMs)
         table->BeginUpdate(); // the row goes out once, filled and flushed
         return table;
     };
-    ports.storeRow = [](TVirtualDataset& table) -> QString {
+    ports.storeRow = [](TVirtualDataset& table) -> TConnectorReply {
         auto* query = dynamic_cast<TResolverMWQuery*>(&table);
         if (query == nullptr)
-            return QStringLiteral("keine Nachrichtentabelle");
+            return TConnectorReply::Unanswered(QStringLiteral("keine Nachrichtentabelle"));
         query->Flush = true;
         // Stored only once its insert is confirmed: a row the connector gave up on is kept.
-        return query->EndUpdateConfirmed();
+        const QString error = query->EndUpdateConfirmed();
+        // Refused: the connector answered the row with an error (its tries counted, or given up).
+        const bool answered = error.isEmpty() || error.startsWith(QStringLiteral("Änderung aufgegeben"))
+            || std::any_of(query->PendingItems().begin(), query->PendingItems().end(),
+                           [](const TResolveItem& item) { return item.failedTries > 0; });
+        return {error, answered};
     };
     ports.sendToPipeHost = [](const QByteArray& message, const QList<qint32>& destinations) {
         TPipeClientConnect pipe({}, TIdentity {}, PipeHostOptions());
@@ -94,17 +104,12 @@ std::unique_ptr<TIncomingCallHandler> InstallCallRoad(TServer& server, TCallRoad
         server.Clients(), std::move(ports), std::move(options), [&server] { return server.CurrentAccount(); },
         [&server] { return server.Setup().ExtraSet; });
     TIncomingCallHandler* road = handler.get();
-    // Handled from the event loop, not inside the router socket's or the line's own event:
-    // the call's waits run nested loops, and a socket whose read signal is still being
-    // handled would not report the next router line during them. Taking the ring serves no
-    // events: it runs at once, so that the note is on its way to its file meanwhile.
-    server.SetIncomingCallHandler([road, &server](const QString& areaCode, const QString& callerNumber,
-                                                  const std::optional<TACC>& account, const QString& calledSide) {
-        std::shared_ptr<TIncomingCallHandler::TRingingCall> call =
-            road->TakeRing(areaCode, callerNumber, account, calledSide);
-        QMetaObject::invokeMethod(
-            &server, [road, call] { road->HandleIncomingCall(*call); }, Qt::QueuedConnection);
+    // The call's road waits for nothing: its steps come back to the event loop.
+    server.SetIncomingCallHandler([road](const QString& areaCode, const QString& callerNumber,
+                                         const std::optional<TACC>& account, const QString& calledSide) {
+        road->HandleIncomingCall(areaCode, callerNumber, account, calledSide);
     });
+    server.SetDataConnectionBack([road] { road->ConnectorBack(); });
     // The caller-name rebuild (cron, Command 5, first run) on the job queue.
     server.SetRefreshCallerIndex([&server] {
         RefreshCallerIndex(

@@ -86,6 +86,8 @@ TIncomingCallOptions CallOptions()
     options.refusalsToPutAside = EnvironmentMs("QN_KEPT_ROW_REFUSALS", options.refusalsToPutAside);
     // Tests of a slow directory shorten the wait for the name.
     options.nameWaitMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", options.nameWaitMs);
+    // Tests of a stop with rows waiting shorten the last try.
+    options.endWaitMs = EnvironmentMs("QN_END_STORE_WAIT_MS", options.endWaitMs);
     return options;
 }
 

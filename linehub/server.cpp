@@ -136,8 +136,11 @@ bool TServer::Start()
         // No window to show the connection's boxes in: their text goes to the log.
         m_io->SetFailureHandler([this](const QString& html) { Notice(PlainMessage(html)); });
         m_io->SetStatusCallback([this](int state, const QString&) {
-            if (state == csConnected || state == csReconnected)
+            if (state == csConnected || state == csReconnected) {
                 Notice(QStringLiteral("Datenverbindung über datagate hergestellt"));
+                if (m_dataConnectionBack)
+                    m_dataConnectionBack();
+            }
         });
         // Nothing here waits for datagate: it connects when it has said its hello.
         if (!InitConnection(*m_io, false, true, m_options.programFolder, {}) && !m_io->IsStarting())

@@ -98,6 +98,8 @@ public:
     {
         m_lookupResult = std::move(handler);
     }
+    // The datagate connection is made (again).
+    void SetDataConnectionBack(std::function<void()> handler) { m_dataConnectionBack = std::move(handler); }
     IClientBroadcaster& Clients() { return m_clients; }
 
     TAccounts& Accounts() { return m_accounts; }
@@ -138,6 +140,7 @@ private:
     std::function<QString()> m_installedMandants;
     TIncomingCall m_incomingCall;
     std::function<void(const TStreamStorage&)> m_lookupResult;
+    std::function<void()> m_dataConnectionBack;
     qint64 m_notifierPid = 0;
     TSuiteCloser m_closer;
     bool m_stopped = false;

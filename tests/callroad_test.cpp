@@ -512,6 +512,69 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
     qint64 RebuildCallerNames();
     void StartWithThreeNamedCustomers(const QString& mandant);
 
+    // linehub with one call stored from 0301111, started again after a kill with a call left by
+    // the earlier run: one whose note lies where the server takes no notes, first in line.
+    void StartWithARefusedCallWaiting()
+    {
+        StartLinehub({}, QString());
+        ASSERT_TRUE(Ring("0301111"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+        KillAndRestartLinehub([&] { LeaveRefusedCall(); });
+    }
+    void LeaveRefusedCall()
+    {
+        ASSERT_TRUE(QDir().mkpath(env.path(u"outside"_qs)));
+        ASSERT_TRUE(QFile::copy(clientRoot + u"inbox/files/"_qs + LocalNotes().front(), env.path(u"outside/AUSSEN.EML"_qs)));
+        QFile waiting(clientRoot + u"inbox/pending/000000000000001-000000.call"_qs);
+        ASSERT_TRUE(waiting.open(QIODevice::WriteOnly));
+        waiting.write(R"({"FILEDATAPATH":"..\\..\\..\\..\\..\\outside\\","FileName":"AUSSEN.EML",)"
+                      R"("Caller":"0309999","Named":true,"ANAME":"","MANDANT":0,"ADRESSID":""})");
+    }
+
+    // What the client heard, and when on the test's clock.
+    QElapsedTimer clock;
+    std::vector<std::pair<TStreamStorage, qint64>> timed;
+    void TimeWhatIsHeard()
+    {
+        clock.start();
+        client->SetOnMessage([this](const TStreamStorage& data, qint32) {
+            received.push_back(data);
+            timed.emplace_back(data, clock.elapsed());
+        });
+    }
+    // When the router's event or the notification of the call from the number was heard.
+    std::optional<qint64> HeardAt(const QString& number, bool notification) const
+    {
+        for (const auto& [data, at] : timed) {
+            const bool routerEvent =
+                data.ReadBoolean(value::FritzData) && data.ReadString(value::FritzRemoteNumber) == number;
+            const bool told = IsNotification(data) && data.ReadString(value::CallFrom) == number;
+            if (notification ? told : routerEvent)
+                return at;
+        }
+        return std::nullopt;
+    }
+    // The callers of the notifications heard, in their order.
+    QStringList NotifiedCallers() const
+    {
+        QStringList callers;
+        for (const TStreamStorage& data : Notifications())
+            callers.append(data.ReadString(value::CallFrom));
+        return callers;
+    }
+    // The CPU time the process used so far, in ms.
+    static qint64 CpuMs(qint64 pid)
+    {
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+        const qint64 ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
+        return ticks * 1000 / ::sysconf(_SC_CLK_TCK);
+    }
+
     // The name a line call from the number is announced with.
     QString NameOfLineCall(const QString& device, const QString& number)
     {
@@ -851,13 +914,7 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
     test::InstallOffice(env, {mandant.toUtf8() + "[Kanzlei]"});
     extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
     StartLinehub({}, QString());
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<std::pair<TStreamStorage, qint64>> timed; // what the client heard, and when
-    client->SetOnMessage([&](const TStreamStorage& data, qint32) {
-        received.push_back(data);
-        timed.emplace_back(data, clock.elapsed());
-    });
+    TimeWhatIsHeard();
     ASSERT_TRUE(QTest::qWaitFor([&] { return CallerNameRows().first == 3; }, 60000));
     qsizetype rings = 0; // until the table names the caller
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -871,17 +928,6 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
     ASSERT_NE(datagate, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGSTOP), 0);
     auto resume = qScopeGuard([datagate] { ::kill(static_cast<pid_t>(datagate), SIGCONT); });
-    // When each was heard: the router's event and the notification of the call from a number.
-    const auto heardAt = [&](const QString& number, bool notification) -> std::optional<qint64> {
-        for (const auto& [data, at] : timed) {
-            const bool routerEvent = data.ReadBoolean(value::FritzData)
-                && data.ReadString(value::FritzRemoteNumber) == number;
-            const bool told = IsNotification(data) && data.ReadString(value::CallFrom) == number;
-            if (notification ? told : routerEvent)
-                return at;
-        }
-        return std::nullopt;
-    };
     // Two calls close together: the second rings while the first waits for its name.
     const QStringList numbers {u"07311000002"_qs, u"07311000003"_qs};
     QList<qint64> sent;
@@ -891,12 +937,12 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
         QTest::qWait(300);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return std::all_of(numbers.begin(), numbers.end(), [&](const QString& n) { return heardAt(n, true).has_value(); });
+        return std::all_of(numbers.begin(), numbers.end(), [&](const QString& n) { return HeardAt(n, true).has_value(); });
     }, 30000));
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         SCOPED_TRACE(numbers[i].toStdString());
-        const std::optional<qint64> event = heardAt(numbers[i], false);
-        const std::optional<qint64> told = heardAt(numbers[i], true);
+        const std::optional<qint64> event = HeardAt(numbers[i], false);
+        const std::optional<qint64> told = HeardAt(numbers[i], true);
         ASSERT_TRUE(event && told);
         std::printf("router event after %lld ms, notification after %lld ms\n",
                     static_cast<long long>(*event - sent[i]), static_cast<long long>(*told - sent[i]));
@@ -1381,20 +1427,8 @@ TEST_F(CallRoad, WaitingCallTheServerRefusesHoldsBackNoOtherAndIsPutAsideWithIts
     extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs, u"QN_KEPT_ROW_RETRY_LONGEST_MS=400"_qs,
                         u"QN_KEPT_ROW_REFUSALS=3"_qs};
     captureErrors = true;
-    StartLinehub({}, QString());
-    ASSERT_TRUE(Ring("0301111"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
-
-    // Left by an earlier run: a call whose note lies where the server takes no notes, first in line.
+    StartWithARefusedCallWaiting();
     const QString pending = clientRoot + u"inbox/pending/"_qs;
-    KillAndRestartLinehub([&] {
-        ASSERT_TRUE(QDir().mkpath(env.path(u"outside"_qs)));
-        ASSERT_TRUE(QFile::copy(clientRoot + u"inbox/files/"_qs + LocalNotes().front(), env.path(u"outside/AUSSEN.EML"_qs)));
-        QFile waiting(pending + u"000000000000001-000000.call"_qs);
-        ASSERT_TRUE(waiting.open(QIODevice::WriteOnly));
-        waiting.write(R"({"FILEDATAPATH":"..\\..\\..\\..\\..\\outside\\","FileName":"AUSSEN.EML",)"
-                      R"("Caller":"0309999","Named":true,"ANAME":"","MANDANT":0,"ADRESSID":""})");
-    });
     output.clear();
 
     // Later calls are stored all the same, also across a restart; the refused one is given up.
@@ -1459,6 +1493,144 @@ TEST_F(CallRoad, ThirtyCallsWaitingForDatagateAreStoredInOneGoOnceItIsBack)
     QTest::qWait(1000); // nothing comes twice
     EXPECT_EQ(StoredCallers(), callers);
     EXPECT_EQ(ServerNotes(), LocalNotes());
+}
+
+// datagate hangs (stopped, as a hung program is) while calls come close together, after it
+// served a call or before the first one: the router's events reach the clients at once, each call
+// is announced within a moment of its ring, in the order of the rings, and once datagate is back
+// (or replaced) every row is stored once, in order.
+TEST_F(CallRoad, BurstOfCallsWhileDatagateHangsIsAnnouncedAtOnceInRingOrderAndStoredOnceItIsBack)
+{
+    const struct Case {
+        const char* name;
+        bool servedFirst;
+    } cases[] = {{"after a call", true}, {"before the first call", false}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype storedBefore = StoredCallers().size();
+        output.clear();
+        StartLinehub({}, QString());
+        TimeWhatIsHeard();
+        QStringList callers;
+        if (c.servedFirst) {
+            callers.append(u"030%1"_qs.arg(++number, 4, 10, QLatin1Char('0')));
+            ASSERT_TRUE(Ring(callers.back().toLatin1()));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == storedBefore + 1; }, 20000));
+        }
+        const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+        ASSERT_NE(datagate, 0);
+        auto held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(datagate), 5000);
+        ASSERT_TRUE(held->Held());
+
+        QStringList burst;
+        QList<qint64> sent;
+        for (int i = 0; i < 8; ++i) {
+            burst.append(u"030%1"_qs.arg(++number, 4, 10, QLatin1Char('0')));
+            sent.append(clock.elapsed());
+            ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + burst.back().toLatin1() + ";98765;SIP0;\r\n"));
+            QTest::qWait(200);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(burst.begin(), burst.end(), [&](const QString& n) { return HeardAt(n, true).has_value(); });
+        }, 60000)) << NotifiedCallers().join(u' ').toStdString();
+        for (qsizetype i = 0; i < burst.size(); ++i) {
+            SCOPED_TRACE(burst[i].toStdString());
+            const qint64 event = *HeardAt(burst[i], false) - sent[i];
+            const qint64 told = *HeardAt(burst[i], true) - sent[i];
+            std::printf("%s, ring %lld: router event after %lld ms, notification after %lld ms\n", c.name,
+                        static_cast<long long>(i + 1), static_cast<long long>(event), static_cast<long long>(told));
+            EXPECT_LT(event, 1000);
+            EXPECT_LT(told, 2000);
+        }
+        callers += burst;
+        EXPECT_EQ(NotifiedCallers(), callers);
+
+        QElapsedTimer back;
+        held.reset(); // datagate goes on, unless linehub has replaced it meanwhile
+        back.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == storedBefore + callers.size(); }, 90000))
+            << StoredCallers().size();
+        std::printf("%s: every row stored %lld ms after datagate went on\n", c.name,
+                    static_cast<long long>(back.elapsed()));
+        QTest::qWait(1000); // nothing comes twice
+        EXPECT_EQ(StoredCallers().mid(storedBefore), callers);
+        TearDown();
+        router.Stop();
+        received.clear();
+        timed.clear();
+    }
+}
+
+// A stop while calls wait for a datagate that hangs has one short last try for all of them: linehub
+// ends within seconds, and the next start stores every call once, in order.
+TEST_F(CallRoad, StopWithCallsWaitingForAHungDatagateEndsSoonAndTheNextStartStoresThem)
+{
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(Ring("0301111"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
+    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    ASSERT_NE(datagate, 0);
+    auto held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(datagate), 5000);
+    ASSERT_TRUE(held->Held());
+    const QStringList waiting {u"0302222"_qs, u"0303333"_qs, u"0304444"_qs, u"0305555"_qs};
+    for (const QString& caller : waiting)
+        ASSERT_TRUE(Ring(caller.toLatin1()));
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(linehub->processId()), SIGTERM), 0);
+    ASSERT_TRUE(linehub->waitForFinished(30000)) << output.toStdString();
+    std::printf("linehub ended %lld ms after the request with %lld calls waiting\n",
+                static_cast<long long>(stopping.elapsed()), static_cast<long long>(waiting.size()));
+    EXPECT_LT(stopping.elapsed(), 10000) << output.toStdString();
+    EXPECT_EQ(linehub->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
+    held.reset();
+    ::kill(static_cast<pid_t>(datagate), SIGKILL); // one that hung is gone for good
+
+    client.reset();
+    router.DropClient();
+    LaunchLinehub();
+    ASSERT_TRUE(router.WaitForClient(20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1 + waiting.size(); }, 60000))
+        << output.toStdString();
+    QTest::qWait(1000); // nothing comes twice
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs} + waiting);
+    EXPECT_EQ(ServerNotes(), LocalNotes());
+}
+
+// A waiting call whose note the server refuses, and no other call: it is tried ever more seldom,
+// linehub stays all but idle meanwhile, and after its refusals it is put aside.
+TEST_F(CallRoad, WaitingCallTheServerRefusesIsPutAsideOnItsOwnWhileLinehubStaysIdle)
+{
+    captureErrors = true;
+    StartWithARefusedCallWaiting();
+    const QString pending = clientRoot + u"inbox/pending/"_qs;
+    const qint64 pid = linehub->processId();
+    ASSERT_TRUE(WaitForOutput(u"Datenverbindung über datagate hergestellt"_qs, 60000)) << output.toStdString();
+    QElapsedTimer watched;
+    watched.start();
+    const qint64 cpuBefore = CpuMs(pid);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return output.contains(u"given up"_qs); }, 120000)) << output.toStdString();
+    const qint64 putAsideMs = watched.elapsed();
+    const qint64 busyMs = CpuMs(pid) - cpuBefore;
+    std::printf("refused call put aside %lld ms after datagate was there; linehub's CPU time meanwhile %lld ms (%.1f %%)\n",
+                static_cast<long long>(putAsideMs), static_cast<long long>(busyMs), 100.0 * double(busyMs) / double(putAsideMs));
+    EXPECT_LT(busyMs * 10, putAsideMs);
+    EXPECT_EQ(QDir(pending + u"refused"_qs).entryList(QDir::Files), QStringList {u"000000000000001-000000.call"_qs});
+    EXPECT_LE(output.count(u"0309999"_qs), 3) << output.toStdString(); // not a line per try
+
+    // Nothing left to do: linehub stays idle.
+    const qint64 idleBefore = CpuMs(pid);
+    watched.restart();
+    QTest::qWait(3000);
+    const qint64 idleMs = CpuMs(pid) - idleBefore;
+    std::printf("idle linehub's CPU time in %lld ms: %lld ms\n", static_cast<long long>(watched.elapsed()),
+                static_cast<long long>(idleMs));
+    EXPECT_LT(idleMs * 20, watched.elapsed());
+    EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
 }
 
 } // namespace

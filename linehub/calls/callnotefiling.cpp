@@ -2,6 +2,9 @@
 
 #include "foundation/workers/pooltask.h"
 
+#include <QPointer>
+#include <QThreadPool>
+
 #include <memory>
 #include <mutex>
 
@@ -39,6 +42,32 @@ struct TCallNoteFiling::TUploadEnd {
     }
 };
 
+// Where the sync's thread and the road's meet: the later of the two tells the receiver.
+struct TCallNoteFiling::TWriteEnd {
+    std::mutex lock;
+    std::optional<QString> error; // once written or failed
+    QPointer<QObject> receiver;
+    TWritten written;
+
+    static void Tell(const QPointer<QObject>& receiver, const TWritten& written, const QString& error)
+    {
+        if (receiver)
+            QMetaObject::invokeMethod(receiver.data(), [written, error] { written(error); }, Qt::QueuedConnection);
+    }
+
+    void End(const QString& why)
+    {
+        std::unique_lock guard(lock);
+        error = why;
+        if (!written)
+            return;
+        const QPointer<QObject> to = receiver;
+        const TWritten told = std::exchange(written, {});
+        guard.unlock();
+        Tell(to, told, why);
+    }
+};
+
 namespace {
 
 template <typename T>
@@ -61,10 +90,11 @@ QString RaisedText()
 } // namespace
 
 TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, const TFilePath& place,
-                                 const TUploadMaker& upload, TFileStock* stock)
+                                 const TUploadMaker& upload, TFileStock* stock, QThreadPool* uploads)
     : m_place(place)
     , m_note(std::in_place)
     , m_end(std::make_shared<TUploadEnd>())
+    , m_written(std::make_shared<TWriteEnd>())
 {
     auto synced = std::make_shared<std::promise<void>>();
     auto uploaded = std::make_shared<std::promise<QString>>();
@@ -74,27 +104,7 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, c
     // Made while the file is opened: the work reads it only once the note is handed over.
     auto step = std::make_shared<TUploadStep>();
     // The pool outlives the work: its owner waits for it before it goes.
-    m_work = RunOnPool(pool, [&pool, rootFolder, place, step, note, synced, uploaded, end = m_end, stock] {
-        TCustomEMLFiler::TPlacedFile file;
-        try {
-            // Opened first: making a file can take longer than composing the note.
-            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(rootFolder, place, stock);
-            file = TCustomEMLFiler::PlaceOpenedFile(opened, note->get());
-        } catch (...) {
-            Fail(*synced);
-            Fail(*uploaded);
-            end->End(RaisedText());
-            return;
-        }
-        // Synced on another thread while this one sends the copy, which takes longer.
-        pool.start([file, synced] {
-            try {
-                TCustomEMLFiler::SyncMessageFile(file);
-                synced->set_value();
-            } catch (...) {
-                Fail(*synced);
-            }
-        });
+    const auto send = [step, uploaded, end = m_end] {
         QString error;
         try {
             error = *step ? (*step)() : QString();
@@ -104,6 +114,37 @@ TCallNoteFiling::TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, c
             error = RaisedText();
         }
         end->End(error);
+    };
+    m_work = RunOnPool(pool, [&pool, uploads, send, rootFolder, place, note, synced, uploaded, end = m_end,
+                              written = m_written, stock] {
+        TCustomEMLFiler::TPlacedFile file;
+        try {
+            // Opened first: making a file can take longer than composing the note.
+            TCustomEMLFiler::TOpenedFile opened = TCustomEMLFiler::OpenMessageFile(rootFolder, place, stock);
+            file = TCustomEMLFiler::PlaceOpenedFile(opened, note->get());
+        } catch (...) {
+            Fail(*synced);
+            Fail(*uploaded);
+            const QString error = RaisedText();
+            written->End(error);
+            end->End(error);
+            return;
+        }
+        // Synced on another thread while the copy is sent, which takes longer.
+        pool.start([file, synced, written] {
+            try {
+                TCustomEMLFiler::SyncMessageFile(file);
+                synced->set_value();
+                written->End(QString());
+            } catch (...) {
+                Fail(*synced);
+                written->End(RaisedText());
+            }
+        });
+        if (uploads)
+            uploads->start(send);
+        else
+            send();
     });
     if (upload)
         *step = upload(TCustomEMLFiler::FolderOf(rootFolder, m_place), m_place);
@@ -124,6 +165,19 @@ TCallNoteFiling::~TCallNoteFiling()
 void TCallNoteFiling::HandOver(QByteArray eml)
 {
     m_note->set_value(std::move(eml));
+}
+
+void TCallNoteFiling::WhenWritten(QObject* receiver, TWritten written)
+{
+    std::unique_lock guard(m_written->lock);
+    if (m_written->error) {
+        const QString error = *m_written->error;
+        guard.unlock();
+        TWriteEnd::Tell(receiver, written, error);
+        return;
+    }
+    m_written->receiver = receiver;
+    m_written->written = std::move(written);
 }
 
 TFilePath TCallNoteFiling::AddRow(TCustomEMLFiler& filer, const TSmartEmailheader& header)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class QObject;
 class QThreadPool;
 
 namespace qn {
@@ -31,9 +32,10 @@ public:
     using TUploadMaker = std::function<TUploadStep(const QString& folder, const TFilePath& place)>;
 
     // Opens the note's file at its place below the root. With a stock (which outlives the
-    // filing) the file is one made ahead.
+    // filing) the file is one made ahead. With a pool of uploads the copy runs there, so that
+    // copies the connector leaves hanging hold back no note's file.
     TCallNoteFiling(QThreadPool& pool, const QString& rootFolder, const TFilePath& place,
-                    const TUploadMaker& upload, TFileStock* stock = nullptr);
+                    const TUploadMaker& upload, TFileStock* stock = nullptr, QThreadPool* uploads = nullptr);
     // Waits for whatever still runs: nothing of the note outlives its call; a note never
     // handed over leaves no file.
     ~TCallNoteFiling();
@@ -44,6 +46,10 @@ public:
     const TFilePath& Place() const { return m_place; }
     // Hands the composed note to the pool. Once only.
     void HandOver(QByteArray eml);
+    // Once the note is written and synced, or failed: the error text (empty when written), told
+    // on the receiver's thread; nothing when the receiver is gone. Once only.
+    using TWritten = std::function<void(const QString& error)>;
+    void WhenWritten(QObject* receiver, TWritten written);
     // Waits for the synced file and appends the note's row, read from the note, with the filer;
     // a failed write or sync raises and adds no row.
     TFilePath AddRow(TCustomEMLFiler& filer, const TSmartEmailheader& header);
@@ -58,6 +64,7 @@ public:
 
 private:
     struct TUploadEnd;
+    struct TWriteEnd;
 
     TFilePath m_place;
     bool m_uploads = false;
@@ -66,6 +73,7 @@ private:
     std::future<void> m_synced;
     std::future<QString> m_uploaded;
     std::shared_ptr<TUploadEnd> m_end;
+    std::shared_ptr<TWriteEnd> m_written;
 };
 
 } // namespace qn

@@ -65,15 +65,17 @@ const QList<TMWQueryDef>& TDataCallerNameStore::AddressDefinitions()
     return defs;
 }
 
-TDataCallerNameStore::TDataCallerNameStore(TIO* io, QString tableFolder)
+TDataCallerNameStore::TDataCallerNameStore(TIO* io, QString tableFolder, int lookupTimeoutMs)
     : m_io(io)
     , m_folder(std::move(tableFolder))
+    , m_lookupTimeoutMs(lookupTimeoutMs)
 {
 }
 
-std::unique_ptr<TSeekMWQuery> TDataCallerNameStore::OpenCallerNames() const
+std::unique_ptr<TSeekMWQuery> TDataCallerNameStore::OpenCallerNames(int timeoutMs) const
 {
     auto query = std::make_unique<TSeekMWQuery>(m_io);
+    query->RequestTimeoutMs = timeoutMs;
     query->SetDefinitions(CallerNameDefinitions(), {}, TCallerDB::TableName(), m_folder);
     query->SetQueryInfo(m_folder, TCallerDB::TableName(), {}, kAllRights);
     query->Open();
@@ -170,8 +172,8 @@ std::optional<TCallerHit> TDataCallerNameStore::Lookup(const QString& digits)
 {
     // Opening checks (and creates) the table with its full-text index, as the rebuild does: a
     // lookup before the first rebuild then finds no rows instead of a table without an index.
-    std::unique_ptr<TSeekMWQuery> query = OpenCallerNames();
-    Run(*query, TCallerDB::LookupSql(digits), TCallerDB::kLookupTimeoutMs);
+    std::unique_ptr<TSeekMWQuery> query = OpenCallerNames(m_lookupTimeoutMs);
+    Run(*query, TCallerDB::LookupSql(digits), m_lookupTimeoutMs);
     query->First();
     if (query->Eof())
         return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "linehub/calls/callernamestore.h"
 #include "dataclient/mwquerydef.h"
+#include "dataclient/seekmwquery.h"
+#include "linehub/calls/callerdb.h"
 
 #include <QList>
 
@@ -21,7 +23,8 @@ public:
     // The fields the rebuild reads of an address table.
     static const QList<TMWQueryDef>& AddressDefinitions();
 
-    TDataCallerNameStore(TIO* io, QString tableFolder);
+    // Lookups wait that long for each request.
+    TDataCallerNameStore(TIO* io, QString tableFolder, int lookupTimeoutMs = TCallerDB::kLookupTimeoutMs);
 
     qint64 LastRowId() override;
     QString RecreateTable() override;
@@ -34,11 +37,12 @@ public:
 
 private:
     // A query on the caller-name table, checked (and created) by datagate as it opens.
-    std::unique_ptr<TSeekMWQuery> OpenCallerNames() const;
+    std::unique_ptr<TSeekMWQuery> OpenCallerNames(int timeoutMs = TSeekMWQuery::kDefaultTimeoutMs) const;
     QString DeleteRows(const QString& condition);
 
     TIO* m_io;
     QString m_folder;
+    int m_lookupTimeoutMs;
 };
 
 } // namespace qn

@@ -10,7 +10,6 @@
 #include "linehub/calls/callnoteparts.h"
 #include "linehub/lines/clientbroadcaster.h"
 #include "linehub/lines/eventmessage.h"
-#include "platform/system/messagepump.h"
 #include "dataset/field.h"
 #include "wire/fieldstructure.h"
 #include "wire/hashtext.h"
@@ -21,11 +20,8 @@
 #include "wire/transportheader.h"
 #include "dataset/virtualdataset.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -36,14 +32,6 @@ Q_LOGGING_CATEGORY(lcCall, "qn.linehub.call")
 namespace {
 
 namespace value = hub::value;
-
-QByteArray RowStream(TVirtualDataset& row)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    row.SaveToStream(&buffer);
-    return buffer.data();
-}
 
 } // namespace
 
@@ -71,7 +59,9 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
 {
     // Searches that hang each hold one; a new call still finds a free one.
     m_searchThreads.setMaxThreadCount(8);
-    // The write and the upload of a note, and those of a call taken up during a name's wait.
+    // Copies that hang each hold one, and hold back no note's file.
+    m_uploadPool.setMaxThreadCount(16);
+    // The write and the sync of a note.
     m_filingPool.setMaxThreadCount(4);
     m_filingPool.setExpiryTimeout(-1); // a call wakes a waiting thread instead of starting one
 }
@@ -85,19 +75,35 @@ TIncomingCallHandler::TStartedNote::~TStartedNote()
 TIncomingCallHandler::~TIncomingCallHandler()
 {
     m_searchThreads.waitForDone();
+    m_uploadPool.waitForDone();
+    m_calls.clear(); // while the store they tell still stands
 }
 
-struct TIncomingCallHandler::TRingingCall {
+struct TIncomingCallHandler::TRingingCall : std::enable_shared_from_this<TRingingCall> {
     QString areaCode;
     QString number;
     QString calledSide;
     std::optional<TACC> account; // the one the note is filed under
     std::optional<TCallerRule> rule;
-    std::unique_ptr<TStartedNote> note; // none: dropped, no account, or handled
+    std::unique_ptr<TStartedNote> note; // none: dropped, or no account
+    bool handled = false;
+
+    // Its road once handled.
+    QString lookupKey;                     // the online name is awaited under it
+    bool tableDone = false;                // the table answered, or its time is up
+    TCallerNaming tableNaming;             // what the table said
+    std::optional<TCallerNaming> naming;   // once named
+    std::optional<QString> writeError;     // once the note's file work reported
+    bool kept = false;                     // its row is with the store
+    std::shared_ptr<TVirtualDataset> row;  // as told when the store has not answered yet
+    std::optional<QByteArray> storedRow;   // the store's first try is over (empty: not stored)
+    bool waitOver = false;                 // the notification waits for the store no longer
+
+    bool ReadyToAnnounce() const { return kept && (storedRow || waitOver); }
 
     ~TRingingCall()
     {
-        if (note)
+        if (note && !handled)
             qCWarning(lcCall).noquote() << "call never handled, its note stays without a row: caller"
                                         << number;
     }
@@ -126,42 +132,41 @@ std::shared_ptr<TIncomingCallHandler::TRingingCall> TIncomingCallHandler::TakeRi
     return call;
 }
 
-void TIncomingCallHandler::HandleIncomingCall(TRingingCall& call)
+void TIncomingCallHandler::HandleIncomingCall(TRingingCall& ringing)
 {
-    const QString& areaCode = call.areaCode;
-    const QString& number = call.number;
-    const QString& calledSide = call.calledSide;
-    const std::unique_ptr<TStartedNote> note = std::move(call.note);
-    if (note)
-        ReadyRow(*note);
-
-    if (call.rule) {
-        if (note)
-            FinishNote(*note, *call.account, calledSide, number, areaCode, {call.rule->DisplayName(), 0, {}, true, false});
+    ringing.handled = true;
+    if (!ringing.note)
+        return; // dropped, or no account to file it under
+    const std::shared_ptr<TRingingCall> call = ringing.shared_from_this();
+    m_calls.push_back(call);
+    const std::weak_ptr<TRingingCall> weak = call;
+    call->note->filing->WhenWritten(&m_answers, [this, weak](const QString& error) {
+        if (const std::shared_ptr<TRingingCall> written = weak.lock())
+            NoteWritten(*written, error);
+    });
+    if (call->rule) {
+        Named(*call, {call->rule->DisplayName(), 0, {}, true, false});
         return;
     }
-
-    QString key;
-    if (!number.isEmpty() && m_ports.queueOnlineLookup) {
+    if (!call->number.isEmpty() && m_ports.queueOnlineLookup) {
         const qint32 uid = HashOfNewGuid();
-        key = QString::number(uid);
-        m_pendingNames.insert(key, QString());
-        if (!m_ports.queueOnlineLookup(number, uid)) {
-            m_pendingNames.remove(key);
-            key.clear();
+        call->lookupKey = QString::number(uid);
+        m_pendingNames.insert(call->lookupKey, QString());
+        if (!m_ports.queueOnlineLookup(call->number, uid)) {
+            m_pendingNames.remove(call->lookupKey);
+            call->lookupKey.clear();
         }
     }
+    AskTable(call);
+}
 
-    // A table that does not answer in time names the call later, from the store's thread.
-    TCallerNaming naming = AskTable(number, areaCode);
-    const bool found = !naming.adressId.isEmpty(); // only a hit in the table has one
-    if (!found && !key.isEmpty())
-        naming.name = WaitForPendingName(key);
-    if (!key.isEmpty())
-        m_pendingNames.remove(key); // an answer from now on is dropped
-
-    if (note)
-        FinishNote(*note, *call.account, calledSide, number, areaCode, naming);
+void TIncomingCallHandler::Later(const std::shared_ptr<TRingingCall>& call, int delayMs,
+                                 std::function<void(TRingingCall&)> step)
+{
+    QTimer::singleShot(qMax(0, delayMs), &m_answers, [weak = std::weak_ptr<TRingingCall>(call), step] {
+        if (const std::shared_ptr<TRingingCall> waiting = weak.lock())
+            step(*waiting);
+    });
 }
 
 std::optional<TCallerHit> TIncomingCallHandler::SearchTable(const QString& number, const QString& areaCode) const
@@ -174,50 +179,18 @@ std::optional<TCallerHit> TIncomingCallHandler::SearchTable(const QString& numbe
     return hit;
 }
 
-struct TIncomingCallHandler::TWaiter {
-    QEventLoop loop;
-    bool answered = false;
-    void Answer()
-    {
-        answered = true;
-        loop.quit();
-    }
-};
-
-void TIncomingCallHandler::ServeEvents(TWaiter& waiter, int timeoutMs)
+void TIncomingCallHandler::AskTable(const std::shared_ptr<TRingingCall>& call)
 {
-    if (waiter.answered)
-        return;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &waiter.loop, [&] {
-        timedOut = true;
-        waiter.loop.quit();
-    });
-    timer.start(qMax(0, timeoutMs));
-    // Other calls and commands are served meanwhile; each waits for its own answer.
-    const int code = waiter.loop.exec();
-    if (!timedOut && !waiter.answered)
-        PostQuit(code); // the application is ending: hand the request on
-}
-
-TIncomingCallHandler::TCallerNaming TIncomingCallHandler::AskTable(const QString& number, const QString& areaCode)
-{
-    if (number.isEmpty() || !m_ports.lookupCaller)
-        return TCallerNaming {};
+    if (call->number.isEmpty() || !m_ports.lookupCaller)
+        return TableAnswered(*call, TCallerNaming {});
     // After the end the connector may be gone: the call is named at the next start.
     if (m_storingEnded) {
         TCallerNaming later;
         later.fromTable = false;
-        return later;
+        return TableAnswered(*call, later);
     }
-    struct TAnswer {
-        TCallerNaming naming;
-        TWaiter* waiter = nullptr;
-    };
-    auto answer = std::make_shared<TAnswer>();
-    m_searchThreads.start([this, answer, number, areaCode] {
+    m_searchThreads.start([this, weak = std::weak_ptr<TRingingCall>(call), number = call->number,
+                           areaCode = call->areaCode] {
         TCallerNaming naming;
         try {
             if (const std::optional<TCallerHit> hit = SearchTable(number, areaCode))
@@ -226,20 +199,72 @@ TIncomingCallHandler::TCallerNaming TIncomingCallHandler::AskTable(const QString
             qCWarning(lcCall) << "caller table not searched, searched again before the row is stored:" << e.what();
             naming.fromTable = false;
         }
-        QMetaObject::invokeMethod(&m_tableAnswers, [answer, naming] {
-            answer->naming = naming;
-            if (answer->waiter)
-                answer->waiter->Answer();
+        QMetaObject::invokeMethod(&m_answers, [this, weak, naming] {
+            if (const std::shared_ptr<TRingingCall> asked = weak.lock())
+                TableAnswered(*asked, naming);
         }, Qt::QueuedConnection);
     });
-    TWaiter waiter;
-    answer->waiter = &waiter;
-    ServeEvents(waiter, m_options.tableWaitMs);
-    answer->waiter = nullptr; // a later answer finds nobody waiting
-    if (waiter.answered)
-        return answer->naming;
-    qCInfo(lcCall).noquote() << "caller table did not answer in time, call announced with its number:" << number;
-    return {{}, 0, {}, false, true};
+    Later(call, m_options.tableWaitMs, [this](TRingingCall& silent) {
+        if (silent.tableDone)
+            return;
+        qCInfo(lcCall).noquote() << "caller table did not answer in time, call announced with its number:"
+                                 << silent.number;
+        TableAnswered(silent, {{}, 0, {}, false, true});
+    });
+}
+
+void TIncomingCallHandler::TableAnswered(TRingingCall& call, const TCallerNaming& naming)
+{
+    if (std::exchange(call.tableDone, true) || call.naming)
+        return; // a search that answers after its time names the row before it is stored
+    const bool found = !naming.adressId.isEmpty(); // only a hit in the table has one
+    if (found || call.lookupKey.isEmpty())
+        return Named(call, naming);
+    if (const QString online = m_pendingNames.value(call.lookupKey); !online.isEmpty()) {
+        TCallerNaming named = naming;
+        named.name = online;
+        return Named(call, named);
+    }
+    // The online name, for a moment.
+    call.tableNaming = naming;
+    m_nameWaiters.insert(call.lookupKey, call.weak_from_this());
+    Later(call.shared_from_this(), m_options.nameWaitMs, [this](TRingingCall& unnamed) {
+        if (!unnamed.naming)
+            Named(unnamed, unnamed.tableNaming);
+    });
+}
+
+void TIncomingCallHandler::TakeLookupResult(const TStreamStorage& result)
+{
+    const QString key = result.ReadString(QStringLiteral("UID"));
+    const auto pending = m_pendingNames.find(key);
+    if (pending == m_pendingNames.end())
+        return;
+    const QString name = result.ReadString(QStringLiteral("CallerName"));
+    *pending = name.isEmpty() ? QStringLiteral("Unbekannt") : name;
+    if (const std::shared_ptr<TRingingCall> call = m_nameWaiters.value(key).lock()) {
+        TCallerNaming named = call->tableNaming;
+        named.name = *pending;
+        Named(*call, named);
+    }
+}
+
+void TIncomingCallHandler::Named(TRingingCall& call, const TCallerNaming& naming)
+{
+    if (call.naming)
+        return;
+    call.naming = naming;
+    if (!call.lookupKey.isEmpty()) {
+        m_pendingNames.remove(call.lookupKey); // an answer from now on is dropped
+        m_nameWaiters.remove(call.lookupKey);
+    }
+    KeepRow(call);
+}
+
+void TIncomingCallHandler::NoteWritten(TRingingCall& call, const QString& error)
+{
+    call.writeError = error;
+    KeepRow(call);
 }
 
 void TIncomingCallHandler::NameFromTable(TPendingCall& call, TVirtualDataset& row) const
@@ -261,39 +286,6 @@ void TIncomingCallHandler::NameFromTable(TPendingCall& call, TVirtualDataset& ro
     }
 }
 
-void TIncomingCallHandler::TakeLookupResult(const TStreamStorage& result)
-{
-    const QString key = result.ReadString(QStringLiteral("UID"));
-    const auto pending = m_pendingNames.find(key);
-    if (pending == m_pendingNames.end())
-        return;
-    const QString name = result.ReadString(QStringLiteral("CallerName"));
-    *pending = name.isEmpty() ? QStringLiteral("Unbekannt") : name;
-    if (TWaiter* waiter = m_waiters.value(key))
-        waiter->Answer();
-}
-
-QString TIncomingCallHandler::WaitForPendingName(const QString& key)
-{
-    if (!m_pendingNames.value(key).isEmpty())
-        return m_pendingNames.value(key);
-    TWaiter waiter;
-    m_waiters.insert(key, &waiter);
-    ServeEvents(waiter, m_options.nameWaitMs);
-    m_waiters.remove(key);
-    return m_pendingNames.value(key);
-}
-
-void TIncomingCallHandler::FileCallNote(const QString& calledSide, const QString& number,
-                                        const std::optional<TACC>& account, qint32 mandant,
-                                        const QString& adressId, const QString& callerName)
-{
-    if (const std::unique_ptr<TStartedNote> note = StartNote(calledSide, number, QString(), account)) {
-        ReadyRow(*note);
-        FinishNote(*note, *account, calledSide, number, QString(), {callerName, mandant, adressId, true, false});
-    }
-}
-
 QString TIncomingCallHandler::NoteFolder() const
 {
     return QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/files")) + QLatin1Char('/');
@@ -312,8 +304,14 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
     auto note = std::make_unique<TStartedNote>();
     TCallNoteFiling::TUploadMaker upload;
     if (m_ports.prepareUpload && !m_storingEnded) {
-        upload = [this](const QString& folder, const TFilePath& place) {
-            return m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
+        note->uploadReply = std::make_shared<TConnectorReply>();
+        upload = [this, reply = note->uploadReply](const QString& folder, const TFilePath& place) {
+            std::function<TConnectorReply()> step =
+                m_ports.prepareUpload(folder, place.FileName, NoteFilesRoot() + place.FILEDATAPATH);
+            return TCallNoteFiling::TUploadStep([step, reply] {
+                *reply = step(); // read once the filing has told the upload's outcome
+                return reply->error;
+            });
         };
     }
     const TFilePath place = TCallerEMLFiler::PlaceOfStamp(stamp, clock);
@@ -327,19 +325,12 @@ std::unique_ptr<TIncomingCallHandler::TStartedNote> TIncomingCallHandler::StartN
             m_store.Write({note->pendingKey, place.FILEDATAPATH, place.FileName, number, areaCode, false, {}, 0, {}});
     }
     // The note's file is opened while the note is composed.
-    note->filing = std::make_shared<TCallNoteFiling>(m_filingPool, NoteFolder(), place, upload, m_noteFiles.get());
+    note->filing = std::make_shared<TCallNoteFiling>(m_filingPool, NoteFolder(), place, upload, m_noteFiles.get(),
+                                                     &m_uploadPool);
     note->composed =
         ComposeCallNote({calledSide, number, {}, {}, {}}, QStringLiteral("Anruf"), 2, *account, false, stamp);
     note->filing->HandOver(note->composed.eml);
     return note;
-}
-
-void TIncomingCallHandler::ReadyRow(TStartedNote& note)
-{
-    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
-    note.table = OpenMessageTable(note.storable);
-    note.filer = std::make_unique<TCallerEMLFiler>(NoteFolder(), *note.table, clock);
-    note.header = note.filer->ReadNote(note.composed);
 }
 
 void TIncomingCallHandler::CompleteRow(TVirtualDataset& row, qint32 mandant, const QString& adressId,
@@ -356,55 +347,90 @@ void TIncomingCallHandler::CompleteRow(TVirtualDataset& row, qint32 mandant, con
     row.Post();
 }
 
-void TIncomingCallHandler::FinishNote(TStartedNote& note, const TACC& account, const QString& calledSide,
-                                      const QString& number, const QString& areaCode, const TCallerNaming& naming)
+std::shared_ptr<TVirtualDataset> TIncomingCallHandler::TableInMemory()
 {
-    TVirtualDataset& row = *note.table;
-    TFilePath path;
+    auto table = std::make_shared<TVirtualDataset>();
+    table->SetFieldDefs(MessageFieldDefs());
+    table->Open();
+    return table;
+}
+
+void TIncomingCallHandler::KeepRow(TRingingCall& call)
+{
+    if (!call.naming || !call.writeError || call.kept)
+        return;
+    call.kept = true;
+    TStartedNote& note = *call.note;
+    const TCallerNaming& naming = *call.naming;
+    // The row as the clients hear of it while the store has not answered: made here, from the
+    // composed note, in a table in memory.
+    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
+    call.row = TableInMemory();
+    TCallerEMLFiler filer(NoteFolder(), *call.row, clock);
+    const TFilePath path = note.filing->Place();
+    filer.AddRow(filer.ReadNote(note.composed), path, {}, {});
+    CompleteRow(*call.row, naming.mandant, naming.adressId, naming.name);
+
     QByteArray unwritten; // the note, while the disk does not take it
-    bool unfiled = false;
-    try {
-        path = note.filing->AddRow(*note.filer, note.header);
-    } catch (const std::exception& e) {
+    if (!call.writeError->isEmpty()) {
         // The call is announced all the same; its note and row follow once the disk takes them.
-        path = note.filing->Place();
-        note.filer->AddRow(note.header, path, {}, {});
         if (Stores()) {
             unwritten = note.composed.eml;
             qCWarning(lcCall).noquote() << "call note not written, kept in memory until the disk takes it: caller"
-                                        << number << "-" << e.what();
+                                        << call.number << "-" << *call.writeError;
         } else {
-            unfiled = true;
-            qCWarning(lcCall) << "call note not filed:" << e.what();
+            qCWarning(lcCall) << "call note not filed:" << *call.writeError;
         }
     }
     if (unwritten.isEmpty() && !note.pendingError.isEmpty())
         qCWarning(lcCall).noquote() << "waiting call not kept on disk:" << note.pendingError;
-    CompleteRow(row, naming.mandant, naming.adressId, naming.name);
-    const QByteArray unstored = RowStream(row);
-
-    if (Stores()) {
-        // The name is the call's now: a row made again from the note gets it too.
-        const std::shared_future<void> firstTry =
-            m_store.Keep({note.pendingKey, path.FILEDATAPATH, path.FileName, number, areaCode, naming.fromTable,
-                          naming.name, naming.mandant, naming.adressId},
-                         unwritten.isEmpty() ? note.filing : nullptr, note.table, unwritten);
-        // File and row are stored before anyone hears of the call, so that a client refreshing
-        // its journal finds it; but a connector that hangs holds the notification back only a
-        // moment, and one whose table gave no answer just now (or a row held behind an earlier
-        // call) not at all.
-        const bool waits = !naming.tableSilent && !m_store.Held(note.pendingKey);
-        const int storeWaitMs = waits ? qMax(0, m_options.notifyWaitMs) : 0;
-        const bool tried = firstTry.wait_for(std::chrono::milliseconds(storeWaitMs)) == std::future_status::ready;
-        const QByteArray told = tried ? RowStream(row) : unstored;
-        Broadcast(told, row.FieldDefs(), account, calledSide, number);
-        SendToPipeHost(told);
-        return;
+    if (!Stores()) {
+        call.waitOver = true;
+        return AnnounceReady();
     }
-    if (!unfiled)
-        (void)note.filing->UploadOutcome();
-    Broadcast(unstored, row.FieldDefs(), account, calledSide, number);
-    SendToPipeHost(unstored);
+    const std::shared_ptr<TRingingCall> self = call.shared_from_this();
+    // File and row are stored before anyone hears of the call, so that a client refreshing its
+    // journal finds it; but a connector that hangs holds the notification back only a moment,
+    // and one whose table gave no answer just now (or a row held behind an earlier call) not at all.
+    const bool waits = !naming.tableSilent && !m_store.Held(note.pendingKey);
+    const std::weak_ptr<TRingingCall> weak = self;
+    // The name is the call's now: a row made again from the note gets it too.
+    m_store.Keep({note.pendingKey, path.FILEDATAPATH, path.FileName, call.number, call.areaCode, naming.fromTable,
+                  naming.name, naming.mandant, naming.adressId},
+                 unwritten.isEmpty() ? note.filing : nullptr, note.uploadReply, unwritten,
+                 [this, weak](const QByteArray& storedRow) {
+                     if (const std::shared_ptr<TRingingCall> tried = weak.lock()) {
+                         tried->storedRow = storedRow;
+                         AnnounceReady();
+                     }
+                 });
+    Later(self, waits ? m_options.notifyWaitMs : 0, [this](TRingingCall& waiting) {
+        waiting.waitOver = true;
+        AnnounceReady();
+    });
+}
+
+void TIncomingCallHandler::AnnounceReady()
+{
+    while (!m_calls.empty() && m_calls.front()->ReadyToAnnounce()) {
+        const std::shared_ptr<TRingingCall> call = m_calls.front();
+        m_calls.pop_front();
+        Announce(*call);
+    }
+}
+
+void TIncomingCallHandler::Announce(TRingingCall& call)
+{
+    const QByteArray told =
+        call.storedRow && !call.storedRow->isEmpty() ? *call.storedRow : TWaitingCallStore::RowStream(*call.row);
+    Broadcast(told, call.row->FieldDefs(), *call.account, call.calledSide, call.number);
+    SendToPipeHost(told);
+    call.note.reset();
+}
+
+bool TIncomingCallHandler::StoreKeptRows()
+{
+    return m_store.StoreKeptRows(m_options.endWaitMs);
 }
 
 bool TIncomingCallHandler::EndStoring()
@@ -412,39 +438,32 @@ bool TIncomingCallHandler::EndStoring()
     const bool stored = StoreKeptRows();
     m_store.End();
     m_storingEnded = true;
-    m_filingPool.waitForDone(); // the uploads of notes filed meanwhile
+    // What still uses the connector, which goes after this; each ends with its request's time-out.
+    m_searchThreads.waitForDone();
+    m_filingPool.waitForDone(); // the notes filed meanwhile
+    m_uploadPool.waitForDone(); // and their copies
     return stored;
 }
 
 std::shared_ptr<TVirtualDataset> TIncomingCallHandler::RowOfNote(TPendingCall& call, const QByteArray& note)
 {
-    bool storable = false;
-    std::shared_ptr<TVirtualDataset> table = OpenMessageTable(storable);
-    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
-    TCallerEMLFiler filer(NoteFolder(), *table, clock);
-    filer.AddRow(filer.ReadNote(note), {call.fileDataPath, call.fileName}, {}, {});
-    // A call not named from the table yet is named on the store's thread, before its row goes.
-    CompleteRow(*table, call.mandant, call.adressId, call.name);
-    return table;
-}
-
-std::shared_ptr<TVirtualDataset> TIncomingCallHandler::OpenMessageTable(bool& storable)
-{
-    storable = false;
+    std::shared_ptr<TVirtualDataset> table;
     if (m_ports.openMessageTable) {
         try {
-            if (std::unique_ptr<TVirtualDataset> table = m_ports.openMessageTable()) {
-                storable = true;
-                return table;
-            }
+            table = m_ports.openMessageTable();
         } catch (const std::exception& e) {
             qCWarning(lcCall) << "message table not opened:" << e.what();
         }
+        if (!table)
+            return nullptr;
+    } else {
+        table = TableInMemory();
     }
-    // The call is still filed and announced; only its row is not stored.
-    auto table = std::make_shared<TVirtualDataset>();
-    table->SetFieldDefs(MessageFieldDefs());
-    table->Open();
+    const IClock& clock = m_options.clock ? *m_options.clock : SystemClock();
+    TCallerEMLFiler filer(NoteFolder(), *table, clock);
+    filer.AddRow(filer.ReadNote(note), {call.fileDataPath, call.fileName}, {}, {});
+    // A call not named from the table yet is named before its row goes.
+    CompleteRow(*table, call.mandant, call.adressId, call.name);
     return table;
 }
 

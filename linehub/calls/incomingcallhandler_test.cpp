@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -80,8 +81,17 @@ protected:
     TIncomingCallHandler& Handler()
     {
         if (!handler) {
-            TIncomingCallOptions options {env.path(u"client"_qs), nameWaitMs, &clock, u"pc1"_qs, u"anna"_qs, 20,
-                                          notifyWaitMs, tableWaitMs};
+            TIncomingCallOptions options;
+            options.clientRoot = env.path(u"client"_qs);
+            options.nameWaitMs = nameWaitMs;
+            options.clock = &clock;
+            options.computer = u"pc1"_qs;
+            options.user = u"anna"_qs;
+            options.keptRetryMs = 20;
+            options.keptRetryLongestMs = keptRetryLongestMs;
+            options.refusalsToPutAside = refusalsToPutAside;
+            options.notifyWaitMs = notifyWaitMs;
+            options.tableWaitMs = tableWaitMs;
             handler = std::make_unique<TIncomingCallHandler>(
                 clients, ports, options, [this] { return currentAccount; }, [this] { return rules; });
         }
@@ -103,9 +113,15 @@ protected:
         Handler().TakeLookupResult(result);
     }
 
+    // Rings and waits until the call is announced (or dropped): its road goes on from the loop.
     void Call(const QString& number, const QString& areaCode = {})
     {
         Handler().HandleIncomingCall(areaCode, number, account, u"0711 5555"_qs);
+        WaitForCalls();
+    }
+    void WaitForCalls()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Handler().CallsUnderWay() == 0; }, 10000));
     }
 
     // The row the last notification carried.
@@ -143,6 +159,8 @@ protected:
     int nameWaitMs = 100;
     int notifyWaitMs = 1000;
     int tableWaitMs = 10000;
+    int keptRetryLongestMs = 1000;
+    int refusalsToPutAside = 1000;
     QString uploadError;
     QString storeError;
     QByteArray uploaded;
@@ -403,9 +421,11 @@ TEST_F(IncomingCallTest, UnknownCallerAndMissingAccount)
     EXPECT_TRUE(online.isEmpty());
 
     Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs); // no account at all
+    WaitForCalls();
     EXPECT_EQ(clients.messages.size(), 1u);
     currentAccount = account; // the current account files line calls
     Handler().HandleIncomingCall({}, u"0301"_qs, std::nullopt, u"x"_qs);
+    WaitForCalls();
     EXPECT_EQ(clients.messages.size(), 2u);
 }
 
@@ -457,8 +477,10 @@ TEST_F(IncomingCallTest, RingFilesItsNoteAtOnceAndTheLoopFinishesTheCall)
         EXPECT_EQ(stores, storesBefore);
         EXPECT_EQ(clients.messages.size(), toldBefore);
 
-        if (c.handled)
+        if (c.handled) {
             Handler().HandleIncomingCall(*call);
+            WaitForCalls();
+        }
         call.reset();
         const int filed = c.filed ? 1 : 0;
         const int told = c.filed && c.handled ? 1 : 0;
@@ -484,9 +506,11 @@ struct KeptRowsTest : IncomingCallTest {
             table->Open();
             return table;
         };
-        ports.storeRow = [this](TVirtualDataset& row) {
+        ports.storeRow = [this](TVirtualDataset& row) -> TConnectorReply {
             if (holdStore)
                 holdStore();
+            if (gone)
+                return TConnectorReply::Unanswered(u"Keine Antwort vom Datenserver"_qs);
             if (!storeError.isEmpty())
                 return storeError;
             stored.append(row.FieldByName(u"MSGFROM"_qs).AsString());
@@ -496,18 +520,19 @@ struct KeptRowsTest : IncomingCallTest {
             return QString();
         };
         ports.prepareUpload = [this](const QString&, const QString& fileName, const QString&) {
-            return [this, fileName] {
+            return [this, fileName]() -> TConnectorReply {
+                if (gone)
+                    return TConnectorReply::Unanswered(u"Verbindung nicht geöffnet"_qs);
                 if (uploadError.isEmpty())
                     uploads.append(fileName);
                 return uploadError;
             };
         };
     }
-    void ConnectorGone(bool gone)
-    {
-        storeError = uploadError = gone ? u"Verbindung unterbrochen"_qs : QString();
-    }
+    // A connector that is gone answers nothing.
+    void ConnectorGone(bool isGone) { gone = isGone; }
 
+    std::atomic<bool> gone {false}; // read on the store's thread
     QStringList stored;
     QStringList storedNames;
     QStringList uploads;
@@ -621,6 +646,40 @@ TEST_F(KeptRowsTest, TableThatHangsHoldsTheCallBackOnlyAMomentAndItsRowGetsTheNa
     EXPECT_EQ(stored, QStringList {u"0301"_qs});
     EXPECT_EQ(storedNames, QStringList {u"Anna Nord"_qs});
     EXPECT_EQ(clients.messages.size(), 1u);
+}
+
+// Every failed try of a waiting row makes the next one come later; a row the connector refuses
+// (answers with an error) is put aside after its refusals though no other call is stored, while
+// one it leaves unanswered waits for it however often it was tried.
+TEST_F(KeptRowsTest, RefusedRowIsPutAsideOnItsOwnAndUnansweredOnesWaitWithTriesEverMoreSeldom)
+{
+    refusalsToPutAside = 3;
+    keptRetryLongestMs = 300000;
+    std::atomic<int> tries {0};
+    std::atomic<bool> refuses {false};
+    ports.storeRow = [&](TVirtualDataset&) -> TConnectorReply {
+        ++tries;
+        return refuses ? TConnectorReply(u"Feld zu lang"_qs) : TConnectorReply::Unanswered(u"Keine Antwort"_qs);
+    };
+    const QString refused = env.path(u"client/inbox/pending/refused"_qs);
+
+    Call(u"0301"_qs);
+    QTest::qWait(1500); // a try every 20 ms would make 75
+    std::printf("unanswered row tried %d times in 1.5 s\n", tries.load());
+    EXPECT_LE(tries, 8);
+    EXPECT_GE(tries, 3);
+    EXPECT_EQ(Handler().KeptRows(), 1);
+    EXPECT_TRUE(QDir(refused).entryList(QDir::Files).isEmpty());
+
+    handler.reset();
+    refuses = true;
+    tries = 0;
+    Call(u"0302"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(QDir(refused).entryList(QDir::Files).size(), 1);
+    QTest::qWait(300);
+    EXPECT_EQ(tries, 3); // nothing left to try
 }
 
 // A call an earlier run left waiting before its name was sought, taken up while the connector

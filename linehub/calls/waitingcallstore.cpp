@@ -4,13 +4,13 @@
 #include "linehub/calls/customemlfiler.h"
 #include "dataset/virtualdataset.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <limits>
 
 namespace qn {
 
@@ -28,28 +28,34 @@ struct TWaitingCallStore::TKeptCall {
     QString remoteRoot;
     QByteArray note;     // while the disk does not take it; empty once written
     std::shared_ptr<TCallNoteFiling> filing; // the upload made while filing, until its outcome is taken
-    std::function<QString()> upload;         // readied for the next try
+    std::shared_ptr<const TConnectorReply> filingReply; // what that upload got
+    std::function<TConnectorReply()> upload;  // readied for the next try
     bool uploaded = false;
-    std::shared_ptr<TVirtualDataset> table;  // the row ready to go; made again from the note after a failure
+    std::shared_ptr<TVirtualDataset> table;   // the row ready to go, made on the store thread
     bool reported = false;
-    int refusals = 0;    // failed tries while the connector took a later call
+    int refusals = 0;    // tries the connector refused
     qint64 dueMs = 0;    // a refused call is tried again from then on
-    enum class TOutcome { Untried, Stored, NoteNotWritten, Failed };
+    enum class TOutcome { Untried, Stored, NoteNotWritten, Refused, Unanswered, NoNote };
     TOutcome outcome = TOutcome::Untried; // of the last pass
     QString error;       // why it failed
-    std::promise<void> tried; // set after its first try
-    std::shared_future<void> firstTry = tried.get_future().share();
-    bool triedOnce = false;
+    TFirstTry firstTry;  // this thread's; told after the first try
+    bool wantsRow = false; // the stored row goes to the first try
+    QByteArray storedRow;
 
-    void MarkTried()
-    {
-        if (!std::exchange(triedOnce, true))
-            tried.set_value();
-    }
+    bool RefusedForItself() const { return refusals > 0; }
     // Runs on the store thread.
     TOutcome Store(const TCallRoadPorts& ports, const QString& noteFolder, const TPendingCalls& waiting,
-                   const TNamer& nameCall);
+                   const TRowMaker& makeRow, const TNamer& nameCall);
+    std::shared_ptr<TVirtualDataset> RowOfNote(const TRowMaker& makeRow);
 };
+
+QByteArray TWaitingCallStore::RowStream(TVirtualDataset& row)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    row.SaveToStream(&buffer);
+    return buffer.data();
+}
 
 TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot,
                                      QString waitingFolder, TSchedule schedule, TRowMaker makeRow, TNamer nameCall)
@@ -70,6 +76,7 @@ TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFo
 
 TWaitingCallStore::~TWaitingCallStore()
 {
+    m_deadlineMs = 0;
     m_storeThread.waitForDone(); // what it stored is stored; the rest waits on disk
     for (const std::shared_ptr<TKeptCall>& call : m_kept) {
         if (call->note.isEmpty())
@@ -90,8 +97,9 @@ std::shared_ptr<TWaitingCallStore::TKeptCall> TWaitingCallStore::KeptCallOf(cons
     return call;
 }
 
-std::shared_future<void> TWaitingCallStore::Keep(const TPendingCall& pending, std::shared_ptr<TCallNoteFiling> filing,
-                                                 std::shared_ptr<TVirtualDataset> table, QByteArray unwrittenNote)
+void TWaitingCallStore::Keep(const TPendingCall& pending, std::shared_ptr<TCallNoteFiling> filing,
+                             std::shared_ptr<const TConnectorReply> uploadReply, QByteArray unwrittenNote,
+                             TFirstTry firstTry)
 {
     auto call = KeptCallOf(pending);
     call->note = std::move(unwrittenNote);
@@ -101,17 +109,21 @@ std::shared_future<void> TWaitingCallStore::Keep(const TPendingCall& pending, st
             qCWarning(lcStore).noquote() << "waiting call not kept on disk:" << error;
     }
     call->filing = std::move(filing);
-    call->table = std::move(table);
-    if (m_ended)
-        call->MarkTried(); // none comes: it waits for the next start
-    std::shared_future<void> firstTry = call->firstTry;
+    call->filingReply = std::move(uploadReply);
+    call->wantsRow = bool(firstTry);
+    call->firstTry = std::move(firstTry);
+    if (m_ended && call->firstTry) {
+        // None comes: it waits for the next start.
+        QMetaObject::invokeMethod(&m_passEnd, [told = std::exchange(call->firstTry, {})] { told({}); },
+                                  Qt::QueuedConnection);
+    }
     m_expected.erase(pending.key);
-    // In the order of the rings: a call handled inside an earlier one's wait goes before it.
+    // In the order of the rings: a call handled before an earlier one still to come goes after it.
     const auto place = std::upper_bound(m_kept.begin(), m_kept.end(), pending.key,
                                         [](const QString& key, const auto& kept) { return key < kept->pending.key; });
     m_kept.insert(place, std::move(call));
+    m_queueDueMs = 0; // a new call is tried at once, behind the ones before it
     StartStorePass();
-    return firstTry;
 }
 
 void TWaitingCallStore::Abandon(const QString& key)
@@ -133,43 +145,29 @@ void TWaitingCallStore::TakeUpLeftCalls()
     StartStorePass();
 }
 
-std::shared_ptr<TVirtualDataset> TWaitingCallStore::RowOfNote(TKeptCall& call)
+void TWaitingCallStore::ConnectorBack()
 {
-    if (!call.note.isEmpty())
-        return m_makeRow(call.pending, call.note);
-    QFile file(call.localFolder + call.pending.fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return m_makeRow(call.pending, file.readAll());
+    if (m_kept.empty())
+        return;
+    m_failedPasses = 0;
+    m_queueDueMs = 0;
+    for (const std::shared_ptr<TKeptCall>& call : m_kept)
+        call->dueMs = 0;
+    StartStorePass();
 }
 
 TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
 {
     TKeptCalls calls;
-    for (auto it = m_kept.begin(); it != m_kept.end();) {
-        TKeptCall& call = **it;
+    const qint64 now = m_clock.elapsed();
+    for (const std::shared_ptr<TKeptCall>& kept : m_kept) {
+        TKeptCall& call = *kept;
         if (Held(call.pending.key))
             break;
-        // A call refused for itself waits for its own time; the others all go, in order.
-        if (call.refusals > 0 && m_clock.elapsed() < call.dueMs) {
-            ++it;
+        // A refused call waits for its own time; the others go in order when their time has come.
+        if (now < (call.RefusedForItself() ? call.dueMs : m_queueDueMs))
             continue;
-        }
-        if (!call.table) {
-            try {
-                call.table = RowOfNote(call);
-            } catch (const std::exception& e) {
-                qCWarning(lcStore) << "row not made from its note:" << e.what();
-            }
-            if (!call.table && call.note.isEmpty() && !QFile::exists(call.localFolder + call.pending.fileName)) {
-                // The note never reached its file: there is no call to store.
-                qCWarning(lcStore).noquote() << "waiting call without its note dropped: caller" << call.pending.caller
-                                             << "note" << call.localFolder + call.pending.fileName;
-                m_waiting.Remove(call.pending.key);
-                it = m_kept.erase(it);
-                continue;
-            }
-        }
+        // Readied here: it takes the connection's state, which is this thread's.
         if (!call.uploaded && !call.filing && !call.upload && m_ports.prepareUpload) {
             try {
                 call.upload = m_ports.prepareUpload(call.localFolder, call.pending.fileName, call.remoteRoot);
@@ -178,8 +176,7 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
             }
         }
         call.outcome = TKeptCall::TOutcome::Untried;
-        calls.push_back(*it);
-        ++it;
+        calls.push_back(kept);
     }
     return calls;
 }
@@ -188,9 +185,6 @@ void TWaitingCallStore::StartStorePass()
 {
     if (m_ended)
         return;
-    // A pass that ended while this thread did not serve its events is ended here first.
-    if (m_passRunning && m_storeThread.activeThreadCount() == 0)
-        QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
     if (m_passRunning) {
         m_passAgain = true;
         return;
@@ -208,10 +202,14 @@ void TWaitingCallStore::StartStorePass()
 
 void TWaitingCallStore::StorePass(const TKeptCalls& calls)
 {
-    // One call that fails holds back none behind it.
+    using TOutcome = TKeptCall::TOutcome;
     for (const std::shared_ptr<TKeptCall>& call : calls) {
-        call->outcome = call->Store(m_ports, m_noteFolder, m_waiting, m_nameCall);
-        call->MarkTried();
+        if (m_clock.elapsed() >= m_deadlineMs)
+            break;
+        call->outcome = call->Store(m_ports, m_noteFolder, m_waiting, m_makeRow, m_nameCall);
+        // Nobody answers (or the disk takes nothing): the calls behind wait, in order.
+        if (call->outcome == TOutcome::Unanswered || call->outcome == TOutcome::NoteNotWritten)
+            break;
     }
 }
 
@@ -219,32 +217,60 @@ void TWaitingCallStore::PassEnded(const TKeptCalls& calls)
 {
     m_passRunning = false;
     using TOutcome = TKeptCall::TOutcome;
-    // From the last call back: a call that failed while the connector took a later one is
-    // refused for itself.
-    bool laterStored = false;
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        TKeptCall& call = **it;
+    bool reachedNothing = false;
+    for (const std::shared_ptr<TKeptCall>& kept : calls) {
+        TKeptCall& call = *kept;
         bool done = false;
-        if (call.outcome == TOutcome::Stored) {
+        switch (call.outcome) {
+        case TOutcome::Untried:
+            continue;
+        case TOutcome::Stored:
             if (call.reported)
                 qCInfo(lcStore).noquote() << "kept call row stored: caller" << call.pending.caller;
             m_waiting.Remove(call.pending.key);
-            laterStored = done = true;
-        } else if (call.outcome == TOutcome::Failed) {
+            m_failedPasses = 0;
+            done = true;
+            break;
+        case TOutcome::NoNote:
+            // The note never reached its file: there is no call to store.
+            qCWarning(lcStore).noquote() << "waiting call without its note dropped: caller" << call.pending.caller
+                                         << "note" << call.localFolder + call.pending.fileName;
+            m_waiting.Remove(call.pending.key);
+            done = true;
+            break;
+        case TOutcome::Refused:
             // Made again from its note for the next try: the connector may have given up on this one.
             call.table.reset();
             call.upload = {};
-            done = laterStored && Refused(call);
-        } else {
-            call.upload = {}; // readied anew once it can go
+            done = Refused(call);
+            break;
+        case TOutcome::Unanswered:
+        case TOutcome::NoteNotWritten:
+            call.table.reset();
+            call.upload = {};
+            reachedNothing = true;
+            break;
         }
+        if (call.firstTry)
+            std::exchange(call.firstTry, {})(call.outcome == TOutcome::Stored ? call.storedRow : QByteArray());
+        call.storedRow.clear();
         if (done)
-            m_kept.erase(std::find(m_kept.begin(), m_kept.end(), *it));
+            m_kept.erase(std::find(m_kept.begin(), m_kept.end(), kept));
+    }
+    if (reachedNothing) {
+        m_queueDueMs = m_clock.elapsed() + Backoff(++m_failedPasses);
     }
     if (std::exchange(m_passAgain, false))
         StartStorePass();
     else
         ArrangeRetry();
+}
+
+qint64 TWaitingCallStore::Backoff(int failures) const
+{
+    // Twice as long after each failure, up to the longest wait.
+    return std::min<qint64>(qint64(std::max(1, m_schedule.retryMs)) << std::clamp(failures - 1, 0, 30),
+                            std::max(1, m_schedule.longestRetryMs));
 }
 
 bool TWaitingCallStore::Refused(TKeptCall& call)
@@ -258,23 +284,31 @@ bool TWaitingCallStore::Refused(TKeptCall& call)
         m_waiting.PutAside(call.pending.key, kRefused);
         return true;
     }
-    // Twice as long after each refusal, up to the longest wait.
-    const qint64 wait = std::min<qint64>(qint64(std::max(1, m_schedule.retryMs)) << std::min(call.refusals, 20),
-                                         std::max(1, m_schedule.longestRetryMs));
-    call.dueMs = m_clock.elapsed() + wait;
+    call.dueMs = m_clock.elapsed() + Backoff(call.refusals);
     return false;
 }
 
-bool TWaitingCallStore::StoreKeptRows()
+bool TWaitingCallStore::StoreKeptRows(int deadlineMs)
 {
+    const qint64 deadline = m_clock.elapsed() + std::max(0, deadlineMs);
+    m_deadlineMs = deadline; // a pass under way starts no call after it
     m_storeThread.waitForDone();
+    m_passAgain = false; // the calls that came meanwhile go with the last try
     QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall); // the end of the pass that ran
-    if (m_passRunning)
-        return m_kept.empty(); // called from within a pass
-    const TKeptCalls calls = ReadyPass();
-    m_passRunning = true;
-    StorePass(calls);
-    PassEnded(calls);
+    // A connector that answered nothing at the last try is not waited for again.
+    if (!m_passRunning && !m_ended && m_failedPasses == 0 && m_clock.elapsed() < deadline) {
+        // The last try: every call whose time has come, and the ones in order at once.
+        m_queueDueMs = 0;
+        const TKeptCalls calls = ReadyPass();
+        if (!calls.empty()) {
+            m_passRunning = true;
+            m_retry.stop();
+            m_storeThread.start([this, calls] { StorePass(calls); });
+            m_storeThread.waitForDone();
+            PassEnded(calls);
+        }
+    }
+    m_deadlineMs = std::numeric_limits<qint64>::max();
     return m_kept.empty();
 }
 
@@ -282,6 +316,7 @@ void TWaitingCallStore::End()
 {
     m_ended = true;
     m_retry.stop();
+    m_deadlineMs = 0;
     m_storeThread.waitForDone();
     QCoreApplication::sendPostedEvents(&m_passEnd, QEvent::MetaCall);
 }
@@ -290,32 +325,49 @@ void TWaitingCallStore::ArrangeRetry()
 {
     if (m_kept.empty() || m_passRunning || m_ended)
         return m_retry.stop();
-    // The next try: the common one, unless every call waits for a later time of its own.
+    // The next try: the first time any call's time comes.
+    const qint64 now = m_clock.elapsed();
     qint64 next = -1;
     for (const std::shared_ptr<TKeptCall>& call : m_kept) {
-        const qint64 wait = call->refusals > 0 ? std::max<qint64>(0, call->dueMs - m_clock.elapsed())
-                                               : qint64(std::max(1, m_schedule.retryMs));
+        if (Held(call->pending.key))
+            break;
+        const qint64 wait = std::max<qint64>(0, (call->RefusedForItself() ? call->dueMs : m_queueDueMs) - now);
         next = next < 0 ? wait : std::min(next, wait);
     }
+    if (next < 0)
+        return m_retry.stop(); // all wait for an earlier call still to come, which starts the next pass
+    // A pass that found nothing due waits at least the first wait.
     m_retry.start(int(std::clamp<qint64>(next, 1, std::numeric_limits<int>::max())));
+}
+
+std::shared_ptr<TVirtualDataset> TWaitingCallStore::TKeptCall::RowOfNote(const TRowMaker& makeRow)
+{
+    if (!note.isEmpty())
+        return makeRow(pending, note);
+    QFile file(localFolder + pending.fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return makeRow(pending, file.readAll());
 }
 
 TWaitingCallStore::TKeptCall::TOutcome TWaitingCallStore::TKeptCall::Store(const TCallRoadPorts& ports,
                                                                            const QString& noteFolder,
                                                                            const TPendingCalls& waiting,
+                                                                           const TRowMaker& makeRow,
                                                                            const TNamer& nameCall)
 {
-    const auto keep = [this](const char* what, const QString& why) {
-        error = why;
+    const auto keep = [this](const char* what, const TConnectorReply& reply) {
+        error = reply.error;
         if (!std::exchange(reported, true))
-            qCWarning(lcStore).noquote() << what << "kept for the next try: caller" << pending.caller << "-" << why;
-        return TOutcome::Failed;
+            qCWarning(lcStore).noquote() << what << (reply.answered ? "refused," : "unanswered,")
+                                         << "kept for the next try: caller" << pending.caller << "-" << reply.error;
+        return reply.answered ? TOutcome::Refused : TOutcome::Unanswered;
     };
-    const auto attempt = [](const auto& step) {
+    const auto attempt = [](const auto& step) -> TConnectorReply {
         try {
             return step();
         } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
+            return TConnectorReply::Unanswered(QString::fromUtf8(e.what()));
         }
     };
     // A note kept in memory reaches the disk first, then its waiting file; what the disk
@@ -334,27 +386,41 @@ TWaitingCallStore::TKeptCall::TOutcome TWaitingCallStore::TKeptCall::Store(const
     }
     // The note reaches the server first: a stored row always finds it there.
     if (!uploaded) {
-        QString why;
+        TConnectorReply reply;
         if (filing) {
-            why = attempt([&] { return filing->UploadOutcome().value_or(QString()); });
+            reply = attempt([&]() -> TConnectorReply {
+                const QString why = filing->UploadOutcome().value_or(QString());
+                return filingReply && !filingReply->Done() ? *filingReply : TConnectorReply(why);
+            });
             filing.reset();
         } else if (upload) {
-            why = attempt(upload);
+            reply = attempt(upload);
             upload = {};
         } else if (ports.prepareUpload) {
-            why = QStringLiteral("Übertragung nicht vorbereitet");
+            reply = TConnectorReply::Unanswered(QStringLiteral("Übertragung nicht vorbereitet"));
         }
-        uploaded = why.isEmpty();
+        uploaded = reply.Done();
         if (!uploaded)
-            return keep("call note not uploaded, its row", why);
+            return keep("call note upload", reply);
     }
-    if (!table)
-        return keep("call row not made from its note,", QStringLiteral("Nachrichtentabelle nicht geöffnet"));
+    if (!table) {
+        try {
+            table = RowOfNote(makeRow);
+        } catch (const std::exception& e) {
+            qCWarning(lcStore) << "row not made from its note:" << e.what();
+        }
+        if (!table && note.isEmpty() && !QFile::exists(localFolder + pending.fileName))
+            return TOutcome::NoNote;
+        if (!table)
+            return keep("call row", TConnectorReply::Unanswered(QStringLiteral("Nachrichtentabelle nicht geöffnet")));
+    }
     if (!pending.named && nameCall)
         nameCall(pending, *table);
-    const QString why = attempt([&] { return ports.storeRow(*table); });
-    if (!why.isEmpty())
-        return keep("call row not stored,", why);
+    const TConnectorReply reply = attempt([&] { return ports.storeRow(*table); });
+    if (!reply.Done())
+        return keep("call row", reply);
+    if (wantsRow)
+        storedRow = RowStream(*table);
     return TOutcome::Stored;
 }
 

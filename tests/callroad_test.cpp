@@ -1369,7 +1369,8 @@ TEST_F(CallRoad, CallASecondAfterDatagateIsKilledGetsItsRowOnce)
 
 TEST_F(CallRoad, NoteThatCannotReachTheServerKeepsItsRowBackUntilItDoes)
 {
-    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    // The server refuses the note meanwhile: enough refusals that it is not put aside first.
+    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs, u"QN_KEPT_ROW_REFUSALS=20"_qs};
     StartLinehub({}, QString());
     // The server's folder of today's notes cannot be made: a file stands in its place.
     const QString day = env.path(u"documents/QN-ServerRoot/default/All/email/inbox/files/"_qs)
@@ -1488,7 +1489,7 @@ TEST_F(CallRoad, ThirtyCallsWaitingForDatagateAreStoredInOneGoOnceItIsBack)
     QElapsedTimer back;
     back.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == callers.size(); }, 30000))
-        << StoredCallers().size() << " rows stored";
+        << StoredCallers().size() << " rows stored\n" << output.toStdString();
     std::cout << callers.size() - 1 << " waiting rows stored " << back.elapsed() << " ms after datagate was back" << std::endl;
     QTest::qWait(1000); // nothing comes twice
     EXPECT_EQ(StoredCallers(), callers);

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <optional>
 
 namespace qn {
 
@@ -122,7 +123,9 @@ void TWaitingCallStore::Keep(const TPendingCall& pending, std::shared_ptr<TCallN
     const auto place = std::upper_bound(m_kept.begin(), m_kept.end(), pending.key,
                                         [](const QString& key, const auto& kept) { return key < kept->pending.key; });
     m_kept.insert(place, std::move(call));
-    m_queueDueMs = 0; // a new call is tried at once, behind the ones before it
+    // A new call is tried at once, behind the ones before it, and the waits grow from the first again.
+    m_queueDueMs = 0;
+    m_failedPasses = 0;
     StartStorePass();
 }
 
@@ -168,7 +171,8 @@ TWaitingCallStore::TKeptCalls TWaitingCallStore::ReadyPass()
         if (now < (call.RefusedForItself() ? call.dueMs : m_queueDueMs))
             continue;
         // Readied here: it takes the connection's state, which is this thread's.
-        if (!call.uploaded && !call.filing && !call.upload && m_ports.prepareUpload) {
+        // Also beside the copy made while filing: that one may have found no connector.
+        if (!call.uploaded && !call.upload && m_ports.prepareUpload) {
             try {
                 call.upload = m_ports.prepareUpload(call.localFolder, call.pending.fileName, call.remoteRoot);
             } catch (const std::exception& e) {
@@ -223,6 +227,7 @@ void TWaitingCallStore::PassEnded(const TKeptCalls& calls)
         bool done = false;
         switch (call.outcome) {
         case TOutcome::Untried:
+            call.upload = {}; // readied anew, with the connection as it is then
             continue;
         case TOutcome::Stored:
             if (call.reported)
@@ -276,12 +281,12 @@ qint64 TWaitingCallStore::Backoff(int failures) const
 bool TWaitingCallStore::Refused(TKeptCall& call)
 {
     if (++call.refusals >= m_schedule.refusalsToPutAside) {
+        m_waiting.PutAside(call.pending.key, kRefused); // before the log line that says so
         qCWarning(lcStore).noquote() << "call row given up after" << call.refusals
                                      << "refused tries, its waiting file moved to"
                                      << QDir(m_waiting.Folder()).filePath(kRefused) + QStringLiteral(": caller")
                                      << call.pending.caller << "note" << call.remoteRoot + call.pending.fileName << "-"
                                      << call.error;
-        m_waiting.PutAside(call.pending.key, kRefused);
         return true;
     }
     call.dueMs = m_clock.elapsed() + Backoff(call.refusals);
@@ -386,22 +391,23 @@ TWaitingCallStore::TKeptCall::TOutcome TWaitingCallStore::TKeptCall::Store(const
     }
     // The note reaches the server first: a stored row always finds it there.
     if (!uploaded) {
-        TConnectorReply reply;
+        std::optional<TConnectorReply> reply;
         if (filing) {
             reply = attempt([&]() -> TConnectorReply {
                 const QString why = filing->UploadOutcome().value_or(QString());
                 return filingReply && !filingReply->Done() ? *filingReply : TConnectorReply(why);
             });
             filing.reset();
-        } else if (upload) {
-            reply = attempt(upload);
-            upload = {};
-        } else if (ports.prepareUpload) {
-            reply = TConnectorReply::Unanswered(QStringLiteral("Übertragung nicht vorbereitet"));
         }
-        uploaded = reply.Done();
+        // None yet, or the copy made while filing reached no connector: the one readied now.
+        if ((!reply || !reply->answered) && upload)
+            reply = attempt(upload);
+        upload = {};
+        if (!reply && ports.prepareUpload)
+            reply = TConnectorReply::Unanswered(QStringLiteral("Übertragung nicht vorbereitet"));
+        uploaded = !reply || reply->Done();
         if (!uploaded)
-            return keep("call note upload", reply);
+            return keep("call note upload", *reply);
     }
     if (!table) {
         try {

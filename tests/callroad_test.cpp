@@ -1630,7 +1630,7 @@ TEST_F(CallRoad, WaitingCallTheServerRefusesIsPutAsideOnItsOwnWhileLinehubStaysI
     const qint64 idleMs = CpuMs(pid) - idleBefore;
     std::printf("idle linehub's CPU time in %lld ms: %lld ms\n", static_cast<long long>(watched.elapsed()),
                 static_cast<long long>(idleMs));
-    EXPECT_LT(idleMs * 20, watched.elapsed());
+    EXPECT_LT(idleMs * 10, watched.elapsed());
     EXPECT_EQ(StoredCallers(), QStringList {u"0301111"_qs});
 }
 

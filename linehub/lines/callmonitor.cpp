@@ -32,6 +32,9 @@ bool IsUsable(const QHostAddress& address)
 
 TCallMonitor::TCallMonitor(QObject* parent)
     : QObject(parent)
+    , m_lookup([](const QString& host, QObject* context, std::function<void(const QHostInfo&)> done) {
+        return QHostInfo::lookupHost(host, context, std::move(done));
+    })
 {
     m_retryTimer.setSingleShot(true);
     m_connectTimer.setSingleShot(true);
@@ -109,7 +112,7 @@ void TCallMonitor::Connect()
         ConnectTo(literal);
         return;
     }
-    m_lookupId = QHostInfo::lookupHost(host, this, &TCallMonitor::HostLookedUp);
+    m_lookupId = m_lookup(host, this, [this](const QHostInfo& info) { HostLookedUp(info); });
 }
 
 void TCallMonitor::HostLookedUp(const QHostInfo& info)

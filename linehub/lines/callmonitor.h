@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QTcpSocket;
 class QHostInfo;
@@ -31,6 +32,10 @@ public:
         std::chrono::milliseconds connectTimeout{10000};
     };
 
+    // Looks a host name up and calls back on the context's thread; gives the lookup's id.
+    using THostLookup
+        = std::function<int(const QString& host, QObject* context, std::function<void(const QHostInfo&)> done)>;
+
     explicit TCallMonitor(QObject* parent = nullptr);
     ~TCallMonitor() override;
 
@@ -40,6 +45,8 @@ public:
     void SetHost(const QString& host);
     void SetPort(int port);
     void SetRetryDelays(const TRetryDelays& delays) { m_delays = delays; }
+    // The system's resolver by default.
+    void SetHostLookup(THostLookup lookup) { m_lookup = std::move(lookup); }
     // Takes effect with the next connection.
     void SetKeepAlive(const TTcpKeepAlive& keepAlive) { m_keepAlive = keepAlive; }
 
@@ -78,6 +85,7 @@ private:
     QString m_host;
     int m_port = 1012;
     TRetryDelays m_delays;
+    THostLookup m_lookup;
     TTcpKeepAlive m_keepAlive;
     std::chrono::milliseconds m_nextDelay{0};
     bool m_enabled = false;

@@ -120,6 +120,9 @@ TFritzSetup::TFritzSetup(const TFritzRc& record, QWidget* parent)
     connect(test, &QPushButton::clicked, this, &TFritzSetup::StartTest);
     connect(cancel, &QPushButton::clicked, this, &TFritzSetup::reject);
     connect(ok, &QPushButton::clicked, this, &TFritzSetup::accept);
+    // The test's own limit, also for a router name that no name server answers for.
+    m_testTimer.setSingleShot(true);
+    connect(&m_testTimer, &QTimer::timeout, this, [this] { FinishTest(false); });
     // Back in front of linesetup's main window once a second while open.
     new TFrontKeeper(this);
     ApplyFormSetup(this, 1);
@@ -160,13 +163,13 @@ void TFritzSetup::StartTest()
     TCallMonitor::TRetryDelays delays;
     delays.connectTimeout = m_testTimeout;
     m_monitor->SetRetryDelays(delays);
+    if (m_hostLookup)
+        m_monitor->SetHostLookup(m_hostLookup);
     connect(m_monitor.get(), &TCallMonitor::ActiveChanged, this, [this](bool active) {
         if (active)
             FinishTest(true);
     });
     connect(m_monitor.get(), &TCallMonitor::AttemptFailed, this, [this] { FinishTest(false); });
-    m_testTimer.setSingleShot(true);
-    m_testTimer.callOnTimeout(this, [this] { FinishTest(false); }, Qt::UniqueConnection);
     m_testTimer.start(m_testTimeout);
     m_monitor->SetPort(PortFromText(m_port->text()));
     m_monitor->SetHost(m_host->text().trimmed());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "linehub/lines/callmonitor.h"
 #include "tools/linesetup/fritzrc.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@ namespace qn {
 
 class TBlendWait;
 class TBusyCursorScope;
-class TCallMonitor;
 
 // The router dialog: port, host, own numbers and "Aktivieren" of the call monitor that
 // linehub can use for incoming calls, with "Standardwerte" and a connection test. It edits
@@ -32,6 +32,8 @@ public:
     bool Testing() const { return m_testing; }
     // How long "Testen" waits for the router.
     void SetTestTimeout(std::chrono::milliseconds timeout) { m_testTimeout = timeout; }
+    // How "Testen" looks the router's name up; the system's resolver when not set.
+    void SetHostLookup(TCallMonitor::THostLookup lookup) { m_hostLookup = std::move(lookup); }
 
     // "Testen": covers the dialog with a greyed picture of itself, tries the connection with
     // linehub's call-monitor client while the window goes on drawing, and says in a box
@@ -56,6 +58,7 @@ private:
     TFritzRc m_record;
     bool m_testing = false;
     std::chrono::milliseconds m_testTimeout {5000};
+    TCallMonitor::THostLookup m_hostLookup;
     std::unique_ptr<TCallMonitor> m_monitor;
     std::unique_ptr<TBusyCursorScope> m_busy;
     QTimer m_testTimer;

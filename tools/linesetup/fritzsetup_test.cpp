@@ -1,10 +1,12 @@
 #include "tools/linesetup/fritzsetup.h"
 
+#include "tests/support/loglines.h"
 #include "tests/support/tempenv.h"
 #include "tools/linesetup/testing/recordinghub.h"
 #include "uikit/windows/frontkeeper.h"
 
 #include <QCheckBox>
+#include <QHostInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -199,6 +201,39 @@ TEST(FritzSetup, TestWithARouterThatNeverAnswersShowsTheGreyCoverUntilItGivesUp)
     EXPECT_GE(greyLooks, looks - 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return HasColour(shown(), 100); }, 5000));
     EXPECT_EQ(dialog.size(), dialog.sizeHint().expandedTo(dialog.minimumSize()));
+}
+
+TEST(FritzSetup, TestEndsAtItsOwnLimitWhenNoNameServerAnswers)
+{
+    test::BoxRecorder boxes;
+    test::TLogLines log(u"default"_qs);
+    TFritzSetup dialog(kRecord);
+    dialog.SetTestTimeout(std::chrono::milliseconds(300));
+    // A name server that never answers: the lookup is asked and its answer never comes.
+    QStringList looked;
+    dialog.SetHostLookup([&](const QString& host, QObject*, std::function<void(const QHostInfo&)>) {
+        looked.append(host);
+        return int(looked.size());
+    });
+    Edit(dialog, "DC_HOST")->setText(u"fritz.box"_qs);
+    dialog.show();
+    QSignalSpy finished(&dialog, &TFritzSetup::TestFinished);
+    // Every test has its limit, not only the first.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        dialog.findChild<QPushButton*>(u"FlatSpeedButton2"_qs)->click();
+        ASSERT_TRUE(dialog.Testing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == round; }, 5000));
+        EXPECT_FALSE(finished.last().at(0).toBool());
+        EXPECT_FALSE(dialog.Testing());
+        EXPECT_EQ(looked.size(), round);
+    }
+    EXPECT_EQ(looked.first(), u"fritz.box"_qs);
+    EXPECT_EQ(boxes.texts, QStringList(2, u"Die Fritz!Box kann nicht angesprochen werden."_qs));
+    EXPECT_EQ(log.With(u"QObject::connect"_qs), QStringList());
+    // Closing works again after the test.
+    dialog.reject();
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST(FritzSetup, TheEmptyNumberFieldShowsItsWholeHint)

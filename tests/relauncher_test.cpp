@@ -10,6 +10,7 @@
 #include "platform/processes/suitemarker.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
+#include "tests/support/xdesktop.h"
 #include "tools/relauncher/suiteprograms.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -172,6 +175,58 @@ TEST_F(Relauncher, StopAfterLinehubWasKilledEndsItsDatagateAndThePipeHost)
     // Done means nothing runs: the office database is free.
     EXPECT_EQ(RunningCopies(u"datagate"_qs), QList<qint64>());
     EXPECT_TRUE(pipehost->waitForFinished(1000));
+}
+
+// The whole suite on a desktop, as a user has it running: linehub with its notifier and
+// datagate, phonedesk with its own datagate, and the pipe host.
+struct RelauncherDesktop : Relauncher {
+    test::XDesktop desktop;
+    const QStringList suite {u"linehub"_qs, u"datagate"_qs, u"phonedesk"_qs, u"callpopup"_qs, u"pipehost"_qs};
+
+    void SetUp() override
+    {
+        const QStringList missing = test::XDesktop::MissingTools();
+        if (!missing.isEmpty())
+            GTEST_SKIP() << "no X desktop here, missing: " << missing.join(u' ').toStdString();
+        Relauncher::SetUp();
+        ASSERT_TRUE(desktop.Start()) << desktop.Error().toStdString();
+    }
+
+    QStringList Desktop() const
+    {
+        return {u"DISPLAY="_qs + desktop.Display(), u"QT_QPA_PLATFORM=xcb"_qs, u"QN_START_NOTIFIER=1"_qs};
+    }
+
+    // The suite's programs that still run, with their counts.
+    QStringList Running() const
+    {
+        QStringList running;
+        for (const QString& name : suite) {
+            if (const qsizetype copies = RunningCopies(name).size())
+                running.append(u"%1 x%2"_qs.arg(name).arg(copies));
+        }
+        return running;
+    }
+};
+
+TEST_F(RelauncherDesktop, StopWithAStoppedLinehubEndsItAndClosesTheOthers)
+{
+    QProcess* linehub = programs.Start(u"linehub"_qs, {}, Desktop());
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningLinehub().has_value(); }, 30000));
+    programs.Start(u"phonedesk"_qs, {}, Desktop());
+    const QStringList everything {u"linehub x1"_qs, u"datagate x2"_qs, u"phonedesk x1"_qs, u"callpopup x1"_qs,
+        u"pipehost x1"_qs};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Running() == everything; }, 60000)) << Running().join(u", ").toStdString();
+
+    // linehub hangs: it answers neither the hub's pipe nor a close request.
+    ASSERT_EQ(::kill(static_cast<pid_t>(linehub->processId()), SIGSTOP), 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run(u"STOP"_qs, 40000), 0);
+    EXPECT_LE(clock.elapsed(), 25000);
+    EXPECT_TRUE(Running().isEmpty()) << "left after the stop: " << Running().join(u", ").toStdString();
+    if (linehub->state() != QProcess::NotRunning)
+        linehub->kill(); // a stopped process ends by a kill only
 }
 
 TEST_F(Relauncher, StartFromFolderWithoutTheProgramsFails)

@@ -33,7 +33,8 @@ int endByName(const QString& fileName);
 // The pid of a process this process started, with its start time; empty pid when it is gone.
 TStartedProcess identify(qint64 pid);
 // Ends the process at once (as a forced termination), but only while it is still the one
-// identified: started here, running, same start time. A reused pid is never hit.
+// identified: started here or standing in the program registry, running, same start time.
+// A reused pid is never hit.
 bool terminate(const TStartedProcess& process);
 // Waits until the pid is gone; false when it still runs after timeoutMs.
 bool waitForExit(qint64 pid, int timeoutMs);

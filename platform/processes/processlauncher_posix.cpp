@@ -101,7 +101,8 @@ TStartedProcess identify(qint64 pid)
 
 bool terminate(const TStartedProcess& process)
 {
-    if (process.pid <= 0 || process.startTime.isEmpty() || !startedHere(process.pid) || !isRunning(process.pid)
+    if (process.pid <= 0 || process.pid == QCoreApplication::applicationPid() || process.startTime.isEmpty()
+        || (!startedHere(process.pid) && !ProgramRegistry::isRegisteredPid(process.pid)) || !isRunning(process.pid)
         || startTimeOf(process.pid) != process.startTime)
         return false;
     return ::kill(static_cast<pid_t>(process.pid), SIGKILL) == 0;

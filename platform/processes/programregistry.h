@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ struct TProgramEntry {
     QString exePath;
     QString controlPipe; // pipe name of the program's control socket
     QString entryFile;
+    QByteArray startTime; // the kernel's start time of the process, against a reused pid
 };
 
 // The registry of running programs in the runtime folder: one entry file per marker.
@@ -40,6 +42,9 @@ bool requestActivate(const TProgramEntry& entry, int timeoutMs);
 // take the request.
 bool activateFirst(const QString& windowClass, int timeoutMs);
 bool isRegisteredPid(qint64 pid);
+// Whether the process of the entry still runs (the same process, not a later one given its
+// pid), whether or not its entry still stands.
+bool isAlive(const TProgramEntry& entry);
 // Stands in for waiting until a started program is idle for input: true once that process
 // has published its marker, false after timeoutMs.
 bool waitForProgram(qint64 pid, int timeoutMs);

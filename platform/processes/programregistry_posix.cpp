@@ -46,16 +46,19 @@ QByteArray processStartTime(qint64 pid)
     return fields.size() > 19 ? fields.at(19) : QByteArray();
 }
 
+// A process that ended but was not reaped yet (a zombie) is gone as well.
 bool processAlive(qint64 pid, const QByteArray& startTime)
 {
     if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
         return false;
-    return startTime.isEmpty() || processStartTime(pid) == startTime;
+    const QList<QByteArray> fields = ProcessStatFields(pid);
+    if (!fields.isEmpty() && fields.first() == "Z")
+        return false;
+    return startTime.isEmpty() || (fields.size() > 19 && fields.at(19) == startTime);
 }
 
 struct ParsedEntry {
     TProgramEntry entry;
-    QByteArray startTime;
     qint64 createdMs = 0;
 };
 
@@ -83,7 +86,7 @@ std::optional<ParsedEntry> readEntry(const QString& file)
         else if (key == u"control")
             parsed.entry.controlPipe = value;
         else if (key == u"started")
-            parsed.startTime = value.toLatin1();
+            parsed.entry.startTime = value.toLatin1();
         else if (key == u"created")
             parsed.createdMs = value.toLongLong();
     }
@@ -119,7 +122,7 @@ QList<TProgramEntry> entries()
         if (!parsed) {
             continue;
         }
-        if (!processAlive(parsed->entry.pid, parsed->startTime)) {
+        if (!processAlive(parsed->entry.pid, parsed->entry.startTime)) {
             removeStale(*parsed);
             continue;
         }
@@ -182,6 +185,11 @@ bool isRegisteredPid(qint64 pid)
 {
     const QList<TProgramEntry> all = entries();
     return std::any_of(all.begin(), all.end(), [pid](const TProgramEntry& e) { return e.pid == pid; });
+}
+
+bool isAlive(const TProgramEntry& entry)
+{
+    return processAlive(entry.pid, entry.startTime);
 }
 
 bool waitForProgram(qint64 pid, int timeoutMs)

@@ -1,15 +1,20 @@
 #include "platform/processes/suitecloser.h"
 
+#include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <chrono>
+#include <map>
 #include <optional>
 
 namespace qn {
+
+Q_LOGGING_CATEGORY(lcSuiteCloser, "qn.platform.suitecloser")
 
 TSuiteCloser::TSuiteCloser(TSuiteCloserOptions options)
     : m_options(options)
@@ -49,23 +54,44 @@ void TSuiteCloser::Run()
     const QString markerClass = SuiteMarkerWindowClass();
     QElapsedTimer elapsed;
     elapsed.start();
+    // Programs that did not take their request: when they were asked by signal to end, and
+    // whether they were killed since.
+    struct TUnanswered {
+        qint64 endedAtMs = 0;
+        bool killed = false;
+    };
+    std::map<qint64, TUnanswered> unanswered;
     while (!m_stop) {
         std::optional<TProgramEntry> own;
-        std::optional<TProgramEntry> other;
+        std::optional<TProgramEntry> next;
+        bool othersLeft = false;
         for (const TProgramEntry& entry : ProgramRegistry::entries()) {
             if (entry.windowClass != markerClass)
                 continue;
-            if (entry.pid == m_options.ownPid)
+            if (entry.pid == m_options.ownPid) {
                 own = own ? own : entry;
-            else if (!other)
-                other = entry;
+                continue;
+            }
+            othersLeft = true;
+            const auto found = unanswered.find(entry.pid);
+            if (found == unanswered.end()) {
+                next = next ? next : entry;
+            } else if (!found->second.killed && elapsed.elapsed() - found->second.endedAtMs > m_options.killAfterMs) {
+                qCWarning(lcSuiteCloser) << "killing" << entry.exePath << entry.pid << "which did not end";
+                found->second.killed = true;
+                ProcessLauncher::terminate({entry.pid, entry.startTime});
+            }
         }
-        if (!other || elapsed.elapsed() > m_options.limitMs) {
+        if (!othersLeft || elapsed.elapsed() > m_options.limitMs) {
             if (own)
                 ProgramRegistry::requestClose(*own, m_options.requestTimeoutMs);
             return;
         }
-        ProgramRegistry::requestClose(*other, m_options.requestTimeoutMs);
+        if (next && !ProgramRegistry::requestClose(*next, m_options.requestTimeoutMs)) {
+            qCWarning(lcSuiteCloser) << next->exePath << next->pid << "did not take the close; ending it";
+            ProcessLauncher::end(next->pid);
+            unanswered.emplace(next->pid, TUnanswered {elapsed.elapsed(), false});
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.intervalMs));
     }
 }

@@ -11,11 +11,16 @@ struct TSuiteCloserOptions {
     int intervalMs = 100;         // pause after each close request
     int limitMs = 20000;          // then this program is closed whatever is left
     int requestTimeoutMs = 5000;  // for one close request
+    // A program that does not take its close request (stopped, hung) is asked by signal to
+    // end and killed when it is still there this long after.
+    int killAfterMs = 2000;
     qint64 ownPid = 0;            // 0: the running program
 };
 
 // Closes every program of the suite that carries the suite marker, one at a time on a
-// thread of its own, this program last so that none is left open when it ends.
+// thread of its own, this program last so that none is left open when it ends. A program
+// that does not answer is ended by its registered pid and not asked again, so it holds up
+// none of the others.
 class TSuiteCloser {
 public:
     explicit TSuiteCloser(TSuiteCloserOptions options = {});

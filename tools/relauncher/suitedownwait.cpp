@@ -7,22 +7,62 @@
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <memory>
 
 namespace qn {
 
+namespace {
+
+// The programs of some window classes seen in the registry, until their processes are gone:
+// a program takes its marker away when it begins to end, not when it has ended.
+class TProgramsSeen {
+public:
+    explicit TProgramsSeen(QStringList windowClasses)
+        : m_classes(std::move(windowClasses))
+    {
+    }
+
+    bool Remain()
+    {
+        QList<TProgramEntry> registered = ProgramRegistry::entries();
+        registered.removeIf([this](const TProgramEntry& entry) { return !m_classes.contains(entry.windowClass); });
+        const auto sameProcess = [](const TProgramEntry& a, const TProgramEntry& b) {
+            return a.pid == b.pid && a.startTime == b.startTime;
+        };
+        for (const TProgramEntry& entry : registered) {
+            if (std::none_of(m_seen.begin(), m_seen.end(), [&](const TProgramEntry& s) { return sameProcess(s, entry); }))
+                m_seen.append(entry);
+        }
+        // This process's own marker counts as long as it stands.
+        const qint64 own = QCoreApplication::applicationPid();
+        m_seen.removeIf([&](const TProgramEntry& seen) {
+            const bool standing = std::any_of(registered.begin(), registered.end(),
+                                              [&](const TProgramEntry& entry) { return sameProcess(seen, entry); });
+            return !ProgramRegistry::isAlive(seen) || (seen.pid == own && !standing);
+        });
+        return !m_seen.isEmpty();
+    }
+
+private:
+    QStringList m_classes;
+    QList<TProgramEntry> m_seen;
+};
+
+} // namespace
+
 TSuiteProbes SystemSuiteProbes()
 {
+    auto programs = std::make_shared<TProgramsSeen>(QStringList {SuiteMarkerWindowClass()});
+    auto helpers = std::make_shared<TProgramsSeen>(HelperWindowClasses());
     return {
-        [] { return ProgramRegistry::findFirst(SuiteMarkerWindowClass()).has_value(); },
+        [programs] { return programs->Remain(); },
         // Held for an instant only: a linehub starting in just that instant would end, but
         // nothing starts one while the suite is being closed.
         [] { return NamedMutexHeld(hub::kServerMutex); },
-        [] {
-            const QList<TProgramEntry> all = ProgramRegistry::entries();
-            return std::any_of(all.begin(), all.end(),
-                               [](const TProgramEntry& e) { return HelperWindowClasses().contains(e.windowClass); });
-        },
+        [helpers] { return helpers->Remain(); },
         [] {
             for (const TProgramEntry& entry : ProgramRegistry::entries()) {
                 if (HelperWindowClasses().contains(entry.windowClass) && !ProgramRegistry::requestClose(entry, 1000))

@@ -10,13 +10,14 @@ namespace qn {
 
 // What tells that programs of the suite still run, and what ends the helpers they leave.
 struct TSuiteProbes {
-    std::function<bool()> markerRemains; // a program with the suite marker is registered
+    std::function<bool()> markerRemains; // a program with the suite marker runs
     std::function<bool()> linehubRuns;   // linehub's single-instance lock is held
-    std::function<bool()> helpersRemain; // a datagate or the pipe host is registered
+    std::function<bool()> helpersRemain; // a datagate or the pipe host runs
     std::function<void()> endHelpers;    // asks them to end (ends them when they do not take it)
 };
 
-// The probes on the program registry and linehub's lock.
+// The probes on the program registry and linehub's lock. A program found in the registry
+// counts until its process has ended.
 TSuiteProbes SystemSuiteProbes();
 
 struct TSuiteDownWaitOptions {

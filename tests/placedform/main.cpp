@@ -10,9 +10,13 @@
 // set-up, as the suite's dialogs do.
 //   qn_placedform box
 // A message box, which fixes its size only while it shows.
+//   qn_placedform panel <height>
+// A desktop panel of that height along the top of the whole screen, which keeps that strip
+// from the other windows, as a task bar does.
 #include "uikit/app/guistartup.h"
 #include "uikit/forms/formsetup.h"
 #include "uikit/screens/formplacement.h"
+#include "uikit/screens/x11property.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,8 +25,10 @@
 #include <QVBoxLayout>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QScreen>
 #include <QWidget>
 
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -48,6 +54,29 @@ private:
     QPoint m_place;
 };
 
+// A dock window with its strut, set before the window manager sees it.
+int RunPanel(int height)
+{
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.setWindowTitle(QStringLiteral("Leiste"));
+    panel.setStyleSheet(QStringLiteral("background: #204a87;"));
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    panel.setGeometry(desktop.left(), desktop.top(), desktop.width(), height);
+    xcb_connection_t* connection = qn::X11Connection();
+    if (connection == nullptr)
+        return 3;
+    const auto window = xcb_window_t(panel.winId());
+    const xcb_atom_t dock = qn::X11Atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, qn::X11Atom(connection, "_NET_WM_WINDOW_TYPE"),
+        XCB_ATOM_ATOM, 32, 1, &dock);
+    const std::array<quint32, 12> strut {0, 0, quint32(height), 0, 0, 0, 0, 0, 0, quint32(desktop.width() - 1), 0, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, qn::X11Atom(connection, "_NET_WM_STRUT_PARTIAL"),
+        XCB_ATOM_CARDINAL, 32, uint32_t(strut.size()), strut.data());
+    xcb_flush(connection);
+    panel.show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +94,8 @@ int main(int argc, char** argv)
     }
     if (arguments.size() == 2)
         return 2;
+    if (arguments[1] == QLatin1StringView("panel"))
+        return RunPanel(arguments[2].toInt());
     if (arguments[1] == QLatin1StringView("centred")) {
         QDialog dialog;
         dialog.setWindowTitle(QStringLiteral("Mittige Form"));

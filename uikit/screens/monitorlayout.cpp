@@ -1,5 +1,7 @@
 #include "uikit/screens/monitorlayout.h"
 
+#include "uikit/screens/desktopreservations.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -25,6 +27,9 @@ TMonitorLayout ReadMonitorLayout()
         if (screen != primary)
             layout.append(MonitorOf(screen));
     }
+    // With several monitors Qt gives each its whole area: the panels are taken off here.
+    if (const std::optional<TDesktopReservations> reserved = ReadDesktopReservations())
+        layout = WithDesktopWorkAreas(layout, *reserved);
     return layout;
 }
 

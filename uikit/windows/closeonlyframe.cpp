@@ -8,7 +8,7 @@
 #include <array>
 
 #if QT_CONFIG(xcb)
-#include "uikit/windows/x11property.h"
+#include "uikit/screens/x11property.h"
 #endif
 
 namespace qn {

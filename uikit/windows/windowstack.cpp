@@ -9,7 +9,7 @@
 #include <vector>
 
 #if QT_CONFIG(xcb)
-#include "uikit/windows/x11property.h"
+#include "uikit/screens/x11property.h"
 #endif
 
 namespace qn {

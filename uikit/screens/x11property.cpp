@@ -1,4 +1,4 @@
-#include "uikit/windows/x11property.h"
+#include "uikit/screens/x11property.h"
 
 #if QT_CONFIG(xcb)
 #include <QGuiApplication>

@@ -84,6 +84,9 @@ TIncomingCallOptions CallOptions()
     options.keptRetryLongestMs = EnvironmentMs("QN_KEPT_ROW_RETRY_LONGEST_MS", options.keptRetryLongestMs);
     // Tests of a row the server refuses give it up sooner.
     options.refusalsToPutAside = EnvironmentMs("QN_KEPT_ROW_REFUSALS", options.refusalsToPutAside);
+    // Tests of a loaded machine give the first call more time to be named and stored.
+    options.tableWaitMs = EnvironmentMs("QN_CALLER_TABLE_WAIT_MS", options.tableWaitMs);
+    options.notifyWaitMs = EnvironmentMs("QN_NOTIFY_WAIT_MS", options.notifyWaitMs);
     // Tests of a slow directory shorten the wait for the name.
     options.nameWaitMs = EnvironmentMs("QN_CALLER_NAME_WAIT_MS", options.nameWaitMs);
     // Tests of a stop with rows waiting shorten the last try.

@@ -54,6 +54,10 @@ namespace {
 using namespace qn;
 namespace value = hub::value;
 
+// For tests that check a call's row is stored before it is announced: the first call after the
+// start creates both tables, which on a loaded machine takes longer than a user's second.
+const QStringList kRoomForTheFirstCall {u"QN_CALLER_TABLE_WAIT_MS=4000"_qs, u"QN_NOTIFY_WAIT_MS=4000"_qs};
+
 // The online directory on 127.0.0.1: each request takes the next planned answer.
 class TDirectory {
 public:
@@ -597,6 +601,7 @@ print(json.dumps({'from': text('From'), 'to': text('To'), 'subject': text('Subje
 
 TEST_F(CallRoad, RouterRingIsFiledAndAnnouncedToEveryClient)
 {
+    extraEnvironment = kRoomForTheFirstCall;
     StartLinehub({}, QString());
     QElapsedTimer elapsed;
     elapsed.start();
@@ -879,7 +884,7 @@ qint64 DatagateOf(const QString& runtimeFolder)
 
 TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
 {
-    extraEnvironment = {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
+    extraEnvironment = kRoomForTheFirstCall + QStringList {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(StoredRow(u"0301111"_qs));

@@ -33,6 +33,27 @@ TIO* instance = nullptr;
 
 constexpr int kHelloWatchMs = 100;
 
+// The status service answered without error and without refusal. Runs on any thread.
+bool StatusServiceAnswers(TIO& io, const TIdentity& identity)
+{
+    TLoader loader(io);
+    FillStatusRequest(loader, identity);
+    if (!loader.Execute())
+        return false;
+    return loader.Result().Info.Error.isEmpty() && !loader.Result().Info.AuthException;
+}
+
+// datagate's texts of a refused connect, for a log line.
+QString RefusalTexts(const TInfoData& info)
+{
+    QStringList texts;
+    for (const QString& text : {info.Error, info.Status}) {
+        if (!text.simplified().isEmpty())
+            texts.append(text.simplified());
+    }
+    return texts.isEmpty() ? QString() : QStringLiteral(" (") + texts.join(QStringLiteral(" | ")) + u')';
+}
+
 // "HOST=x;PORT=y" into its values.
 QString connValue(const QString& connData, const QString& name)
 {
@@ -96,6 +117,8 @@ TIO::TIO(TIOOptions options)
     });
     m_keepAlive.setInterval(m_options.keepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &TIO::KeepAlive);
+    m_controlWorker.setMaxThreadCount(1);
+    SetOutageReport({});
     m_helloWatch.setInterval(kHelloWatchMs);
     connect(&m_helloWatch, &QTimer::timeout, this, &TIO::WatchHello);
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -105,9 +128,15 @@ TIO::TIO(TIOOptions options)
 TIO::~TIO()
 {
     StopTrying();
+    // One that said its hello but has not answered its connect has nothing to finish either.
+    if (std::exchange(m_connecting, false)) {
+        ProcessLauncher::terminate(m_datagate);
+        m_ready = false;
+    }
     // One that does not take its stop hangs: it would hold this session's pipes for good.
     if (m_ready && !SendStopConnector())
         ProcessLauncher::terminate(m_datagate);
+    m_controlWorker.waitForDone(); // its answers come back to this object
     m_statusServer.Stop();
     m_pool->WaitForAll(5000);
     m_pool.reset();
@@ -207,12 +236,13 @@ bool TIO::Open(bool remote, const QString& host, const QString& folder, const QS
 void TIO::HelloMissing(bool startable)
 {
     WarnOnce(QStringLiteral("datagate did not start: ") + m_programPath
-             + (startable ? QString() : QStringLiteral(" (missing)")));
+                 + (startable ? QString() : QStringLiteral(" (missing)")),
+             KeepAliveRetries());
     // One that runs without its hello would hold this session's pipes against the next.
     ProcessLauncher::terminate(m_datagate);
     m_lastOpenError = m_programPath + QStringLiteral(" nicht gefunden!");
-    // Kept trying: the keep-alive starts the next one.
-    if (m_options.keepTrying && m_options.keepAliveMs > 0 && !m_keepAlive.isActive() && !m_ending)
+    // Tried again: the keep-alive starts the next one.
+    if (KeepAliveRetries() && !m_keepAlive.isActive())
         m_keepAlive.start();
 }
 
@@ -272,9 +302,30 @@ void TIO::SendConnect()
     // datagate watches this process and ends when it is gone.
     values.WriteInteger(value::ClientDebugHandle, static_cast<qint32>(QCoreApplication::applicationPid()));
     values.WriteInteger(value::MaxRetries, kClientMaxRetries);
-    IMessageData reply;
-    if (SendControlRequest(message, reply, 0, m_options.controlTimeoutMs)) {
-        HandleControlReply(reply.Data());
+    PrepareControlRequest(message, 0);
+    m_connecting = true;
+    const quint64 attempt = ++m_connectAttempt;
+    RunControl(
+        [this, message, pipe = ControlPipe(), timeoutMs = m_options.controlTimeoutMs, remote = m_remote,
+         identity = m_identity] {
+            TControlAnswer answer = ExchangeControl(pipe, message, timeoutMs);
+            // A remote connection counts only once its status service answers too.
+            if (answer.answered && remote && answer.reply.Data().ReadBoolean(value::Connected))
+                answer.reply.Data().WriteBoolean(value::Connected, StatusServiceAnswers(*this, identity));
+            return answer;
+        },
+        [this, attempt](const TControlAnswer& answer) {
+            // The answer of a datagate given up meanwhile is not this connection's.
+            if (attempt != m_connectAttempt || !std::exchange(m_connecting, false))
+                return;
+            ConnectAnswered(answer);
+        });
+}
+
+void TIO::ConnectAnswered(const TControlAnswer& answer)
+{
+    if (answer.answered) {
+        HandleReply(answer.reply.Data(), true);
         return;
     }
     // No answer is a failed connect, not a connection left waiting.
@@ -282,14 +333,50 @@ void TIO::SendConnect()
     ConnectionFailed(QStringLiteral("Server nicht gefunden."));
 }
 
-bool TIO::SendControlRequest(IMessageData& message, IMessageData& reply, qint32 number, int timeoutMs)
+QString TIO::ControlPipe() const
+{
+    return PipeName(m_sessionId, EPipeKind::Control);
+}
+
+void TIO::PrepareControlRequest(IMessageData& message, qint32 number)
 {
     message.SetID(QString::number(number != 0 ? number : NextRequestNumber()));
     if (!message.Data().Exists(value::DirectFileMode))
         message.Data().WriteBoolean(value::DirectFileMode, DirectFileMode(0));
-    TIPCClient client(PipeName(m_sessionId, EPipeKind::Control));
-    reply = client.ExecuteRequest(message, timeoutMs);
-    return client.AnswerValid();
+}
+
+TIO::TControlAnswer TIO::ExchangeControl(const QString& pipe, const IMessageData& message, int timeoutMs)
+{
+    TIPCClient client(pipe);
+    TControlAnswer answer;
+    answer.reply = client.ExecuteRequest(message, timeoutMs);
+    answer.answered = client.AnswerValid();
+    return answer;
+}
+
+void TIO::RunControl(std::function<TControlAnswer()> exchange, std::function<void(const TControlAnswer&)> done)
+{
+    if (!m_options.keepTrying) {
+        const TControlAnswer answer = exchange();
+        if (done)
+            done(answer);
+        return;
+    }
+    // A datagate that hangs holds up this worker only; the destructor waits for it before this
+    // object goes.
+    m_controlWorker.start([this, exchange = std::move(exchange), done = std::move(done)] {
+        const TControlAnswer answer = exchange();
+        if (done)
+            QMetaObject::invokeMethod(this, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    });
+}
+
+bool TIO::SendControlRequest(IMessageData& message, IMessageData& reply, qint32 number, int timeoutMs)
+{
+    PrepareControlRequest(message, number);
+    TControlAnswer answer = ExchangeControl(ControlPipe(), message, timeoutMs);
+    reply = std::move(answer.reply);
+    return answer.answered;
 }
 
 bool TIO::SendStopConnector()
@@ -303,9 +390,12 @@ bool TIO::SendStopConnector()
 
 void TIO::SendDisconnectCommand()
 {
-    IMessageData message, reply;
+    IMessageData message;
     message.Data().WriteInteger(value::Command, command::DisconnectClient);
-    SendControlRequest(message, reply, 0, m_options.controlTimeoutMs);
+    PrepareControlRequest(message, 0);
+    RunControl([message, pipe = ControlPipe(), timeoutMs = m_options.controlTimeoutMs] {
+        return ExchangeControl(pipe, message, timeoutMs);
+    }, {});
 }
 
 void TIO::OnStatusMessage(const TPostedMessage& message)
@@ -318,6 +408,11 @@ void TIO::OnStatusMessage(const TPostedMessage& message)
 }
 
 void TIO::HandleControlReply(const TStreamStorage& store)
+{
+    HandleReply(store, false);
+}
+
+void TIO::HandleReply(const TStreamStorage& store, bool serviceChecked)
 {
     TInfoData info;
     const qint32 cmd = ReadInfoData(&store, info);
@@ -338,11 +433,10 @@ void TIO::HandleControlReply(const TStreamStorage& store)
     switch (cmd) {
     case command::Configure: {
         bool connected = info.Connected;
-        if (m_remote && connected)
+        if (m_remote && connected && !serviceChecked)
             connected = CheckStatusService();
         if (connected) {
-            if (std::exchange(m_outageWarned, false))
-                qCInfo(lcIO) << "datagate connected again:" << m_programPath;
+            ReportBack();
             TLastError::Instance().Clear();
             m_keepAliveMisses = 0;
             m_connHost = connValue(info.ConnData, QStringLiteral("HOST"));
@@ -353,8 +447,15 @@ void TIO::HandleControlReply(const TStreamStorage& store)
             m_wasConnected = true;
         } else {
             SetState(csInterrupted);
-            ShowConnectError(info.Error, info.Status);
-            ConnectionFailed(QStringLiteral("Server nicht gefunden."));
+            const QString failure = QStringLiteral("Server nicht gefunden.");
+            // Tried again and again: datagate's texts go into the outage's one warning instead
+            // of a box's text for each try.
+            if (m_options.keepTrying) {
+                ConnectionFailed(failure + RefusalTexts(info));
+            } else {
+                ShowConnectError(info.Error, info.Status);
+                ConnectionFailed(failure);
+            }
         }
         break;
     }
@@ -414,6 +515,20 @@ void TIO::SetState(int state)
         m_statusCallback(state, text);
     else
         SendStatusEvent(text);
+}
+
+void TIO::SetOutageReport(TOutageReport report)
+{
+    if (report) {
+        m_outageReport = std::move(report);
+        return;
+    }
+    m_outageReport = [](bool lost, const QString& line) {
+        if (lost)
+            qCWarning(lcIO).noquote() << line;
+        else
+            qCInfo(lcIO).noquote() << line;
+    };
 }
 
 void TIO::SendStatusEvent(const QString& text) const
@@ -486,37 +601,53 @@ bool TIO::DatagateRuns() const
     return m_datagate.pid != 0 && ProcessLauncher::identify(m_datagate.pid).startTime == m_datagate.startTime;
 }
 
-void TIO::WarnOnce(const QString& text)
+bool TIO::KeepAliveRetries() const
 {
-    if (!std::exchange(m_outageWarned, true))
-        qCWarning(lcIO).noquote() << text << "- tried again every" << m_options.keepAliveMs << "ms";
+    return m_options.keepAliveMs > 0 && !m_ending && (m_options.keepTrying || m_state == csInterrupted);
+}
+
+void TIO::WarnOnce(const QString& text, bool triedAgain)
+{
+    if (std::exchange(m_outageWarned, true))
+        return;
+    m_outageReport(true, text
+                             + (triedAgain ? QStringLiteral(" - tried again every %1 ms").arg(m_options.keepAliveMs)
+                                           : QStringLiteral(" - not tried again")));
+}
+
+void TIO::ReportBack()
+{
+    if (std::exchange(m_outageWarned, false))
+        m_outageReport(false, QStringLiteral("datagate connected again: ") + m_programPath);
 }
 
 void TIO::DropDatagate(const QString& reason)
 {
-    WarnOnce(QStringLiteral("datagate connection failed: ") + reason);
-    // A hung datagate would hold this session's pipes against the next one.
-    if (DatagateRuns() && ProcessLauncher::terminate(m_datagate))
-        ProcessLauncher::waitForExit(m_datagate.pid, m_options.controlTimeoutMs);
+    WarnOnce(QStringLiteral("datagate connection failed: ") + reason, KeepAliveRetries());
+    // A hung datagate would hold this session's pipes against the next one, which is started
+    // only once it is gone.
+    if (DatagateRuns())
+        ProcessLauncher::terminate(m_datagate);
     m_ready = false;
-    if (m_options.keepAliveMs > 0 && !m_keepAlive.isActive() && !m_ending)
+    if (KeepAliveRetries() && !m_keepAlive.isActive())
         m_keepAlive.start();
 }
 
 bool TIO::CheckStatusService()
 {
-    TLoader loader(*this);
-    FillStatusRequest(loader, m_identity);
-    if (!loader.Execute())
-        return false;
-    return loader.Result().Info.Error.isEmpty() && !loader.Result().Info.AuthException;
+    return StatusServiceAnswers(*this, m_identity);
 }
 
 void TIO::KeepAlive()
 {
-    if (QCoreApplication::closingDown() || m_ending || IsStarting())
+    if (QCoreApplication::closingDown() || m_ending || IsStarting() || m_connecting)
         return;
-    if (!m_ready && (m_state == csInterrupted || m_options.keepTrying)) {
+    if (!m_ready && KeepAliveRetries()) {
+        // The one ended last is still on its way out: the next round starts the new one.
+        if (m_options.keepTrying && DatagateRuns()) {
+            ProcessLauncher::terminate(m_datagate);
+            return;
+        }
         Reconnect();
         return;
     }
@@ -532,9 +663,9 @@ void TIO::KeepAlive()
 void TIO::KeepAliveMissed()
 {
     if (!DatagateRuns()) {
-        WarnOnce(QStringLiteral("datagate gone: ") + m_programPath);
         m_ready = false;
         SetState(csInterrupted);
+        WarnOnce(QStringLiteral("datagate gone: ") + m_programPath, KeepAliveRetries());
         NotifyProgress(1);
         return;
     }
@@ -543,8 +674,8 @@ void TIO::KeepAliveMissed()
     if (!m_options.keepTrying || ++m_keepAliveMisses < m_options.keepAliveMisses)
         return;
     m_keepAliveMisses = 0;
-    WarnOnce(QStringLiteral("datagate does not answer: ") + m_programPath);
     SetState(csInterrupted);
+    WarnOnce(QStringLiteral("datagate does not answer: ") + m_programPath, KeepAliveRetries());
     DropDatagate(QStringLiteral("keine Antwort"));
 }
 

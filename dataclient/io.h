@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -40,8 +41,9 @@ struct TIOOptions {
     // A program without a window (linehub) keeps running without its datagate: a datagate that
     // cannot start, does not answer its connect or whose connection fails is ended and started
     // again at the keep-alive's pace, instead of ending the program; a refused access is
-    // reported and the program goes on. Nothing waits for the hello then: the connection is
-    // made when it comes.
+    // reported and the program goes on. Nothing waits on datagate then: the connection is made
+    // when the hello comes, and the control requests (connect, disconnect) run on a worker of
+    // their own whose answers come back to the connection's thread.
     bool keepTrying = false;
     // Keeping trying: keep-alives in a row that a running datagate leaves unanswered before it
     // counts as hung and is ended and replaced.
@@ -68,6 +70,9 @@ public:
     using TFailureHandler = std::function<void(const QString& html)>;
     // The caller's status event: 0, the state's text with each "<br>" as " | ", 6.
     using TStatusEvent = std::function<void(int, const QString& text, int)>;
+    // The log of an outage: lost is true for the one warning when the connection is lost or
+    // cannot be made (not one per try), false for the one line when it is made again.
+    using TOutageReport = std::function<void(bool lost, const QString& line)>;
 
     explicit TIO(TIOOptions options = {});
     // Stops its datagate; with the restart flag set, then starts this program again.
@@ -130,6 +135,8 @@ public:
     void SetConnectionLost(TConnectionLost callback) { m_connectionLost = std::move(callback); }
     void SetFailureHandler(TFailureHandler handler) { m_failureHandler = std::move(handler); }
     void SetStatusEvent(TStatusEvent event) { m_statusEvent = std::move(event); }
+    // Without one (the default) the outage goes to the connection's log category.
+    void SetOutageReport(TOutageReport report);
     // Hands a state's text to the status event, each "<br>" written " | ".
     void SendStatusEvent(const QString& text) const;
     // What QuitProgram does once datagate was told (closing the main form); empty: the quit of
@@ -152,6 +159,21 @@ public:
     void HandleAsyncResult(const IValueList& result);
 
 private:
+    // A control request's answer; answered is false when none came in time.
+    struct TControlAnswer {
+        bool answered = false;
+        IMessageData reply;
+    };
+    // The request's id (a new number when 0) and "DirectFileMode" as the default mode decides.
+    void PrepareControlRequest(IMessageData& message, qint32 number);
+    // Runs the exchange at once, or keeping trying on the control worker, and hands its answer
+    // to done on this thread.
+    void RunControl(std::function<TControlAnswer()> exchange, std::function<void(const TControlAnswer&)> done);
+    static TControlAnswer ExchangeControl(const QString& pipe, const IMessageData& message, int timeoutMs);
+    QString ControlPipe() const;
+    void ConnectAnswered(const TControlAnswer& answer);
+    // serviceChecked: a remote connect's "Connected" already says whether its status service answers.
+    void HandleReply(const TStreamStorage& store, bool serviceChecked);
     void OnStatusMessage(const TPostedMessage& message);
     void ConnectionFailed(const QString& text);
     void ShowConnectError(const QString& first, const QString& second);
@@ -161,8 +183,13 @@ private:
     // Keeping trying: ends the datagate this connection started and leaves the next start to the
     // keep-alive. Said once until a datagate runs again.
     void DropDatagate(const QString& reason);
-    // One warning per outage, not one per try.
-    void WarnOnce(const QString& text);
+    // One warning per outage, not one per try; it says whether and how often the keep-alive
+    // tries again.
+    void WarnOnce(const QString& text, bool triedAgain);
+    // The line when the connection is made after such a warning.
+    void ReportBack();
+    // The keep-alive starts a new datagate (keeping trying) or reconnects a lost one.
+    bool KeepAliveRetries() const;
     // No hello in time: the datagate is ended, and when keeping trying started again later.
     void HelloMissing(bool startable);
     // One look while the hello is awaited without a wait.
@@ -176,12 +203,15 @@ private:
     std::unique_ptr<TUtilWindow> m_utilWindow;
     TIPCServer m_statusServer;
     std::unique_ptr<TTaskPool> m_pool;
+    QThreadPool m_controlWorker; // one request at a time, in their order
     QTimer m_keepAlive;
     QTimer m_helloWatch;
     QDeadlineTimer m_helloDeadline;
     bool m_keepAlivePending = false;
     int m_keepAliveMisses = 0;
     bool m_ending = false;
+    bool m_connecting = false;
+    quint64 m_connectAttempt = 0; // an answer to an earlier connect is not this one's
 
     mutable std::mutex m_lock; // request counter and mode decision
     qint32 m_requestCounter = 0;
@@ -205,6 +235,7 @@ private:
     TConnectionLost m_connectionLost;
     TFailureHandler m_failureHandler;
     TStatusEvent m_statusEvent;
+    TOutageReport m_outageReport;
     std::function<void()> m_quitProgram;
     bool m_restart = false;
 };

@@ -3,6 +3,7 @@
 #include "foundation/files/folders.h"
 #include "foundation/ini/usermode.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/loglines.h"
 #include "tests/support/statusreply.h"
 #include "tests/support/tempenv.h"
 #include "dataclient/connectsettings.h"
@@ -12,11 +13,21 @@
 #include "dataclient/loader.h"
 #include "ipc/sessionid.h"
 #include "platform/processes/instancelock.h"
+#include "platform/processes/processlauncher.h"
+#include "ipc/ipcclient.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace qn;
 using namespace qn::datagate;
@@ -292,4 +303,86 @@ TEST(IO, SettingsGoToTheClientRootAndAreWrittenPrivately)
               QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(test::readFileBytes(file).contains(ConnectSettings::kPassPhraseKey.toLatin1()));
     EXPECT_FALSE(QFileInfo::exists(env.path(QStringLiteral("config"))));
+}
+
+// What the log says after a start whose datagate never says its hello is what follows: a
+// program that keeps trying (linehub) starts the next one at the keep-alive's pace; one whose
+// start gives datagate its one wait (phonedesk) starts none and says so.
+TEST(IO, TheLogOfAStartWithoutHelloSaysWhetherAnotherFollows)
+{
+    test::TempEnv env;
+    for (const bool keepTrying : {false, true}) {
+        SCOPED_TRACE(keepTrying);
+        test::TLogLines log(QStringLiteral("qn.transport.io"));
+        int starts = 0;
+        TIOOptions options {SessionId::NewId(), 300, 50, 200, QCoreApplication::applicationName(), [] {}};
+        options.keepTrying = keepTrying;
+        // This test program stands in for a datagate that runs and never says its hello.
+        options.startProcess = [&starts](const QString&, const QStringList&) {
+            ++starts;
+            return QCoreApplication::applicationPid();
+        };
+        TIO io(options);
+        EXPECT_FALSE(io.Open(false, QStringLiteral("server1"), {}, {}, {}, {}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !log.With(QStringLiteral("datagate did not start")).isEmpty(); }, 5000));
+        const QString warning = log.With(QStringLiteral("datagate did not start")).front();
+        const QRegularExpressionMatch claim = QRegularExpression(QStringLiteral(" - tried again every (\\d+) ms$")).match(warning);
+        EXPECT_EQ(claim.hasMatch(), keepTrying) << warning.toStdString();
+        if (claim.hasMatch()) {
+            // The next starts come at the pace the line gives.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= 3; }, 20 * claim.captured(1).toInt() + 5000)) << starts;
+        } else {
+            EXPECT_TRUE(warning.endsWith(QStringLiteral(" - not tried again"))) << warning.toStdString();
+            QTest::qWait(20 * options.keepAliveMs); // many keep-alive rounds
+            EXPECT_EQ(starts, 1);
+        }
+        EXPECT_EQ(log.With(QStringLiteral("datagate did not start")).size(), 1); // one line, not one per try
+    }
+}
+
+// A datagate that says its hello and then takes its connect without answering: a program that
+// keeps trying sends the connect on a worker and serves its own events meanwhile; once the
+// connect's wait is over, that datagate is ended and the next one started.
+TEST(IO, KeepingTryingAConnectThatHangsHoldsUpNeitherTheProgramNorTheNextDatagate)
+{
+    test::TempEnv env;
+    const QString session = SessionId::NewId();
+    constexpr int kConnectWaitMs = 2000;
+    TIPCServer control; // takes every control request and answers none in time
+    control.SetServerName(PipeName(session, EPipeKind::Control));
+    control.SetOnExecuteRequest([](const IMessageData&, IMessageData&) { QThread::msleep(kConnectWaitMs + 1000); });
+    ASSERT_TRUE(control.Start());
+    QList<qint64> started; // a sleeping process stands for each datagate, and says its hello
+    TIOOptions options {session, 20000, 100, kConnectWaitMs, QCoreApplication::applicationName(), [] {}};
+    options.keepTrying = true;
+    options.startProcess = [&](const QString&, const QStringList&) {
+        const qint64 pid = ProcessLauncher::start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        started.append(pid);
+        IMessageData hello(QStringLiteral("1"));
+        hello.Data().WriteInteger(value::Command, command::Hello);
+        TIPCClient(PipeName(session, EPipeKind::Client)).ExecuteRequest(hello, 5000);
+        return pid;
+    };
+    QList<int> states;
+    {
+        TIO io(options);
+        io.SetStatusCallback([&states](int state, const QString&) { states.append(state); });
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longestGap = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        tick.start(10);
+        EXPECT_FALSE(io.Open(false, QStringLiteral("server1"), {}, {}, {}, {}));
+        ASSERT_EQ(started.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return states.contains(csReady); }, 10000)); // its hello
+        ASSERT_TRUE(QTest::qWaitFor([&] { return started.size() == 2; }, 4 * kConnectWaitMs + 5000));
+        std::printf("longest time between two ticks of the program's timer: %lld ms\n", static_cast<long long>(longestGap));
+        EXPECT_LT(longestGap, kConnectWaitMs / 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessLauncher::isRunning(started[0]); }, 5000));
+        EXPECT_FALSE(io.IsConnected());
+        EXPECT_EQ(states, (QList<int> {csReady, csInterrupted}));
+    }
+    // The end does not wait for a connect either: the one waiting is ended.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProcessLauncher::isRunning(started[1]); }, 5000));
 }

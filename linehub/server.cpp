@@ -142,9 +142,14 @@ bool TServer::Start()
                     m_dataConnectionBack();
             }
         });
-        // Nothing here waits for datagate: it connects when it has said its hello.
-        if (!InitConnection(*m_io, false, true, m_options.programFolder, {}) && !m_io->IsStarting())
-            qCWarning(lcServer) << "no datagate connection yet:" << m_io->LastOpenError();
+        // An outage is one warning; the notice above is its line when datagate is back.
+        m_io->SetOutageReport([](bool lost, const QString& line) {
+            if (lost)
+                qCWarning(lcServer).noquote() << line;
+        });
+        // Nothing here waits for datagate: it connects when it has said its hello. A start that
+        // fails is the outage's warning.
+        InitConnection(*m_io, false, true, m_options.programFolder, {});
     }
 
     m_accounts.SetDefaultTemplates(NotifierTemplate(), NotifierSmallTemplate());

@@ -8,6 +8,7 @@
 #include "platform/system/messagepump.h"
 #include "platform/system/postedmessage.h"
 #include "platform/lines/simulatedlineprovider.h"
+#include "tests/support/loglines.h"
 #include "tests/support/officeinstall.h"
 #include "tests/support/statusreply.h"
 #include "tests/support/tempenv.h"
@@ -19,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -251,6 +253,64 @@ TEST_F(Server, TheDataConnectionsBoxesGoToTheLog)
         const QString port = server.DataConnection()->Port();
         EXPECT_EQ(notices, QStringList {QString(c.logged).replace(u"%1"_qs, port).simplified()})
             << notices.join(u"\n"_qs).toStdString();
+    }
+    SetUserModeFolder({}); // the connection made the client root the settings folder
+}
+
+// A data connection that cannot be made is tried again and again (each new datagate may refuse
+// its connect once more): linehub's log gets one warning when the outage begins and one line
+// when datagate is back, not a line per try.
+TEST_F(Server, AnOutageOfTheDataConnectionIsOneWarningAndOneLineWhenItIsBack)
+{
+    test::TLogLines log(u"qn.*"_qs);
+    QStringList notices;
+    options.notice = [&](const QString& line) { notices.append(line); };
+    options.openDataConnection = true;
+    // No datagate to start; the keep-alive's tries are the test's replies below.
+    options.dataConnection = TIOOptions {SessionId::NewId(), 200, 600000, 200, u"no-such-program"_qs, [] {}};
+    options.dataConnection.keepTrying = true;
+    TSimulatedLineProvider provider({u"TAPI"_qs});
+    TServer server(provider, options);
+    const auto refused = [&] {
+        test::StatusReply(*server.DataConnection(), datagate::command::Configure, [](TInfoData& info) {
+            info.Error = u"Anmeldung abgelehnt"_qs;
+            info.Status = u"Keine Verbindung"_qs;
+        });
+    };
+    const auto connected = [&] {
+        test::StatusReply(*server.DataConnection(), datagate::command::Configure,
+                          [](TInfoData& info) { info.Connected = true; });
+    };
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        QString line; // the one line the step adds; empty: none
+    } steps[] = {
+        {"no datagate at the start", [&] { ASSERT_TRUE(server.Start() && server.DataConnection()); },
+         u"datagate did not start: "_qs},
+        {"refused", refused, {}},
+        {"refused again", refused, {}},
+        {"refused a third time", refused, {}},
+        {"connected", connected, u"Datenverbindung über datagate hergestellt"_qs},
+        {"refused after it was connected", refused,
+         u"datagate connection failed: Server nicht gefunden. (Anmeldung abgelehnt | Keine Verbindung)"
+         " - tried again every 600000 ms"_qs},
+        {"refused once more", refused, {}},
+        {"connected again", connected, u"Datenverbindung über datagate hergestellt"_qs},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        const qsizetype logged = log.All().size();
+        const qsizetype noticed = notices.size();
+        s.step();
+        const QStringList added = log.All().mid(logged)
+            + notices.mid(noticed).filter(QRegularExpression(u"^(?!linehub läuft)"_qs));
+        if (s.line.isEmpty()) {
+            EXPECT_EQ(added, QStringList()) << added.join(u"\n"_qs).toStdString();
+        } else {
+            EXPECT_EQ(added.size(), 1) << added.join(u"\n"_qs).toStdString();
+            EXPECT_TRUE(added.value(0).startsWith(s.line)) << added.value(0).toStdString();
+        }
     }
     SetUserModeFolder({}); // the connection made the client root the settings folder
 }

@@ -38,12 +38,14 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <iostream>
+#include <map>
 
 #include <csignal>
 #include <cstdio>
@@ -275,13 +277,14 @@ struct CallRoad : ::testing::Test {
         }
     }
 
-    enum class Datagate { None, Real, HangsAfterHello, DiesAfterHello, Mute };
+    enum class Datagate { None, Real, HangsAfterHello, StallsAfterHello, DiesAfterHello, Mute };
 
     static QByteArray KindName(Datagate kind)
     {
         switch (kind) {
         case Datagate::Real: return "real";
         case Datagate::HangsAfterHello: return "hang";
+        case Datagate::StallsAfterHello: return "stall";
         case Datagate::DiesAfterHello: return "die";
         case Datagate::Mute: return "mute";
         default: return "none";
@@ -324,7 +327,8 @@ struct CallRoad : ::testing::Test {
     qsizetype AllStarts() const
     {
         qsizetype count = 0;
-        for (const Datagate kind : {Datagate::Real, Datagate::HangsAfterHello, Datagate::DiesAfterHello, Datagate::Mute})
+        for (const Datagate kind : {Datagate::Real, Datagate::HangsAfterHello, Datagate::StallsAfterHello,
+                                    Datagate::DiesAfterHello, Datagate::Mute})
             count += Starts(kind).size();
         return count;
     }
@@ -1172,6 +1176,60 @@ INSTANTIATE_TEST_SUITE_P(, CallRoadBrokenDatagate,
                          [](const auto& info) {
                              return info.param == CallRoad::Datagate::HangsAfterHello ? "Hangs" : "Dies";
                          });
+
+// A datagate that says its hello and then takes requests without answering any, as a hung one
+// does: each one's connect waits for it, it is ended and another started, again and again.
+// linehub's main work goes on meanwhile: the router's events reach the clients at once.
+TEST_F(CallRoad, DatagateThatHangsAfterItsHelloHoldsBackNoRouterEventWhileItIsConnectedAndReplaced)
+{
+    OwnProgramFolder();
+    PutDatagate(Datagate::StallsAfterHello);
+    waitForDatagate = false;
+    extraEnvironment = {u"QN_DATA_KEEPALIVE_MS=300"_qs};
+    captureErrors = true;
+    StartLinehub({}, QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Starts(Datagate::StallsAfterHello).isEmpty(); }, 20000));
+
+    QElapsedTimer clock;
+    clock.start();
+    std::map<qint32, qint64> sentAt, heardAt; // router events by their connection id
+    client->SetOnMessage([&](const TStreamStorage& data, qint32) {
+        if (data.ReadBoolean(value::FritzData))
+            heardAt.emplace(data.ReadInteger(value::FritzConnectionID), clock.elapsed());
+    });
+    QTimer sender;
+    sender.setInterval(100);
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        const qint32 id = qint32(sentAt.size());
+        sentAt.emplace(id, clock.elapsed());
+        if (!router.Send("13.12.26 10:00:00;DISCONNECT;" + QByteArray::number(id) + ";0;\r\n"))
+            ADD_FAILURE() << "router line not sent";
+    });
+    sender.start();
+    // The first and two more, each connected to and given up on after its connect's wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Starts(Datagate::StallsAfterHello).size() >= 3; }, 60000))
+        << output.toStdString();
+    const QList<qint64> replaced = Starts(Datagate::StallsAfterHello).mid(0, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Starts(Datagate::StallsAfterHello).size() >= 4; }, 60000))
+        << output.toStdString();
+    sender.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heardAt.size() == sentAt.size(); }, 10000))
+        << heardAt.size() << " of " << sentAt.size();
+
+    std::vector<qint64> delays;
+    for (const auto& [id, sent] : sentAt)
+        delays.push_back(heardAt[id] - sent);
+    std::sort(delays.begin(), delays.end());
+    const qint64 longest = delays.back();
+    std::printf("%zu router events while hung datagates were connected and replaced: median %lld ms, "
+                "the latest after %lld ms\n",
+                delays.size(), static_cast<long long>(delays[delays.size() / 2]), static_cast<long long>(longest));
+    EXPECT_LT(longest, 500);
+    EXPECT_EQ(linehub->state(), QProcess::Running);
+    for (const qint64 pid : replaced)
+        EXPECT_FALSE(ProcessLauncher::isRunning(pid)) << pid;
+    EXPECT_EQ(output.count(u"tried again every"_qs), 1) << output.toStdString(); // one warning for them all
+}
 
 // The hub answers a client's request for the settings.
 bool HubServes(CallRoad& road)

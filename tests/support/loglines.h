@@ -8,7 +8,8 @@
 
 namespace qn::test {
 
-// Keeps the lines one logging category writes, its debug lines included, while it lives.
+// Keeps the lines one logging category writes, its debug lines included, while it lives. A
+// category ending in "*" stands for every category that begins with the rest ("qn.*").
 class TLogLines {
 public:
     explicit TLogLines(const QString& category)
@@ -19,7 +20,9 @@ public:
         s_lines().clear();
         m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
             std::lock_guard lock(s_lock());
-            if (QLatin1String(context.category) == s_category())
+            const QString& wanted = s_category();
+            const QLatin1String category(context.category);
+            if (wanted.endsWith(u'*') ? category.startsWith(QStringView(wanted).chopped(1)) : category == wanted)
                 s_lines().append(text);
         });
     }
@@ -35,6 +38,11 @@ public:
     {
         std::lock_guard lock(s_lock());
         return s_lines().filter(part);
+    }
+    QStringList All() const
+    {
+        std::lock_guard lock(s_lock());
+        return s_lines();
     }
 
 private:

@@ -12,14 +12,17 @@
 //                                  "BUSY <pid>" to the log; the first run has its data connection
 //                                  restart the program and ends a second later, holding the lock
 //                                  until then
-//   qn_testapp datagate hang|die|mute <start token> <session>
+//   qn_testapp datagate hang|stall|die|mute <start token> <session>
 //                                  a datagate that says its hello and then answers nothing:
-//                                  it hangs (ending itself after a minute) or ends at once;
+//                                  it hangs (ending itself after a minute), stalls (serves its
+//                                  control and data pipes but answers no request, as a hung
+//                                  datagate; ends itself after a minute) or ends at once;
 //                                  a mute one never says its hello (and ends itself after
 //                                  a minute and a half)
 #include "dataclient/io.h"
 #include "ipc/datagateprotocol.h"
 #include "ipc/ipcclient.h"
+#include "ipc/ipcserver.h"
 #include "linehub/customserver.h"
 #include "platform/processes/instancelock.h"
 #include "platform/system/messagepump.h"
@@ -34,6 +37,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 
@@ -177,12 +181,25 @@ int runBrokenDatagate(const QString& behaviour, const QString& session)
         QThread::sleep(90);
         return 0;
     }
+    // A stalling one takes requests before its hello, as datagate serves before it says it.
+    qn::TIPCServer control, data;
+    if (behaviour == QStringLiteral("stall")) {
+        for (auto [server, kind] : {std::pair {&control, qn::datagate::EPipeKind::Control},
+                                    std::pair {&data, qn::datagate::EPipeKind::Data}}) {
+            server->SetServerName(qn::datagate::PipeName(session, kind));
+            server->SetOnExecuteRequest([](const qn::IMessageData&, qn::IMessageData&) { QThread::sleep(60); });
+            if (!server->Start())
+                return 1;
+        }
+    }
     qn::IMessageData hello(QStringLiteral("1"));
     hello.Data().WriteInteger(qn::datagate::value::Command, qn::datagate::command::Hello);
     qn::TIPCClient client(qn::datagate::PipeName(session, qn::datagate::EPipeKind::Client));
     client.ExecuteRequest(hello, 5000);
-    if (behaviour == QStringLiteral("hang"))
+    if (behaviour == QStringLiteral("hang") || behaviour == QStringLiteral("stall")) {
         QThread::sleep(60);
+        std::_Exit(0); // without waiting for the requests it holds
+    }
     return 0;
 }
 
@@ -200,6 +217,6 @@ int main(int argc, char** argv)
         return runRestart(args[2], args[3]);
     if (args.value(1) == u"datagate" && args.size() == 5)
         return runBrokenDatagate(args[2], args[4]);
-    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log> | datagate hang|die|mute <token> <session>\n", stderr);
+    std::fputs("usage: qn_testapp hub | client [tries delay] | marker <class> | restart <lock> <log> | datagate hang|stall|die|mute <token> <session>\n", stderr);
     return 1;
 }

@@ -601,9 +601,14 @@ bool TIO::DatagateRuns() const
     return m_datagate.pid != 0 && ProcessLauncher::identify(m_datagate.pid).startTime == m_datagate.startTime;
 }
 
+bool TIO::KeepAliveReconnects() const
+{
+    return m_options.keepTrying || m_state == csInterrupted;
+}
+
 bool TIO::KeepAliveRetries() const
 {
-    return m_options.keepAliveMs > 0 && !m_ending && (m_options.keepTrying || m_state == csInterrupted);
+    return m_options.keepAliveMs > 0 && !m_ending && KeepAliveReconnects();
 }
 
 void TIO::WarnOnce(const QString& text, bool triedAgain)
@@ -642,7 +647,7 @@ void TIO::KeepAlive()
 {
     if (QCoreApplication::closingDown() || m_ending || IsStarting() || m_connecting)
         return;
-    if (!m_ready && KeepAliveRetries()) {
+    if (!m_ready && KeepAliveReconnects()) {
         // The one ended last is still on its way out: the next round starts the new one.
         if (m_options.keepTrying && DatagateRuns()) {
             ProcessLauncher::terminate(m_datagate);

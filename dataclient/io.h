@@ -188,7 +188,10 @@ private:
     void WarnOnce(const QString& text, bool triedAgain);
     // The line when the connection is made after such a warning.
     void ReportBack();
-    // The keep-alive starts a new datagate (keeping trying) or reconnects a lost one.
+    // A keep-alive round without a ready datagate starts a new one (keeping trying) or
+    // reconnects a lost one.
+    bool KeepAliveReconnects() const;
+    // ... and the keep-alive's timer runs those rounds.
     bool KeepAliveRetries() const;
     // No hello in time: the datagate is ended, and when keeping trying started again later.
     void HelloMissing(bool startable);

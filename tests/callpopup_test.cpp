@@ -35,18 +35,24 @@ struct Callpopup : ::testing::Test, test::NotifierPrograms {
     test::TFakeRouter router;
 
     void TearDown() override { EndAll(); }
+
+    // The notifier's account and message structure, and linehub's router on 127.0.0.1.
+    void WriteSettings()
+    {
+        WriteFile(TBasisAccounts::FileName(), "1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
+        WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
+        ASSERT_TRUE(router.Listen());
+        TLocalSetup setup(clientRoot);
+        setup.UseFritzAsInline = true;
+        setup.FritzHost = u"127.0.0.1"_qs;
+        setup.FritzPort = router.Port();
+        ASSERT_TRUE(setup.Save());
+    }
 };
 
 TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLinehub)
 {
-    WriteFile(TBasisAccounts::FileName(), "1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
-    WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
-    ASSERT_TRUE(router.Listen());
-    TLocalSetup setup(clientRoot);
-    setup.UseFritzAsInline = true;
-    setup.FritzHost = u"127.0.0.1"_qs;
-    setup.FritzPort = router.Port();
-    ASSERT_TRUE(setup.Save());
+    ASSERT_NO_FATAL_FAILURE(WriteSettings());
     QProcess* pipehost = Start(u"pipehost"_qs);
 
     // A notifier from before is still there: linehub closes it and starts its own.
@@ -90,18 +96,9 @@ TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLineh
 
 // Six calls ring 0.1 s apart while another hub client answers every message just under a
 // second late: each call is shown by the notifier within 1.5 s of its ring, in ring order.
-// Disabled until the call handler hands each call on as it rings: it still sends them
-// together and newest first.
-TEST_F(Callpopup, DISABLED_RingsReachTheNotifierPromptlyBesideAClientAnsweringLate)
+TEST_F(Callpopup, RingsReachTheNotifierPromptlyBesideAClientAnsweringLate)
 {
-    WriteFile(TBasisAccounts::FileName(), "1,,\"<b>[NAME]</b> [CALLFROM]\",info@firma.de\r\n");
-    WriteFile(MessageStructureFileName(), WriteFieldStructure(test::MessageTableFields()));
-    ASSERT_TRUE(router.Listen());
-    TLocalSetup setup(clientRoot);
-    setup.UseFritzAsInline = true;
-    setup.FritzHost = u"127.0.0.1"_qs;
-    setup.FritzPort = router.Port();
-    ASSERT_TRUE(setup.Save());
+    ASSERT_NO_FATAL_FAILURE(WriteSettings());
     Start(u"pipehost"_qs);
     Start(u"linehub"_qs, {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs});
     ASSERT_TRUE(QTest::qWaitFor([] { return ProgramRegistry::findFirst(u"TQNNotifier"_qs).has_value(); }, 15000));

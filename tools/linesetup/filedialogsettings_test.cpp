@@ -87,13 +87,14 @@ TEST_F(FileDialog, PatternsMatchRegardlessOfCaseAndAChoiceIsRemembered)
     EXPECT_EQ(listed, (QStringList {u"B.WAV"_qs, u"a.wav"_qs}));
 
     dialog->resize(700, 500);
+    const QSize framed = dialog->frameGeometry().size(); // the size it comes back in
     dialog->selectNameFilter(u"Text (*.txt)"_qs);
     dialog->findChild<QLineEdit*>(u"fileNameEdit"_qs)->setText(u"c.txt"_qs);
     QMetaObject::invokeMethod(dialog.data(), "accept");
     EXPECT_EQ(chosen, QStringList {folder + u"c.txt"_qs});
     EXPECT_EQ(ReadFilterIndex(u"Test"_qs, request.filter), 2);
     EXPECT_EQ(ReadStartFolder(u"Test.Folder"_qs, {}), folder);
-    EXPECT_EQ(ReadFileDialogSize(u"Test"_qs), QSize(700, 500));
+    EXPECT_EQ(ReadFileDialogSize(u"Test"_qs), framed);
 }
 
 TEST_F(FileDialog, TheListShowsGermanTimesAndItsColumnsWhole)

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
 #include <QTreeView>
 
@@ -31,6 +32,10 @@ void ShowReadableFileColumns(QFileDialog* dialog)
     auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!files || !list)
         return;
+    // The names take what the other columns leave, so the date shows whole in a dialog of
+    // the usual width.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list] {
         for (int column = kSizeColumn; column <= kDateColumn; ++column)
             list->resizeColumnToContents(column);

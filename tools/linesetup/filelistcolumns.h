@@ -15,7 +15,7 @@ public:
 };
 
 // Gives the dialog's list the German times and widens its size, type and date columns to
-// their texts each time a folder has been read.
+// their texts each time a folder has been read; the names fill the rest of the list's width.
 void ShowReadableFileColumns(QFileDialog* dialog);
 
 } // namespace qn

@@ -30,13 +30,14 @@ void TDDFileDialog::showEvent(QShowEvent* event)
     m_sized = true;
     const QSize size = ReadFileDialogSize(m_name);
     if (size.width() > 0 && size.height() > 0)
-        KeepWindowRectOnMonitor(this, QRect(frameGeometry().topLeft(), size));
+        KeepWindowRectOnMonitor(this, QRect(ScreenRectOf(this).topLeft(), size));
     WidenSidebarToItsEntries(this);
 }
 
 void TDDFileDialog::done(int result)
 {
-    StoreFileDialogSize(m_name, size());
+    // The window's size with its frame, as it is put back.
+    StoreFileDialogSize(m_name, frameGeometry().size());
     QFileDialog::done(result);
 }
 

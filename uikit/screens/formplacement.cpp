@@ -102,7 +102,10 @@ void KeepWindowRectOnMonitor(QWidget* window, const QRect& wanted, const TMonito
     const int target = ChooseTargetMonitor(layout, GetPreferredMonitor(), ActiveFormRect());
     if (target < 0)
         return;
-    SetScreenRect(window, PlaceRectOnMonitor(layout[target], wanted, false));
+    const QRect placed = PlaceRectOnMonitor(layout[target], wanted, false);
+    SetScreenRect(window, placed);
+    if (window->isWindow())
+        SetFramedRectWhenFramed(window, placed);
 }
 
 int MonitorRelativeCoordinate(const QWidget* control, int value, bool horizontal, const TMonitorLayout& layout)

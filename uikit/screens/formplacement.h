@@ -33,8 +33,9 @@ void KeepFormOnMonitor(QWidget* form, bool force, const TMonitorLayout& layout =
 // One placement on the given monitor, or by the active form when the main form is visible
 // (or the index is -1).
 void PlaceFormOnMonitor(QWidget* form, int index, const TMonitorLayout& layout = ReadMonitorLayout());
-// Moves and sizes a window to the wanted rectangle, kept on the target monitor; nothing
-// happens without a target.
+// Moves and sizes a window to the wanted rectangle (of a top-level window: its frame
+// included, once the window manager framed it), kept on the target monitor; nothing happens
+// without a target.
 void KeepWindowRectOnMonitor(QWidget* window, const QRect& wanted, const TMonitorLayout& layout = ReadMonitorLayout());
 
 int MonitorRelativeCoordinate(const QWidget* control, int value, bool horizontal,

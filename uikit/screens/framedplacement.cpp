@@ -4,10 +4,13 @@
 #include "uikit/screens/monitorplacement.h"
 
 #include <QEvent>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <functional>
 
 namespace qn {
 
@@ -33,11 +36,10 @@ QMargins MappedFrame(const QWidget* window)
 // Waits for the first expose of the form's window; the window manager has framed it then.
 class TFramedPlacement : public QObject {
 public:
-    TFramedPlacement(QWidget* form, bool centred, TMonitorLayout layout)
+    TFramedPlacement(QWidget* form, std::function<void()> place)
         : QObject(form)
         , m_form(form)
-        , m_centred(centred)
-        , m_layout(std::move(layout))
+        , m_place(std::move(place))
     {
         form->installEventFilter(this);
         WatchWindow();
@@ -76,17 +78,24 @@ private:
         const QMargins frame = MappedFrame(m_form);
         if (!frame.isNull())
             g_lastFrame = frame;
-        const QRect now = m_form->frameGeometry();
-        const QRect placed = KeepRectOnMonitor(m_layout, MonitorHolding(m_layout, now), std::nullopt, now, m_centred);
-        if (placed != now)
-            m_form->setGeometry(placed.marginsRemoved(frame));
+        m_place();
     }
 
     QWidget* m_form;
     QPointer<QWindow> m_window;
-    bool m_centred;
-    TMonitorLayout m_layout;
+    std::function<void()> m_place;
 };
+
+// The latest placement counts.
+void WhenFramed(QWidget* form, std::function<void()> place)
+{
+    const QObjectList children = form->children();
+    for (QObject* child : children) {
+        if (dynamic_cast<TFramedPlacement*>(child))
+            delete child;
+    }
+    new TFramedPlacement(form, std::move(place));
+}
 
 } // namespace
 
@@ -103,12 +112,22 @@ void PlaceAgainWhenFramed(QWidget* form, bool centred, const TMonitorLayout& lay
 {
     if (!CanHaveFrame(form) || form->testAttribute(Qt::WA_Mapped) || layout.isEmpty())
         return;
-    const QObjectList children = form->children();
-    for (QObject* child : children) {
-        if (dynamic_cast<TFramedPlacement*>(child))
-            delete child; // the latest placement counts
-    }
-    new TFramedPlacement(form, centred, layout);
+    WhenFramed(form, [form, centred, layout] {
+        const QRect now = form->frameGeometry();
+        const QRect placed = KeepRectOnMonitor(layout, MonitorHolding(layout, now), std::nullopt, now, centred);
+        if (placed != now)
+            form->setGeometry(placed.marginsRemoved(MappedFrame(form)));
+    });
+}
+
+void SetFramedRectWhenFramed(QWidget* window, const QRect& framed)
+{
+    if (!CanHaveFrame(window) || window->testAttribute(Qt::WA_Mapped))
+        return;
+    WhenFramed(window, [window, framed] {
+        if (window->frameGeometry() != framed)
+            window->setGeometry(framed.marginsRemoved(MappedFrame(window)));
+    });
 }
 
 } // namespace qn

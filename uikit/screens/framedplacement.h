@@ -20,4 +20,8 @@ QMargins FrameMarginsOf(const QWidget* window);
 // first shows, unless it then lies where they put it.
 void PlaceAgainWhenFramed(QWidget* form, bool centred, const TMonitorLayout& layout);
 
+// Gives the window that screen rectangle, frame included, once more when its window first
+// shows with its own frame.
+void SetFramedRectWhenFramed(QWidget* window, const QRect& framed);
+
 } // namespace qn

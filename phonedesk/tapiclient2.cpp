@@ -590,7 +590,12 @@ void TTapiClient2::RequestRestart()
 
 void TTapiClient2::EndSession()
 {
+    if (m_sessionEnding)
+        return;
     m_sessionEnding = true;
+    // A resize or move the desktop made just before the end may still be on its way to us:
+    // take it in first, so that the size written is the one the user left.
+    QGuiApplication::sync();
     Quit();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <csignal>
 
@@ -95,6 +96,9 @@ TEST_F(PhonedeskDesktop, ASessionsEndStoresTheWindowsSizeAndEndsItsDatagate)
     ASSERT_NE(datagate, 0);
 
     const QSize resized(640, 500);
+    // Busy when the resize comes and the session ends: both wait for it together.
+    ASSERT_EQ(::kill(pid_t(phonedesk->processId()), SIGSTOP), 0);
+    auto resume = qScopeGuard([this] { ::kill(pid_t(phonedesk->processId()), SIGCONT); });
     ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"windowsize"_qs, *window, QString::number(resized.width()),
                                             QString::number(resized.height())}));
     ASSERT_TRUE(WaitUntil([&] {
@@ -102,6 +106,9 @@ TEST_F(PhonedeskDesktop, ASessionsEndStoresTheWindowsSizeAndEndsItsDatagate)
         return place && place->size() == resized;
     }, 10000));
 
+    phonedesk->terminate();
+    resume.dismiss();
+    ::kill(pid_t(phonedesk->processId()), SIGCONT);
     ASSERT_TRUE(EndPhonedesk());
     EXPECT_EQ(ReadSetting(u"TTapiClient2.Width"_qs), resized.width());
     EXPECT_EQ(ReadSetting(u"TTapiClient2.Height"_qs), resized.height());

@@ -15,6 +15,18 @@ TIPCServer::~TIPCServer()
     Stop();
 }
 
+void TIPCServer::SetOnExecuteRequest(TExecuteRequest handler)
+{
+    if (!handler) {
+        m_handler = nullptr;
+        return;
+    }
+    m_handler = [handler = std::move(handler)](const IMessageData& request, IMessageData& response) {
+        handler(request, response);
+        return TAfterReply();
+    };
+}
+
 bool TIPCServer::Start()
 {
     if (!m_handler)
@@ -53,7 +65,7 @@ bool TIPCServer::Listening() const
     return m_server && m_server->isListening();
 }
 
-void TIPCServer::Serve(const TExecuteRequest& handler, const QString& name, int timeoutMs, TLocalConnection& connection)
+void TIPCServer::Serve(const TExecuteRequestThen& handler, const QString& name, int timeoutMs, TLocalConnection& connection)
 {
     std::optional<QByteArray> frame = connection.readFrame(timeoutMs);
     if (!frame) {
@@ -69,13 +81,16 @@ void TIPCServer::Serve(const TExecuteRequest& handler, const QString& name, int 
         return;
     }
     IMessageData response;
+    TAfterReply afterReply;
     try {
-        handler(request, response);
+        afterReply = handler(request, response);
     } catch (const std::exception& e) {
         qCWarning(lcIpcServer) << "request handler of" << name << "failed:" << e.what();
         return;
     }
     connection.writeFrame(response.ToBytes(), timeoutMs);
+    if (afterReply)
+        afterReply();
 }
 
 } // namespace qn

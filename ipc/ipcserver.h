@@ -23,13 +23,17 @@ public:
 class TIPCServer {
 public:
     using TExecuteRequest = std::function<void(const IMessageData& request, IMessageData& response)>;
+    // Work a handler leaves for its worker once the reply has gone, or failed to go.
+    using TAfterReply = std::function<void()>;
+    using TExecuteRequestThen = std::function<TAfterReply(const IMessageData& request, IMessageData& response)>;
 
     TIPCServer();
     ~TIPCServer();
     TIPCServer(const TIPCServer&) = delete;
     TIPCServer& operator=(const TIPCServer&) = delete;
 
-    void SetOnExecuteRequest(TExecuteRequest handler) { m_handler = std::move(handler); }
+    void SetOnExecuteRequest(TExecuteRequest handler);
+    void SetOnExecuteRequestThen(TExecuteRequestThen handler) { m_handler = std::move(handler); }
     void SetServerName(const QString& name) { m_serverName = name; }
     QString ServerName() const { return m_serverName; }
     // Workers of the pool (more while all are busy); time given a client to send its request.
@@ -45,10 +49,10 @@ public:
     QString LastError() const { return m_lastError; }
 
 private:
-    static void Serve(const TExecuteRequest& handler, const QString& name, int timeoutMs,
+    static void Serve(const TExecuteRequestThen& handler, const QString& name, int timeoutMs,
                       class TLocalConnection& connection);
 
-    TExecuteRequest m_handler;
+    TExecuteRequestThen m_handler;
     QString m_serverName;
     QString m_lastError;
     int m_workers = 20;

@@ -44,6 +44,61 @@ void TClientOutbox::Add(const QByteArray& message)
     m_wake.notify_one();
 }
 
+bool TClientOutbox::AddOrClaim(const QByteArray& message)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_handedOver && Written(*m_handedOver)) {
+            if (std::optional<TExchangeOutcome> answered = AnswerIfThere(*m_handedOver->connection)) {
+                m_handedOver.reset();
+                Count(*answered);
+            }
+        }
+        if (!m_gone && !m_stop && m_queue.empty() && !m_sending && !m_claimed && !m_handedOver) {
+            m_claimed = true;
+            return true;
+        }
+    }
+    Add(message);
+    return false;
+}
+
+void TClientOutbox::SendClaimed(const QByteArray& message)
+{
+    TSending sending {message, nullptr, {}, 0};
+    if (message.size() <= kMaxFrameBytes) {
+        // No wait: a pipe whose queue of connections is full is left to this outbox's thread.
+        sending.connection = TLocalConnection::connectAt(m_socketPath, m_pipeName, 0);
+        if (sending.connection) {
+            sending.frame = EncodeFrame(message);
+            sending.written = sending.connection->writeAvailable(sending.frame);
+            if (sending.written < 0) { // no byte of it in the client's hands: the thread tries anew
+                sending.connection.reset();
+                sending.frame.clear();
+                sending.written = 0;
+            }
+        }
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_claimed = false;
+        // Sent whole, its answer is awaited by nobody until the next message is due: a client
+        // that answered at once spares this thread its wake-ups.
+        wake = !Written(sending) || !m_queue.empty();
+        m_handedOver = std::move(sending);
+    }
+    if (wake)
+        m_wake.notify_one();
+    else
+        m_drained.notify_all();
+}
+
+bool TClientOutbox::Written(const TSending& sending)
+{
+    return sending.connection && !sending.frame.isEmpty() && sending.written == sending.frame.size();
+}
+
 bool TClientOutbox::Gone() const
 {
     std::lock_guard lock(m_lock);
@@ -54,7 +109,11 @@ bool TClientOutbox::WaitDrained(const QDeadlineTimer& deadline)
 {
     std::unique_lock lock(m_lock);
     return m_drained.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())),
-                              [this] { return m_gone || (m_queue.empty() && !m_sending); });
+                              [this] {
+                                  return m_gone
+                                      || (m_queue.empty() && !m_sending && !m_claimed
+                                          && (!m_handedOver || Written(*m_handedOver)));
+                              });
 }
 
 void TClientOutbox::DropOldest()
@@ -68,6 +127,7 @@ void TClientOutbox::DropOldest()
 
 void TClientOutbox::DropAll()
 {
+    m_handedOver.reset();
     m_queue.clear();
     m_bytes = 0;
 }
@@ -106,15 +166,24 @@ void TClientOutbox::Run()
     m_breaker.WatchOnThisThread();
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        m_wake.wait(lock, [this] {
+            return m_stop || (!m_claimed && ((m_handedOver && !Written(*m_handedOver)) || !m_queue.empty()));
+        });
         if (m_stop)
             return;
-        const QByteArray next = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_bytes -= next.size();
+        TSending next;
+        if (m_handedOver) {
+            next = std::move(*m_handedOver);
+            m_handedOver.reset();
+        } else {
+            next.message = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_bytes -= next.message.size();
+        }
         m_sending = true;
         lock.unlock();
         const TExchangeOutcome outcome = Deliver(next);
+        next.connection.reset();
         lock.lock();
         m_sending = false;
         Count(outcome);
@@ -125,26 +194,51 @@ void TClientOutbox::Run()
     }
 }
 
-TExchangeOutcome TClientOutbox::Deliver(const QByteArray& message)
+TExchangeOutcome TClientOutbox::Deliver(TSending& sending)
 {
     using EStage = TExchangeOutcome::EStage;
     TExchangeOutcome outcome;
-    const auto connection =
-        TLocalConnection::connectAt(m_socketPath, m_pipeName, m_limits.sendTimeoutMs, &outcome.error, &outcome.errorText);
-    if (!connection)
-        return outcome; // failed at Connect
+    if (!sending.connection) {
+        sending.connection = TLocalConnection::connectAt(m_socketPath, m_pipeName, m_limits.sendTimeoutMs,
+                                                         &outcome.error, &outcome.errorText);
+        if (!sending.connection)
+            return outcome; // failed at Connect
+    }
+    TLocalConnection& connection = *sending.connection;
     // A client that takes the message slowly (busy, stopped) holds up only this outbox; a frame
     // cut short would be lost to it.
-    if (!connection->writeFrame(message, QDeadlineTimer(QDeadlineTimer::Forever))) {
-        if (connection->error() == EChannelError::BadFrame)
-            qCWarning(lcOutbox) << "client" << m_clientId << "cannot take a message of" << message.size()
+    const QDeadlineTimer forever(QDeadlineTimer::Forever);
+    const bool written = sending.frame.isEmpty()
+        ? connection.writeFrame(sending.message, forever)
+        : connection.writeRaw(QByteArray::fromRawData(sending.frame.constData() + sending.written,
+                                                      sending.frame.size() - sending.written),
+                              forever);
+    if (!written) {
+        if (connection.error() == EChannelError::BadFrame)
+            qCWarning(lcOutbox) << "client" << m_clientId << "cannot take a message of" << sending.message.size()
                                 << "bytes: it is dropped";
         outcome.stage = EStage::Send;
-        outcome.error = connection->error();
-        outcome.errorText = connection->errorText();
+        outcome.error = connection.error();
+        outcome.errorText = connection.errorText();
         return outcome;
     }
-    return AwaitAnswer(*connection);
+    return AwaitAnswer(connection);
+}
+
+std::optional<TExchangeOutcome> TClientOutbox::AnswerIfThere(TLocalConnection& connection)
+{
+    if (connection.takeAvailable() == TLocalConnection::EIntake::Waiting)
+        return std::nullopt;
+    TExchangeOutcome outcome;
+    outcome.stage = TExchangeOutcome::EStage::Reply;
+    if (std::optional<QByteArray> reply = connection.readFrame(0)) {
+        outcome.stage = TExchangeOutcome::EStage::Done;
+        outcome.reply = std::move(reply);
+    } else {
+        outcome.error = connection.error();
+        outcome.errorText = connection.errorText();
+    }
+    return outcome;
 }
 
 TExchangeOutcome TClientOutbox::AwaitAnswer(TLocalConnection& connection)

@@ -11,7 +11,9 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qn {
@@ -50,17 +52,37 @@ public:
     qint32 ClientId() const { return m_clientId; }
     // Queues the message behind those before it and returns at once.
     void Add(const QByteArray& message);
+    // The same, unless nothing waits or is being sent: then nothing is queued, the caller is to
+    // hand the message over itself with SendClaimed, and later messages wait behind it. True
+    // when claimed so.
+    bool AddOrClaim(const QByteArray& message);
+    // After AddOrClaim claimed it, on the caller's thread without waiting for the client:
+    // connects and writes what the client's pipe takes at once. The rest, the answer, or the
+    // whole message when the pipe could not be reached at once are left to the outbox's thread.
+    void SendClaimed(const QByteArray& message);
     // Its pipe was missing past the bounds: it takes nothing more.
     bool Gone() const;
     // Waits until nothing is waiting or being sent; false when the deadline came first.
     bool WaitDrained(const QDeadlineTimer& deadline);
 
 private:
+    // A message on its way: what of its frame went out already, over which connection.
+    struct TSending {
+        QByteArray message;
+        std::unique_ptr<TLocalConnection> connection; // none: not yet connected
+        QByteArray frame;
+        qsizetype written = 0;
+    };
+
     void Run();
-    // Connects, hands the message over whole and waits for its answer.
-    TExchangeOutcome Deliver(const QByteArray& message);
+    // Connects unless connected, hands the message over whole and waits for its answer.
+    TExchangeOutcome Deliver(TSending& sending);
     // Waits for the answer as long as the connection stays open and the outbox is not ended.
     TExchangeOutcome AwaitAnswer(TLocalConnection& connection);
+    // Without waiting: the answer or the end of the connection, if either came.
+    std::optional<TExchangeOutcome> AnswerIfThere(TLocalConnection& connection);
+    // Its frame went out whole: only the answer is still due.
+    static bool Written(const TSending& sending);
     bool Stopping() const;
     // Called with the lock held.
     void DropOldest();
@@ -78,6 +100,10 @@ private:
     std::deque<QByteArray> m_queue; // shared bytes: one message queued for many clients is one copy
     qsizetype m_bytes = 0;
     bool m_sending = false;
+    bool m_claimed = false; // a caller is handing a message over itself
+    // What a caller that claimed the outbox left: the rest goes out, or its answer is awaited,
+    // before the queue.
+    std::optional<TSending> m_handedOver;
     bool m_retrying;
     int m_missingInARow = 0;
     QElapsedTimer m_missingSince;

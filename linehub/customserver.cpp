@@ -16,10 +16,29 @@ Q_LOGGING_CATEGORY(lcHub, "qn.linehub.hub")
 
 namespace qn {
 
+// Outboxes a relay claimed: the request's thread hands the message to their clients once the
+// sender has its answer, which spares each client's outbox thread a wake-up. Should that not
+// come to pass, it is done when the claim goes.
+struct TCustomServer::TClaimed {
+    QByteArray message;
+    TOutboxes outboxes;
+
+    TClaimed() = default;
+    TClaimed(const TClaimed&) = delete;
+    TClaimed& operator=(const TClaimed&) = delete;
+    ~TClaimed() { Send(); }
+    void Send()
+    {
+        for (const TOutbox& outbox : outboxes)
+            outbox->SendClaimed(message);
+        outboxes.clear();
+    }
+};
+
 TCustomServer::TCustomServer()
 {
-    m_pipe.SetOnExecuteRequest([this](const IMessageData& request, IMessageData& response) {
-        ExecuteRequest(request, response);
+    m_pipe.SetOnExecuteRequestThen([this](const IMessageData& request, IMessageData& response) {
+        return ExecuteRequest(request, response);
     });
 }
 
@@ -62,7 +81,7 @@ void TCustomServer::StopServer()
     PumpMessagesFor(m_stopPumpMs);
 }
 
-void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& response)
+TIPCServer::TAfterReply TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& response)
 {
     response.SetID(request.ID());
     const qint32 id = request.Data().ReadInteger(hub::value::Client);
@@ -76,7 +95,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
             leaving = std::move(found->outbox);
             m_clients.erase(found);
         }
-        return;
+        return {};
     }
 
     {
@@ -93,7 +112,7 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
             const qint32 newId = NewClientID();
             m_clients.push_back({{newId, exeName.toLower()}, std::make_shared<TClientOutbox>(newId, m_limits), {}});
             response.Data().WriteInteger(hub::value::Client, newId);
-            return;
+            return {};
         }
         if (!found->outbox) {
             // A client set aside that speaks again is served again, under its number.
@@ -103,7 +122,11 @@ void TCustomServer::ExecuteRequest(const IMessageData& request, IMessageData& re
     }
 
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
-    Queue(request, [id](qint32 client) { return client != id; });
+    auto claimed = std::make_shared<TClaimed>();
+    Queue(request, [id](qint32 client) { return client != id; }, claimed.get());
+    if (claimed->outboxes.empty())
+        return {};
+    return [claimed] { claimed->Send(); };
 }
 
 TCustomServer::TOutboxes TCustomServer::SetGoneClientsAside()
@@ -125,9 +148,11 @@ TCustomServer::TOutbox TCustomServer::TryAgain(TClientEntry& entry) const
     return std::make_shared<TClientOutbox>(entry.item.Id, m_limits, true);
 }
 
-bool TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to)
+bool TCustomServer::Queue(const IMessageData& message, const std::function<bool(qint32)>& to, TClaimed* claimed)
 {
     const QByteArray bytes = message.ToBytes(); // shared by every outbox
+    if (claimed)
+        claimed->message = bytes;
     bool reached = false;
     TOutboxes gone;
     std::lock_guard lock(m_clientsLock);
@@ -138,9 +163,12 @@ bool TCustomServer::Queue(const IMessageData& message, const std::function<bool(
         reached = true;
         if (!entry.outbox)
             entry.outbox = TryAgain(entry);
-        if (entry.outbox)
+        if (!entry.outbox)
+            continue; // set aside, not yet due to be tried again
+        if (!claimed)
             entry.outbox->Add(bytes);
-        // else set aside, not yet due to be tried again
+        else if (entry.outbox->AddOrClaim(bytes))
+            claimed->outboxes.push_back(entry.outbox);
     }
     return reached;
 }

@@ -62,7 +62,8 @@ public:
     static qint32 NewClientID();
 
 protected:
-    void ExecuteRequest(const IMessageData& request, IMessageData& response);
+    // What is left for once the sender has its answer: the relay to clients that are idle.
+    TIPCServer::TAfterReply ExecuteRequest(const IMessageData& request, IMessageData& response);
 
 private:
     // Shared with a relay that sends to the client on its own thread while the client leaves.
@@ -74,9 +75,12 @@ private:
         QDeadlineTimer nextTry; // of a client set aside: when its pipe is tried again
     };
 
-    // Queues the message for every client that `to` takes, under the list lock. False when no
-    // registered client was taken.
-    bool Queue(const IMessageData& message, const std::function<bool(qint32)>& to);
+    struct TClaimed;
+
+    // Queues the message for every client that `to` takes, under the list lock; with `claimed`,
+    // the outboxes of clients with nothing waiting are claimed instead, for the caller to hand
+    // the message over itself. False when no registered client was taken.
+    bool Queue(const IMessageData& message, const std::function<bool(qint32)>& to, TClaimed* claimed = nullptr);
     // With the list lock held: sets the clients whose pipe is gone aside. They keep their place
     // and number; their outboxes end without the lock.
     TOutboxes SetGoneClientsAside();

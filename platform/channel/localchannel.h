@@ -63,6 +63,8 @@ public:
     // Raw bytes, for tests and benchmarks that speak below the framing.
     bool writeRaw(const QByteArray& bytes, int timeoutMs);
     bool writeRaw(const QByteArray& bytes, const QDeadlineTimer& deadline);
+    // Writes of the bytes what the socket takes now, without waiting: how many, or -1 on failure.
+    qsizetype writeAvailable(const QByteArray& bytes);
 
     // For a server that gives a connection work only once its request is there: takes what
     // has arrived without waiting. Frame: a whole frame (or a refused one) is buffered and

@@ -190,26 +190,39 @@ bool TLocalConnection::writeRaw(const QByteArray& bytes, int timeoutMs)
 
 bool TLocalConnection::writeRaw(const QByteArray& bytes, const QDeadlineTimer& deadline)
 {
+    for (qsizetype written = 0;;) {
+        const qsizetype n = writeAvailable(QByteArray::fromRawData(bytes.constData() + written, bytes.size() - written));
+        if (n < 0)
+            return false;
+        written += n;
+        if (written == bytes.size())
+            return true;
+        if (!waitFor(static_cast<int>(m_handle), POLLOUT, deadline))
+            return fail(EChannelError::TimedOut, QStringLiteral("write timed out"));
+    }
+}
+
+qsizetype TLocalConnection::writeAvailable(const QByteArray& bytes)
+{
     const int fd = static_cast<int>(m_handle);
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             written += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT, deadline))
-                return fail(EChannelError::TimedOut, QStringLiteral("write timed out"));
-            continue;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
-            return fail(EChannelError::BrokenPipe, QStringLiteral("connection closed by peer"));
-        return fail(EChannelError::Failed, systemError("send"));
+            fail(EChannelError::BrokenPipe, QStringLiteral("connection closed by peer"));
+        else
+            fail(EChannelError::Failed, systemError("send"));
+        return -1;
     }
-    return true;
+    return written;
 }
 
 bool TLocalConnection::writeFrame(const QByteArray& payload, int timeoutMs)

@@ -1,8 +1,11 @@
 #include "uikit/screens/framedplacement.h"
 
+#include "uikit/screens/announcedframe.h"
 #include "uikit/screens/formplacement.h"
 #include "uikit/screens/monitorplacement.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +14,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace qn {
 
@@ -25,24 +29,53 @@ bool CanHaveFrame(const QWidget* window)
         && type != Qt::ToolTip && type != Qt::SplashScreen;
 }
 
+// The frame around a mapped window: the one the window manager announced, else Qt's.
 QMargins MappedFrame(const QWidget* window)
 {
+    if (const std::optional<QMargins> announced = AnnouncedFrame(window))
+        return *announced;
     const QRect frame = window->frameGeometry();
     const QRect inside = window->geometry();
     return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
         frame.bottom() - inside.bottom()};
 }
 
-// Waits for the first expose of the form's window; the window manager has framed it then.
-class TFramedPlacement : public QObject {
+QRect MappedFramedRect(const QWidget* window)
+{
+    return window->geometry().marginsAdded(MappedFrame(window));
+}
+
+// Waits until the form's window first shows and the window manager has announced the frame
+// around it (where it announces frames; the announcement may come before or after the
+// expose), then places the form once more.
+class TFramedPlacement : public QObject, public QAbstractNativeEventFilter {
 public:
     TFramedPlacement(QWidget* form, std::function<void()> place)
         : QObject(form)
         , m_form(form)
         , m_place(std::move(place))
+        , m_awaitFrame(WindowManagerAnnouncesFrames())
     {
         form->installEventFilter(this);
         WatchWindow();
+        if (m_awaitFrame)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~TFramedPlacement() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (m_awaitFrame && m_form->testAttribute(Qt::WA_WState_Created)
+            && IsFrameAnnouncement(eventType, message, quint32(m_form->winId()))) {
+            m_awaitFrame = false;
+            PlaceWhenReady();
+        }
+        return false;
     }
 
 protected:
@@ -53,11 +86,10 @@ protected:
         if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed()) {
             m_form->removeEventFilter(this);
             m_window->removeEventFilter(this);
-            // Once Qt has taken the expose in, so that the frame is the form's own.
-            QTimer::singleShot(0, this, [this] {
-                PlaceAgain();
-                deleteLater();
-            });
+            m_exposed = true;
+            if (AnnouncedFrame(m_form))
+                m_awaitFrame = false;
+            PlaceWhenReady();
         }
         return false;
     }
@@ -69,6 +101,18 @@ private:
             return;
         m_window = m_form->windowHandle();
         m_window->installEventFilter(this);
+    }
+
+    void PlaceWhenReady()
+    {
+        if (!m_exposed || m_awaitFrame || m_scheduled)
+            return;
+        m_scheduled = true;
+        // Once Qt has taken in the events read with this one.
+        QTimer::singleShot(0, this, [this] {
+            PlaceAgain();
+            deleteLater();
+        });
     }
 
     void PlaceAgain()
@@ -84,6 +128,9 @@ private:
     QWidget* m_form;
     QPointer<QWindow> m_window;
     std::function<void()> m_place;
+    bool m_awaitFrame;
+    bool m_exposed = false;
+    bool m_scheduled = false;
 };
 
 // The latest placement counts.
@@ -113,7 +160,7 @@ void PlaceAgainWhenFramed(QWidget* form, bool centred, const TMonitorLayout& lay
     if (!CanHaveFrame(form) || form->testAttribute(Qt::WA_Mapped) || layout.isEmpty())
         return;
     WhenFramed(form, [form, centred, layout] {
-        const QRect now = form->frameGeometry();
+        const QRect now = MappedFramedRect(form);
         const QRect placed = KeepRectOnMonitor(layout, MonitorHolding(layout, now), std::nullopt, now, centred);
         if (placed != now)
             form->setGeometry(placed.marginsRemoved(MappedFrame(form)));
@@ -125,7 +172,7 @@ void SetFramedRectWhenFramed(QWidget* window, const QRect& framed)
     if (!CanHaveFrame(window) || window->testAttribute(Qt::WA_Mapped))
         return;
     WhenFramed(window, [window, framed] {
-        if (window->frameGeometry() != framed)
+        if (MappedFramedRect(window) != framed)
             window->setGeometry(framed.marginsRemoved(MappedFrame(window)));
     });
 }

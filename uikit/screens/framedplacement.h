@@ -9,8 +9,9 @@ class QWidget;
 namespace qn {
 
 // The frame that the window manager puts around a form is known only once the form's window
-// is mapped. Before that a form is placed with the frame last seen around a form of the
-// program, and placed once more, with its own frame, when its window first shows.
+// is mapped and the manager has announced the frame. Before that a form is placed with the
+// frame last seen around a form of the program, and placed once more, with its own frame,
+// when its window has first shown and its frame is announced.
 
 // The frame around the window: its own once mapped, else the one last seen (none for a
 // window without a frame).

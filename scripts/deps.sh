@@ -5,7 +5,7 @@ QN_PACKAGES=(
   libsqlite3-dev zlib1g-dev libcurl4-openssl-dev libgmime-3.0-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
   fonts-dejavu-core qt6-translations-l10n fpc python3 iproute2
-  xvfb openbox xdotool x11-utils
+  xvfb openbox xdotool x11-utils x11-xserver-utils
 )
 
 qn_install_missing() {

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,11 @@ struct TScreenPixels {
 // test drives (xdotool, xprop) run against it. Everything goes with the object.
 class XDesktop {
 public:
-    XDesktop() = default;
+    // A screen of that size in pixels.
+    explicit XDesktop(QSize screen = QSize(1280, 800))
+        : m_screen(screen)
+    {
+    }
     ~XDesktop();
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
@@ -64,6 +69,7 @@ public:
 private:
     QProcess* Launch(const QString& program, const QStringList& arguments);
 
+    QSize m_screen;
     int m_display = -1;
     QString m_error;
     std::vector<std::unique_ptr<QProcess>> m_processes;

@@ -935,8 +935,8 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
 
     const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(datagate, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGSTOP), 0);
-    auto resume = qScopeGuard([datagate] { ::kill(static_cast<pid_t>(datagate), SIGCONT); });
+    ASSERT_TRUE(test::SignalProcess(datagate, SIGSTOP));
+    auto resume = qScopeGuard([datagate] { test::SignalProcess(datagate, SIGCONT); });
     // Two calls close together: the second rings while the first waits for its name.
     const QStringList numbers {u"07311000002"_qs, u"07311000003"_qs};
     QList<qint64> sent;
@@ -965,7 +965,7 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
     }
 
     resume.dismiss();
-    ::kill(static_cast<pid_t>(datagate), SIGCONT);
+    test::SignalProcess(datagate, SIGCONT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRows().size() == rings + 2; }, 60000)) << StoredRows().size();
     QTest::qWait(1000); // nothing comes twice
     const QList<QVariantMap> rows = StoredRows().mid(rings);

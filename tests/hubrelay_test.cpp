@@ -2,6 +2,7 @@
 // pipe listens but never takes a connection, as a hung program's does.
 #include "linehub/calls/localsetup.h"
 #include "linehub/testing/fakerouter.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/frozenpipe.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
@@ -305,7 +306,7 @@ TEST_F(HubRelay, StoppedClientGetsWhatItGetsInOrderOnceResumed)
     constexpr int kMessages = 600; // past the outbox's bound of 500
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGSTOP), 0);
+        ASSERT_TRUE(test::SignalProcess(stopped->processId(), SIGSTOP));
         QElapsedTimer stoppedFor;
         stoppedFor.start();
         const QStringList sent = Numbers(round * 1000 + 1, kMessages);
@@ -313,7 +314,7 @@ TEST_F(HubRelay, StoppedClientGetsWhatItGetsInOrderOnceResumed)
             SendAs(sender.Id(), id);
         ASSERT_TRUE(quick.WaitForCount((round + 1) * kMessages));
         QTest::qWait(static_cast<int>(qMax<qint64>(0, 8000 - stoppedFor.elapsed()))); // the rest of its stop
-        ASSERT_EQ(::kill(static_cast<pid_t>(stopped->processId()), SIGCONT), 0);
+        ASSERT_TRUE(test::SignalProcess(stopped->processId(), SIGCONT));
         ASSERT_TRUE(saysLine("MSG id=" + sent.last().toLatin1() + ' '));
     }
     QTest::qWait(500); // nothing more may come
@@ -416,7 +417,7 @@ TEST_F(HubRelay, LargeMessagesReachEveryClientPastAStoppedOneWhole)
         clients.push_back(std::make_unique<AppClient>(programs));
     AppClient sender(programs);
     AppClient& stopped = *clients.front();
-    ASSERT_EQ(::kill(stopped.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(test::SignalProcess(stopped.Pid(), SIGSTOP));
     QElapsedTimer stoppedFor;
     stoppedFor.start();
 
@@ -433,7 +434,7 @@ TEST_F(HubRelay, LargeMessagesReachEveryClientPastAStoppedOneWhole)
     for (size_t i = 1; i < clients.size(); ++i)
         expectAllWholeInOrder(*clients[i], "working client");
     QTest::qWait(static_cast<int>(qMax<qint64>(0, 3000 - stoppedFor.elapsed()))); // the rest of its stop
-    ASSERT_EQ(::kill(stopped.Pid(), SIGCONT), 0);
+    ASSERT_TRUE(test::SignalProcess(stopped.Pid(), SIGCONT));
     expectAllWholeInOrder(stopped, "stopped client");
 }
 

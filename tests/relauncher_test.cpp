@@ -8,6 +8,7 @@
 #include "platform/processes/processlauncher.h"
 #include "platform/processes/programregistry.h"
 #include "platform/processes/suitemarker.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
 #include "tests/support/xdesktop.h"
@@ -219,7 +220,7 @@ TEST_F(RelauncherDesktop, StopWithAStoppedLinehubEndsItAndClosesTheOthers)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Running() == everything; }, 60000)) << Running().join(u", ").toStdString();
 
     // linehub hangs: it answers neither the hub's pipe nor a close request.
-    ASSERT_EQ(::kill(static_cast<pid_t>(linehub->processId()), SIGSTOP), 0);
+    ASSERT_TRUE(test::SignalProcess(linehub->processId(), SIGSTOP));
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Run(u"STOP"_qs, 40000), 0);

@@ -3,6 +3,7 @@
 // right while it has not), and a session's end (SIGTERM) stores the window's size and ends
 // phonedesk's datagate with it.
 #include "tests/phonedesk/phonedeskdesktop.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/xtesttray.h"
 
 #include <QDir>
@@ -97,8 +98,8 @@ TEST_F(PhonedeskDesktop, ASessionsEndStoresTheWindowsSizeAndEndsItsDatagate)
 
     const QSize resized(640, 500);
     // Busy when the resize comes and the session ends: both wait for it together.
-    ASSERT_EQ(::kill(pid_t(phonedesk->processId()), SIGSTOP), 0);
-    auto resume = qScopeGuard([this] { ::kill(pid_t(phonedesk->processId()), SIGCONT); });
+    ASSERT_TRUE(test::SignalProcess(phonedesk->processId(), SIGSTOP));
+    auto resume = qScopeGuard([this] { test::SignalProcess(phonedesk->processId(), SIGCONT); });
     ASSERT_TRUE(desktop.Run(u"xdotool"_qs, {u"windowsize"_qs, *window, QString::number(resized.width()),
                                             QString::number(resized.height())}));
     ASSERT_TRUE(WaitUntil([&] {
@@ -108,7 +109,7 @@ TEST_F(PhonedeskDesktop, ASessionsEndStoresTheWindowsSizeAndEndsItsDatagate)
 
     phonedesk->terminate();
     resume.dismiss();
-    ::kill(pid_t(phonedesk->processId()), SIGCONT);
+    test::SignalProcess(phonedesk->processId(), SIGCONT);
     ASSERT_TRUE(EndPhonedesk());
     EXPECT_EQ(ReadSetting(u"TTapiClient2.Width"_qs), resized.width());
     EXPECT_EQ(ReadSetting(u"TTapiClient2.Height"_qs), resized.height());

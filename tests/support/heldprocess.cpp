@@ -38,10 +38,15 @@ bool EveryThreadStopped(pid_t pid)
 
 } // namespace
 
+bool SignalProcess(qint64 pid, int signal)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
 THeldProcess::THeldProcess(pid_t pid, int timeoutMs)
     : m_pid(pid)
 {
-    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+    if (!SignalProcess(pid, SIGSTOP))
         return;
     const QDeadlineTimer deadline(timeoutMs);
     while (!(m_held = EveryThreadStopped(pid)) && !deadline.hasExpired())
@@ -50,8 +55,7 @@ THeldProcess::THeldProcess(pid_t pid, int timeoutMs)
 
 THeldProcess::~THeldProcess()
 {
-    if (m_pid > 0)
-        ::kill(m_pid, SIGCONT);
+    SignalProcess(m_pid, SIGCONT);
 }
 
 } // namespace qn::test

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <sys/types.h>
 
 namespace qn::test {
+
+// Sends the signal to that one process. False without a process: kill() with a pid of 0
+// would reach the whole process group, the test runner included.
+bool SignalProcess(qint64 pid, int signal);
 
 // Holds another process with SIGSTOP for the lifetime of the object and lets it go on with
 // SIGCONT. kill() only queues the stop: one thread takes the signal and stops the others, and

@@ -111,7 +111,8 @@ QString describe(const qn::TStreamStorage& data, qint32 requestNumber)
 int runClient(QCoreApplication& app, const QStringList& args)
 {
     qn::THubClientOptions options;
-    options.registerTries = args.value(2, QStringLiteral("20")).toInt();
+    // As long as a test waits for anything: a linehub started with it may take that long on a busy machine.
+    options.registerTries = args.value(2, QStringLiteral("150")).toInt();
     options.retryDelayMs = args.value(3, QStringLiteral("100")).toInt();
     options.stopPumpMs = 0;
     qn::TMessageClient client(options);

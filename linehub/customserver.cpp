@@ -20,6 +20,11 @@ namespace qn {
 // sender has its answer, which spares each client's outbox thread a wake-up. Should that not
 // come to pass, it is done when the claim goes.
 struct TCustomServer::TClaimed {
+    // Connecting and writing cost some tens of microseconds a client: a relay to many clients
+    // is handed over by a few threads at once, this many clients each.
+    static constexpr size_t kClientsPerThread = 4;
+
+    QThreadPool* helpers = nullptr;
     QByteArray message;
     TOutboxes outboxes;
 
@@ -29,6 +34,13 @@ struct TCustomServer::TClaimed {
     ~TClaimed() { Send(); }
     void Send()
     {
+        while (helpers && outboxes.size() > kClientsPerThread) {
+            auto group = std::make_shared<TClaimed>();
+            group->message = message;
+            group->outboxes.assign(outboxes.end() - kClientsPerThread, outboxes.end());
+            outboxes.resize(outboxes.size() - kClientsPerThread);
+            helpers->start([group] { group->Send(); });
+        }
         for (const TOutbox& outbox : outboxes)
             outbox->SendClaimed(message);
         outboxes.clear();
@@ -37,6 +49,7 @@ struct TCustomServer::TClaimed {
 
 TCustomServer::TCustomServer()
 {
+    m_handOver.setMaxThreadCount(4);
     m_pipe.SetOnExecuteRequestThen([this](const IMessageData& request, IMessageData& response) {
         return ExecuteRequest(request, response);
     });
@@ -123,6 +136,7 @@ TIPCServer::TAfterReply TCustomServer::ExecuteRequest(const IMessageData& reques
 
     HandleCommand(request.Data().ReadInteger(hub::value::Command), request, id, response);
     auto claimed = std::make_shared<TClaimed>();
+    claimed->helpers = &m_handOver;
     Queue(request, [id](qint32 client) { return client != id; }, claimed.get());
     if (claimed->outboxes.empty())
         return {};

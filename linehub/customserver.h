@@ -5,6 +5,7 @@
 #include "ipc/messagedata.h"
 
 #include <QDeadlineTimer>
+#include <QThreadPool>
 #include <QList>
 #include <QString>
 
@@ -92,6 +93,7 @@ private:
     std::vector<TClientEntry> m_clients;
     TOutboxLimits m_limits;
     int m_stopPumpMs = 500;
+    QThreadPool m_handOver; // hands a relay to many clients over in groups; outlives the pipe's workers
     TIPCServer m_pipe; // last, so that it goes first
 };
 

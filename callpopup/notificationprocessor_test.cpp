@@ -145,6 +145,7 @@ TEST_F(Processing, HubNotificationsMakeAndUpdateLines)
          {u"late"_qs, u"early"_qs}, {u"begin"_qs, u"show"_qs, u"end"_qs}},
         {"empty uids stay apart", {{QString()}, {QString()}}, 9000, true, {QString(), QString()},
          {u"begin"_qs, u"show"_qs, u"end"_qs}},
+        {"no rows (journals read their calls again) shows nothing", {}, 9000, false, {}, {u"begin"_qs, u"end"_qs}},
         {"deleted rows are skipped", {{u"gone"_qs, 2, {}, {}, {}, 1, {}, usDeleted}}, 9000, true, {},
          {u"begin"_qs, u"end"_qs}},
     };

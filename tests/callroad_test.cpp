@@ -11,6 +11,7 @@
 #include "linehub/testing/notificationrow.h"
 #include "platform/lines/simulatedlinecontrol.h"
 #include "platform/processes/processlauncher.h"
+#include "tests/support/datagatepid.h"
 #include "tests/support/heldprocess.h"
 #include "tests/support/netnamespaces.h"
 #include "tests/support/officeaddresses.h"
@@ -868,24 +869,6 @@ TEST_F(CallRoad, RouterThatVanishesWithoutClosingIsNoticedAndTakenUpAgain)
     EXPECT_TRUE(StoredRow(u"0302222"_qs));
 }
 
-// The datagate that serves a runtime folder, found by its session's pipe there.
-qint64 DatagateOf(const QString& runtimeFolder)
-{
-    const QStringList pipes = QDir(runtimeFolder).entryList({u"*_D"_qs}, QDir::System);
-    if (pipes.size() != 1)
-        return 0;
-    const QByteArray session = pipes.front().chopped(2).toUtf8();
-    for (const QString& pid : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
-        QFile cmdline(u"/proc/"_qs + pid + u"/cmdline"_qs);
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (arguments.size() >= 3 && arguments.front().endsWith("/datagate") && arguments.contains(session))
-            return pid.toLongLong();
-    }
-    return 0;
-}
-
 TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
 {
     extraEnvironment = kRoomForTheFirstCall + QStringList {u"QN_KEPT_ROW_RETRY_MS=200"_qs};
@@ -893,7 +876,7 @@ TEST_F(CallRoad, CallsWhileDatagateIsGoneGetTheirRowsOnceItIsBack)
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(StoredRow(u"0301111"_qs));
 
-    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 datagate = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(datagate, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGKILL), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ::kill(static_cast<pid_t>(datagate), 0) != 0; }, 5000));
@@ -933,7 +916,7 @@ TEST_F(CallRoad, StoppedDatagateHoldsBackNeitherRouterEventsNorNotifications)
     }, 30000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredRows().size() == rings; }, 20000));
 
-    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 datagate = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(datagate, 0);
     ASSERT_TRUE(test::SignalProcess(datagate, SIGSTOP));
     auto resume = qScopeGuard([datagate] { test::SignalProcess(datagate, SIGCONT); });
@@ -1152,7 +1135,7 @@ TEST_P(CallRoadBrokenDatagate, AnsweringOnlyItsHelloItIsEndedAndLinehubRunsOnWit
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
 
-    const qint64 first = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 first = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(first, 0);
     PutDatagate(GetParam());
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
@@ -1309,10 +1292,10 @@ TEST_F(CallRoad, TerminationEndsLinehubSoonInEveryStateOfItsDatagateAndStartsNoO
             break;
         case State::Connected:
         case State::Stopped:
-            ASSERT_TRUE(QTest::qWaitFor([&] { return DatagateOf(env.path(u"runtime"_qs)) != 0; }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return test::DatagateOf(env.path(u"runtime"_qs)) != 0; }, 30000));
             ASSERT_TRUE(HubServes(*this));
             if (c.state == State::Stopped) {
-                held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(DatagateOf(env.path(u"runtime"_qs))), 5000);
+                held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(test::DatagateOf(env.path(u"runtime"_qs))), 5000);
                 ASSERT_TRUE(held->Held());
             }
             break;
@@ -1347,7 +1330,7 @@ TEST_F(CallRoad, StoppedDatagateIsReplacedAndEveryCallGetsItsRowOnce)
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
-    const qint64 stopped = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 stopped = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(stopped, 0);
     test::THeldProcess held(static_cast<pid_t>(stopped), 5000);
     ASSERT_TRUE(held.Held());
@@ -1419,7 +1402,7 @@ TEST_F(CallRoad, CallASecondAfterDatagateIsKilledGetsItsRowOnce)
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
-    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 datagate = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(datagate, 0);
     ASSERT_EQ(::kill(static_cast<pid_t>(datagate), SIGKILL), 0);
     QTest::qWait(1200);
@@ -1536,7 +1519,7 @@ TEST_F(CallRoad, ThirtyCallsWaitingForDatagateAreStoredInOneGoOnceItIsBack)
     ASSERT_TRUE(Ring("0300000"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
 
-    const qint64 first = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 first = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(first, 0);
     PutDatagate(Datagate::None);
     ASSERT_EQ(::kill(static_cast<pid_t>(first), SIGKILL), 0);
@@ -1548,7 +1531,7 @@ TEST_F(CallRoad, ThirtyCallsWaitingForDatagateAreStoredInOneGoOnceItIsBack)
     EXPECT_EQ(StoredCallers().size(), 1);
 
     PutDatagate(Datagate::Real);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DatagateOf(env.path(u"runtime"_qs)) != 0; }, 60000)) << output.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return test::DatagateOf(env.path(u"runtime"_qs)) != 0; }, 60000)) << output.toStdString();
     QElapsedTimer back;
     back.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == callers.size(); }, 30000))
@@ -1582,7 +1565,7 @@ TEST_F(CallRoad, BurstOfCallsWhileDatagateHangsIsAnnouncedAtOnceInRingOrderAndSt
             ASSERT_TRUE(Ring(callers.back().toLatin1()));
             ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == storedBefore + 1; }, 20000));
         }
-        const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+        const qint64 datagate = test::DatagateOf(env.path(u"runtime"_qs));
         ASSERT_NE(datagate, 0);
         auto held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(datagate), 5000);
         ASSERT_TRUE(held->Held());
@@ -1634,7 +1617,7 @@ TEST_F(CallRoad, StopWithCallsWaitingForAHungDatagateEndsSoonAndTheNextStartStor
     StartLinehub({}, QString());
     ASSERT_TRUE(Ring("0301111"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return StoredCallers().size() == 1; }, 20000));
-    const qint64 datagate = DatagateOf(env.path(u"runtime"_qs));
+    const qint64 datagate = test::DatagateOf(env.path(u"runtime"_qs));
     ASSERT_NE(datagate, 0);
     auto held = std::make_unique<test::THeldProcess>(static_cast<pid_t>(datagate), 5000);
     ASSERT_TRUE(held->Held());

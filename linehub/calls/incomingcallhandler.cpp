@@ -25,6 +25,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qn {
 
 Q_LOGGING_CATEGORY(lcCall, "qn.linehub.call")
@@ -54,7 +56,8 @@ TIncomingCallHandler::TIncomingCallHandler(IClientBroadcaster& clients, TCallRoa
     , m_store(m_ports, NoteFolder(), NoteFilesRoot(), QDir(m_options.clientRoot).filePath(QStringLiteral("inbox/pending")),
               {m_options.keptRetryMs, m_options.keptRetryLongestMs, m_options.refusalsToPutAside},
               [this](TPendingCall& call, const QByteArray& note) { return RowOfNote(call, note); },
-              [this](TPendingCall& call, TVirtualDataset& row) { NameFromTable(call, row); })
+              [this](TPendingCall& call, TVirtualDataset& row) { NameFromTable(call, row); },
+              [this](const QString& key) { RowStored(key); })
     , m_noteFiles(std::make_unique<TFileStock>())
 {
     // Searches that hang each hold one; a new call still finds a free one.
@@ -482,6 +485,35 @@ void TIncomingCallHandler::Broadcast(const QByteArray& row, const QList<TFieldDe
         .Add(value::VoiceNotifier, account.SoundFile())
         .Add(value::HTMLNotifier, account.SmallTemplate())
         .Add(value::AccountName, account.AccountName())
+        .Add(value::Dest, hub::kDestCallNotification);
+    m_clients.Broadcast(message);
+}
+
+void TIncomingCallHandler::RowStored(const QString& key)
+{
+    const bool toBeAnnounced = std::any_of(m_calls.begin(), m_calls.end(), [&key](const auto& call) {
+        return call->note && call->note->pendingKey == key;
+    });
+    if (toBeAnnounced || m_journalsDue)
+        return;
+    // Rows stored in one go share one word.
+    m_journalsDue = true;
+    QTimer::singleShot(0, &m_answers, [this] {
+        m_journalsDue = false;
+        TellJournals();
+    });
+}
+
+void TIncomingCallHandler::TellJournals()
+{
+    // A call notification without rows and without a signal: journals read their calls again,
+    // no notifier shows or sounds anything.
+    const std::shared_ptr<TVirtualDataset> none = TableInMemory();
+    TEventMessage message;
+    message.Add(value::DataSet, TWaitingCallStore::RowStream(*none))
+        .Add(value::Struct, WriteFieldStructure(none->FieldDefs()))
+        .Add(value::Source, hub::kSourceLineServer)
+        .Add(value::Signal, false)
         .Add(value::Dest, hub::kDestCallNotification);
     m_clients.Broadcast(message);
 }

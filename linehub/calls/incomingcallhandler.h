@@ -155,6 +155,10 @@ private:
     void Broadcast(const QByteArray& row, const QList<TFieldDef>& fields, const TACC& account,
                    const QString& calledSide, const QString& number);
     void SendToPipeHost(const QByteArray& row);
+    // A row was stored: unless its call is still to be announced (the notification then tells
+    // of it), the clients' journals are told to read their calls again.
+    void RowStored(const QString& key);
+    void TellJournals();
 
     // On the store's thread: a waiting call's row in the connector's table, made again from its
     // note, with what is known of its name; none when the table could not be opened.
@@ -176,6 +180,7 @@ private:
     QObject m_answers;           // answers and timers come back to this thread through it
     QThreadPool m_searchThreads; // waited for before the connector goes
     bool m_storingEnded = false;
+    bool m_journalsDue = false; // a word to the journals is on its way
     std::unique_ptr<TFileStock> m_noteFiles; // made ahead for the notes
     QThreadPool m_uploadPool; // the notes' copies, which a hung connector holds
     QThreadPool m_filingPool; // last: ends (and waits for) the file work first

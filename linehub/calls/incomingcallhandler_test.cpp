@@ -133,6 +133,16 @@ protected:
         return rows.size() == 1 ? rows.front() : QVariantMap();
     }
 
+    // The word that makes journals read their calls again: a call notification with no row
+    // and no signal, which no notifier shows.
+    static bool IsJournalWord(const TEventMessage& message)
+    {
+        return message.Value(value::Dest).toInt() == hub::kDestCallNotification
+            && !message.Value(value::Signal).toBool()
+            && test::DecodeRows(message.Value(value::DataSet).toByteArray(), message.Value(value::Struct).toByteArray())
+                   .isEmpty();
+    }
+
     QStringList FiledNotes() const
     {
         QStringList files;
@@ -577,6 +587,10 @@ TEST_F(KeptRowsTest, KeptRowsAreTriedAgainWithoutANewCallAndNeverDroppedSilently
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored.size() == 1; }, 2000));
     QTest::qWait(60);
     EXPECT_EQ(stored, QStringList {u"0301"_qs});
+    // Announced at once, stored later: then the journals are told.
+    ASSERT_EQ(clients.messages.size(), 2u);
+    EXPECT_FALSE(IsJournalWord(clients.messages.front()));
+    EXPECT_TRUE(IsJournalWord(clients.messages.back()));
 
     // Still kept when linehub ends: the log names the call and its note.
     ConnectorGone(true);
@@ -645,7 +659,9 @@ TEST_F(KeptRowsTest, TableThatHangsHoldsTheCallBackOnlyAMomentAndItsRowGetsTheNa
     ASSERT_TRUE(QTest::qWaitFor([&] { return Handler().KeptRows() == 0; }, 5000));
     EXPECT_EQ(stored, QStringList {u"0301"_qs});
     EXPECT_EQ(storedNames, QStringList {u"Anna Nord"_qs});
-    EXPECT_EQ(clients.messages.size(), 1u);
+    // Stored after it was announced: the journals hear of it, the notifier hears nothing new.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clients.messages.size() == 2; }, 5000));
+    EXPECT_TRUE(IsJournalWord(clients.messages.back()));
 }
 
 // Every failed try of a waiting row makes the next one come later; a row the connector refuses

@@ -59,7 +59,8 @@ QByteArray TWaitingCallStore::RowStream(TVirtualDataset& row)
 }
 
 TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot,
-                                     QString waitingFolder, TSchedule schedule, TRowMaker makeRow, TNamer nameCall)
+                                     QString waitingFolder, TSchedule schedule, TRowMaker makeRow, TNamer nameCall,
+                                     TStored rowStored)
     : m_ports(ports)
     , m_noteFolder(std::move(noteFolder))
     , m_remoteFilesRoot(std::move(remoteFilesRoot))
@@ -67,6 +68,7 @@ TWaitingCallStore::TWaitingCallStore(const TCallRoadPorts& ports, QString noteFo
     , m_schedule(schedule)
     , m_makeRow(std::move(makeRow))
     , m_nameCall(std::move(nameCall))
+    , m_rowStored(std::move(rowStored))
 {
     m_clock.start();
     m_retry.setSingleShot(true);
@@ -235,6 +237,8 @@ void TWaitingCallStore::PassEnded(const TKeptCalls& calls)
             m_waiting.Remove(call.pending.key);
             m_failedPasses = 0;
             done = true;
+            if (m_rowStored)
+                m_rowStored(call.pending.key);
             break;
         case TOutcome::NoNote:
             // The note never reached its file: there is no call to store.

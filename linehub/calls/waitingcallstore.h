@@ -43,6 +43,9 @@ public:
     // A kept call's first try is over, told on the road's thread: the stored row as a record
     // stream, empty when it was not stored.
     using TFirstTry = std::function<void(const QByteArray& storedRow)>;
+    // A call's row is stored, told on the road's thread, before its first try is told (when that
+    // is this try): by the call's key.
+    using TStored = std::function<void(const QString& key)>;
 
     struct TSchedule {
         int retryMs = 2000;          // the first wait after a failed try; twice as long after each
@@ -52,7 +55,7 @@ public:
     // The ports outlive the store. Notes lie below the note folder; remote roots below the
     // remote files root.
     TWaitingCallStore(const TCallRoadPorts& ports, QString noteFolder, QString remoteFilesRoot, QString waitingFolder,
-                      TSchedule schedule, TRowMaker makeRow, TNamer nameCall);
+                      TSchedule schedule, TRowMaker makeRow, TNamer nameCall, TStored rowStored);
     // Names every call still waiting: none goes without a word.
     ~TWaitingCallStore();
 
@@ -112,6 +115,7 @@ private:
     TSchedule m_schedule;
     TRowMaker m_makeRow;
     TNamer m_nameCall;
+    TStored m_rowStored;
     std::set<QString> m_expected; // keys sort in the order of the calls
     std::deque<std::shared_ptr<TKeptCall>> m_kept; // this thread's; a pass works on its own copy
     bool m_passRunning = false;

@@ -3,6 +3,7 @@
 // right while it has not), and a session's end (SIGTERM) stores the window's size and ends
 // phonedesk's datagate with it.
 #include "tests/phonedesk/phonedeskdesktop.h"
+#include "tests/support/datagatepid.h"
 #include "tests/support/heldprocess.h"
 #include "tests/support/xtesttray.h"
 
@@ -17,28 +18,6 @@ namespace {
 using namespace qn;
 using test::PhonedeskDesktop;
 using test::WaitUntil;
-
-// The sessions of the datagates running for this test (their data pipes in the runtime folder).
-QStringList DatagateSessions(const QString& runtimeFolder)
-{
-    QStringList sessions;
-    for (const QString& pipe : QDir(runtimeFolder).entryList({u"*_D"_qs}, QDir::System))
-        sessions.append(pipe.chopped(2));
-    return sessions;
-}
-
-qint64 DatagateOf(const QString& session)
-{
-    for (const QString& pid : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
-        QFile cmdline(u"/proc/"_qs + pid + u"/cmdline"_qs);
-        if (!cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (!arguments.isEmpty() && arguments.front().endsWith("/datagate") && arguments.contains(session.toUtf8()))
-            return pid.toLongLong();
-    }
-    return 0;
-}
 
 TEST_F(PhonedeskDesktop, TheStartNoteOpensAtTheTrayIconAlsoWhenTheTrayEmbedsItLate)
 {
@@ -83,17 +62,17 @@ TEST_F(PhonedeskDesktop, ASessionsEndStoresTheWindowsSizeAndEndsItsDatagate)
     StartLinehub();
     const QString runtime = env.path(u"runtime"_qs);
     // linehub's own datagate first.
-    ASSERT_TRUE(WaitUntil([&] { return DatagateSessions(runtime).size() == 1; }, 30000));
-    const QStringList before = DatagateSessions(runtime);
+    ASSERT_TRUE(WaitUntil([&] { return test::DatagateSessions(runtime).size() == 1; }, 30000));
+    const QStringList before = test::DatagateSessions(runtime);
     const std::optional<QString> window = StartPhonedesk();
     ASSERT_TRUE(window) << "phonedesk shows no window";
     QString session;
     ASSERT_TRUE(WaitUntil([&] {
-        for (const QString& started : DatagateSessions(runtime))
+        for (const QString& started : test::DatagateSessions(runtime))
             session = before.contains(started) ? session : started;
         return !session.isEmpty();
     }, 30000)) << "phonedesk started no datagate";
-    const qint64 datagate = DatagateOf(session);
+    const qint64 datagate = test::DatagateOfSession(session);
     ASSERT_NE(datagate, 0);
 
     const QSize resized(640, 500);

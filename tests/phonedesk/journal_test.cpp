@@ -11,12 +11,15 @@
 #include "datagate/engine/adsstatement.h"
 #include "datagate/services/serverfolders.h"
 #include "foundation/text/datetime.h"
+#include "tests/support/datagatepid.h"
 #include "tests/support/datagateprogram.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/heldprocess.h"
 #include "tests/support/journaltable.h"
 #include "tests/support/messagetabledb.h"
 #include "tests/support/programprocesses.h"
 #include "tests/support/tempenv.h"
+#include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
 #include "dataclient/pagemwquery.h"
 
@@ -66,42 +69,85 @@ QStringList ListedNumbers(TCallView& journal)
     return numbers;
 }
 
-TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKept)
-{
+// The window's hub link, counting the call notifications it passes on to the window.
+class TWatchedHubLink : public IHubLink {
+public:
+    explicit TWatchedHubLink(std::unique_ptr<IHubLink> link) : m_link(std::move(link)) {}
+
+    bool IsRegistered() const override { return m_link->IsRegistered(); }
+    bool TryRegister() override { return m_link->TryRegister(); }
+    void Send(qint32 command, qint32 requestNumber, const TStreamStorage& values) override
+    {
+        m_link->Send(command, requestNumber, values);
+    }
+    void SetOnMessage(TOnMessage handler) override
+    {
+        if (!handler)
+            return m_link->SetOnMessage({});
+        m_link->SetOnMessage([this, handler = std::move(handler)](const TStreamStorage& data) {
+            if (data.ReadInteger(hub::value::Dest) == hub::kDestCallNotification)
+                ++callNotifications;
+            handler(data);
+        });
+    }
+
+    int callNotifications = 0;
+
+private:
+    std::unique_ptr<IHubLink> m_link;
+};
+
+// Rings from a fake router through a real linehub, and the journal of a telephony window beside
+// it, which reads the calls through a datagate of its own.
+class PhonedeskJournalRings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(router.Listen());
+        TLocalSetup setup(env.path(u"documents/QN-ClientRoot/default/"_qs));
+        setup.UseFritzAsInline = true;
+        setup.FritzHost = u"127.0.0.1"_qs;
+        setup.FritzPort = router.Port();
+        ASSERT_TRUE(setup.Save());
+        programs.Start(u"linehub"_qs, {},
+                       {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_START_NOTIFIER=0"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs,
+                        u"QN_LOOKUP_TIMEOUT_MS=600"_qs},
+                       QProcess::ForwardedErrorChannel);
+        ASSERT_TRUE(router.WaitForClient(20000));
+
+        ASSERT_TRUE(datagate.connect());
+        THubClientOptions patient;
+        patient.registerTries = 200;
+        patient.retryDelayMs = 50;
+        auto link = std::make_unique<TWatchedHubLink>(MakeHubClientLink(std::make_unique<TMessageClient>(patient)));
+        hub = link.get();
+        TTapiClientOptions options;
+        options.hub = std::move(link);
+        options.useTray = false;
+        options.dataConnection = &datagate.io;
+        window = std::make_unique<TTapiClient2>(std::move(options));
+        window->show();
+        ASSERT_TRUE(Journal().IsOpen());
+    }
+
+    TCallView& Journal() { return *window->Journal(); }
+    QString FirstRow() { return Journal().Tree()->RowsModel().CellText(0, 1); }
+
     test::TempEnv env;
     test::TFakeRouter router;
-    ASSERT_TRUE(router.Listen());
-    TLocalSetup setup(env.path(u"documents/QN-ClientRoot/default/"_qs));
-    setup.UseFritzAsInline = true;
-    setup.FritzHost = u"127.0.0.1"_qs;
-    setup.FritzPort = router.Port();
-    ASSERT_TRUE(setup.Save());
     test::ProgramProcesses programs;
-    programs.Start(u"linehub"_qs, {},
-                   {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_START_NOTIFIER=0"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs,
-                    u"QN_LOOKUP_TIMEOUT_MS=600"_qs},
-                   QProcess::ForwardedErrorChannel);
-    ASSERT_TRUE(router.WaitForClient(20000));
-
     test::TDatagateProgram datagate;
-    ASSERT_TRUE(datagate.connect());
-    THubClientOptions patient;
-    patient.registerTries = 200;
-    patient.retryDelayMs = 50;
-    TTapiClientOptions options;
-    options.hub = MakeHubClientLink(std::make_unique<TMessageClient>(patient));
-    options.useTray = false;
-    options.dataConnection = &datagate.io;
-    TTapiClient2 window(std::move(options));
-    window.show();
-    TCallView& journal = *window.Journal();
-    ASSERT_TRUE(journal.IsOpen());
+    TWatchedHubLink* hub = nullptr;
+    std::unique_ptr<TTapiClient2> window;
+};
 
-    const auto firstRow = [&] { return journal.Tree()->RowsModel().CellText(0, 1); };
+TEST_F(PhonedeskJournalRings, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKept)
+{
+    TCallView& journal = Journal();
     ASSERT_TRUE(router.Send("14.12.26 10:00:00;RING;0;030111222;98765;SIP0;\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return journal.CountText() == u"Ein Anruf"_qs; }, 20000))
         << journal.CountText().toStdString();
-    EXPECT_TRUE(firstRow().contains(u"030111 222"_qs)) << firstRow().toStdString();
+    EXPECT_TRUE(FirstRow().contains(u"030111 222"_qs)) << FirstRow().toStdString();
     const QString firstId = journal.CurrentField(u"ID"_qs);
 
     // The journal orders calls by their second, calls of one second as they were filed: the
@@ -111,10 +157,32 @@ TEST(PhonedeskJournal, RingsFromTheRouterAppearInTheJournalWithTheCurrentCallKep
     ASSERT_TRUE(router.Send("14.12.26 10:01:00;RING;1;0409876;98765;SIP0;\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return journal.CountText() == u"2 Anrufe"_qs; }, 20000))
         << journal.CountText().toStdString();
-    EXPECT_TRUE(firstRow().contains(u"040987 6"_qs)) << firstRow().toStdString();
+    EXPECT_TRUE(FirstRow().contains(u"040987 6"_qs)) << FirstRow().toStdString();
     // The call that was current stays current, now one row further down.
     EXPECT_EQ(journal.CurrentField(u"ID"_qs), firstId);
     EXPECT_EQ(journal.Tree()->CurrentRow(), 1);
+}
+
+// linehub's datagate hangs (a busy data server): the call is announced with its number before
+// its row is stored, and the journal, which found nothing then, shows it once the row is stored.
+TEST_F(PhonedeskJournalRings, ACallAnnouncedBeforeItsRowIsStoredAppearsOnceItIs)
+{
+    const QString runtime = env.path(u"runtime"_qs);
+    qint64 linehubsDatagate = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (linehubsDatagate = test::DatagateOf(runtime, datagate.io.SessionId())) != 0; }, 30000));
+    {
+        test::THeldProcess held(static_cast<pid_t>(linehubsDatagate), 5000);
+        ASSERT_TRUE(held.Held());
+        ASSERT_TRUE(router.Send("14.12.26 10:00:00;RING;0;030111222;98765;SIP0;\r\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hub->callNotifications == 1; }, 20000));
+        // Held while the journal reads its calls for the notification.
+        QTest::qWait(1500);
+        EXPECT_EQ(Journal().CountText(), u"Keine Anrufe"_qs);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Journal().CountText() == u"Ein Anruf"_qs; }, 20000))
+        << Journal().CountText().toStdString();
+    EXPECT_TRUE(FirstRow().contains(u"030111 222"_qs)) << FirstRow().toStdString();
 }
 
 // A journal of more calls than a view reads whole, made before the engine kept counts: the

@@ -96,11 +96,14 @@ TEST_F(Callpopup, ShowsARingFromTheRouterAndAMailFromThePipeHostAndEndsWithLineh
 
 // Six calls ring 0.1 s apart while another hub client answers every message just under a
 // second late: each call is shown by the notifier within 1.5 s of its ring, in ring order.
+// linehub waits for its data server only briefly, as it does for one that is slow: the time
+// measured is the hub's.
 TEST_F(Callpopup, RingsReachTheNotifierPromptlyBesideAClientAnsweringLate)
 {
     ASSERT_NO_FATAL_FAILURE(WriteSettings());
     Start(u"pipehost"_qs);
-    Start(u"linehub"_qs, {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs});
+    Start(u"linehub"_qs, {u"QN_ROUTER_RETRY_MS=20"_qs, u"QN_CALLER_NAME_WAIT_MS=200"_qs,
+                          u"QN_CALLER_TABLE_WAIT_MS=300"_qs, u"QN_NOTIFY_WAIT_MS=300"_qs});
     ASSERT_TRUE(QTest::qWaitFor([] { return ProgramRegistry::findFirst(u"TQNNotifier"_qs).has_value(); }, 15000));
     ASSERT_TRUE(router.WaitForClient(15000));
 

@@ -11,6 +11,7 @@
 #include "linehub/testing/notificationrow.h"
 #include "platform/lines/simulatedlinecontrol.h"
 #include "platform/processes/processlauncher.h"
+#include "tests/support/callnotification.h"
 #include "tests/support/datagatepid.h"
 #include "tests/support/heldprocess.h"
 #include "tests/support/netnamespaces.h"
@@ -359,7 +360,7 @@ struct CallRoad : ::testing::Test {
         return callers;
     }
 
-    static bool IsNotification(const TStreamStorage& data) { return data.ReadInteger(value::Dest) == 8000; }
+    static bool IsNotification(const TStreamStorage& data) { return test::IsCallNotification(data); }
 
     std::vector<TStreamStorage> Notifications() const
     {
@@ -969,6 +970,9 @@ TEST_F(CallRoad, HundredThousandAddressesOnTheOfficeDriveAreReadInPagesAndNameTh
     CreateMandant(drive + u"/Office/Kanzlei/"_qs, "Kanzlei\r\n", [](TAdsConnection& c) { AddCustomers(c, 100000); });
     test::InstallOffice(env, {"C:\\Office\\Kanzlei\\[Kanzlei]"});
     captureErrors = true; // a rebuild that gives up says so: the wait ends with its reason
+    // The names are tested here, not how soon a call is announced: on a busy machine the table
+    // gets its time.
+    extraEnvironment = {u"QN_CALLER_TABLE_WAIT_MS=8000"_qs};
     StartLinehub({}, QString(), 1500, false);
 
     // The first run rebuilds from the mandant: far more than one reply may carry.

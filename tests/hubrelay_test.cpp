@@ -2,6 +2,7 @@
 // pipe listens but never takes a connection, as a hung program's does.
 #include "linehub/calls/localsetup.h"
 #include "linehub/testing/fakerouter.h"
+#include "tests/support/callnotification.h"
 #include "tests/support/heldprocess.h"
 #include "tests/support/frozenpipe.h"
 #include "tests/support/programprocesses.h"
@@ -384,7 +385,7 @@ TEST_F(HubRelay, RouterEventReachesEveryClientBeforeTheNotificationThatFollowsIt
     for (const QString& caller : callers)
         ASSERT_TRUE(router.Send("13.12.26 10:00:00;RING;0;" + caller.toLatin1() + ";98765;SIP0;\r\n"));
 
-    auto isNotification = [](const TStreamStorage& data) { return data.ReadInteger(value::Dest) == hub::kDestCallNotification; };
+    const auto isNotification = test::IsCallNotification;
     for (const auto& client : clients) {
         auto notifications = [&] {
             const std::vector<TStreamStorage> messages = client->Messages();

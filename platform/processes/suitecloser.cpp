@@ -28,12 +28,13 @@ TSuiteCloser::~TSuiteCloser()
     Stop();
 }
 
-void TSuiteCloser::Start()
+void TSuiteCloser::Start(QList<qint64> notAnswering)
 {
     if (Running())
         return;
     if (m_thread.joinable())
         m_thread.join();
+    m_notAnswering = std::move(notAnswering);
     m_stop = false;
     m_done = false;
     m_thread = std::thread([this] {
@@ -61,6 +62,16 @@ void TSuiteCloser::Run()
         bool killed = false;
     };
     std::map<qint64, TUnanswered> unanswered;
+    const auto endUnasked = [&](const TProgramEntry& entry) {
+        ProcessLauncher::end(entry.pid);
+        unanswered.emplace(entry.pid, TUnanswered {elapsed.elapsed(), false});
+    };
+    for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+        if (entry.windowClass == markerClass && entry.pid != m_options.ownPid && m_notAnswering.contains(entry.pid)) {
+            qCWarning(lcSuiteCloser) << entry.exePath << entry.pid << "does not answer; ending it";
+            endUnasked(entry);
+        }
+    }
     while (!m_stop) {
         std::optional<TProgramEntry> own;
         std::optional<TProgramEntry> next;
@@ -89,8 +100,7 @@ void TSuiteCloser::Run()
         }
         if (next && !ProgramRegistry::requestClose(*next, m_options.requestTimeoutMs)) {
             qCWarning(lcSuiteCloser) << next->exePath << next->pid << "did not take the close; ending it";
-            ProcessLauncher::end(next->pid);
-            unanswered.emplace(next->pid, TUnanswered {elapsed.elapsed(), false});
+            endUnasked(*next);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.intervalMs));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -28,8 +29,9 @@ public:
     TSuiteCloser(const TSuiteCloser&) = delete;
     TSuiteCloser& operator=(const TSuiteCloser&) = delete;
 
-    // Starts closing; nothing while a run is still going.
-    void Start();
+    // Starts closing; nothing while a run is still going. Programs known not to answer (a hub
+    // that took no registration) are ended by signal at once, without a close request.
+    void Start(QList<qint64> notAnswering = {});
     // Ends a run early and waits for its thread.
     void Stop();
     bool Running() const { return m_thread.joinable() && !m_done; }
@@ -38,6 +40,7 @@ private:
     void Run();
 
     TSuiteCloserOptions m_options;
+    QList<qint64> m_notAnswering; // of the run under way
     std::thread m_thread;
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_done {false};

@@ -4,8 +4,10 @@
 #include "ipc/hubprotocol.h"
 #include "ipc/messageclient.h"
 #include "platform/processes/processlauncher.h"
+#include "platform/processes/programregistry.h"
 #include "tools/relauncher/suiteprograms.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRelauncher, "qn.relauncher")
@@ -26,6 +28,17 @@ TRelaunchOptions Completed(TRelaunchOptions options)
         };
     }
     return options;
+}
+
+// The pids of the hub's program as registered: the linehub a failed registration was meant for.
+QList<qint64> RunningHubs()
+{
+    QList<qint64> hubs;
+    for (const TProgramEntry& entry : ProgramRegistry::entries()) {
+        if (QFileInfo(entry.exePath).fileName() == QLatin1String("linehub"))
+            hubs.append(entry.pid);
+    }
+    return hubs;
 }
 
 } // namespace
@@ -70,7 +83,7 @@ void TRelaunchSequence::TryRegister()
     }
     qCWarning(lcRelauncher) << "no hub answered; closing the suite's programs directly";
     m_client.reset();
-    CloseDirectly();
+    CloseDirectly(RunningHubs());
 }
 
 void TRelaunchSequence::SendCloseAll()
@@ -82,15 +95,15 @@ void TRelaunchSequence::SendCloseAll()
     m_client.reset(); // unregisters
     if (!sent) {
         qCWarning(lcRelauncher) << "the hub did not take the close-all; closing the suite's programs directly";
-        CloseDirectly();
+        CloseDirectly(RunningHubs());
         return;
     }
     m_downWait.Start();
 }
 
-void TRelaunchSequence::CloseDirectly()
+void TRelaunchSequence::CloseDirectly(const QList<qint64>& notAnswering)
 {
-    m_closer.Start();
+    m_closer.Start(notAnswering);
     m_downWait.Start();
 }
 

@@ -55,7 +55,8 @@ Q_SIGNALS:
 private:
     void TryRegister();
     void SendCloseAll();
-    void CloseDirectly();
+    // Closes the suite's programs one by one; those known not to answer are ended at once.
+    void CloseDirectly(const QList<qint64>& notAnswering);
     void StartClient();
     // Starts one program of the suite; the error text when it failed.
     QString StartSuiteProgram(const QString& fileName);

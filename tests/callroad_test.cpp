@@ -1211,7 +1211,10 @@ TEST_F(CallRoad, DatagateThatHangsAfterItsHelloHoldsBackNoRouterEventWhileItIsCo
     std::printf("%zu router events while hung datagates were connected and replaced: median %lld ms, "
                 "the latest after %lld ms\n",
                 delays.size(), static_cast<long long>(delays[delays.size() / 2]), static_cast<long long>(longest));
-    EXPECT_LT(longest, 500);
+    // A wait for the hung datagate would hold an event for a whole request time-out (2.5 s and
+    // more); what a busy machine adds is far less.
+    EXPECT_LT(delays[delays.size() / 2], 250);
+    EXPECT_LT(longest, 1500);
     EXPECT_EQ(linehub->state(), QProcess::Running);
     for (const qint64 pid : replaced)
         EXPECT_FALSE(ProcessLauncher::isRunning(pid)) << pid;

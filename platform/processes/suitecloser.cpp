@@ -62,14 +62,14 @@ void TSuiteCloser::Run()
         bool killed = false;
     };
     std::map<qint64, TUnanswered> unanswered;
-    const auto endUnasked = [&](const TProgramEntry& entry) {
+    const auto endBySignal = [&](const TProgramEntry& entry) {
         ProcessLauncher::end(entry.pid);
         unanswered.emplace(entry.pid, TUnanswered {elapsed.elapsed(), false});
     };
     for (const TProgramEntry& entry : ProgramRegistry::entries()) {
         if (entry.windowClass == markerClass && entry.pid != m_options.ownPid && m_notAnswering.contains(entry.pid)) {
             qCWarning(lcSuiteCloser) << entry.exePath << entry.pid << "does not answer; ending it";
-            endUnasked(entry);
+            endBySignal(entry);
         }
     }
     while (!m_stop) {
@@ -100,7 +100,7 @@ void TSuiteCloser::Run()
         }
         if (next && !ProgramRegistry::requestClose(*next, m_options.requestTimeoutMs)) {
             qCWarning(lcSuiteCloser) << next->exePath << next->pid << "did not take the close; ending it";
-            endUnasked(*next);
+            endBySignal(*next);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(m_options.intervalMs));
     }

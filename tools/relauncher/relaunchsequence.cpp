@@ -83,7 +83,7 @@ void TRelaunchSequence::TryRegister()
     }
     qCWarning(lcRelauncher) << "no hub answered; closing the suite's programs directly";
     m_client.reset();
-    CloseDirectly(RunningHubs());
+    CloseDirectly();
 }
 
 void TRelaunchSequence::SendCloseAll()
@@ -95,15 +95,16 @@ void TRelaunchSequence::SendCloseAll()
     m_client.reset(); // unregisters
     if (!sent) {
         qCWarning(lcRelauncher) << "the hub did not take the close-all; closing the suite's programs directly";
-        CloseDirectly(RunningHubs());
+        CloseDirectly();
         return;
     }
     m_downWait.Start();
 }
 
-void TRelaunchSequence::CloseDirectly(const QList<qint64>& notAnswering)
+void TRelaunchSequence::CloseDirectly()
 {
-    m_closer.Start(notAnswering);
+    // Only when the hub did not answer: its linehub is ended, not asked.
+    m_closer.Start(RunningHubs());
     m_downWait.Start();
 }
 

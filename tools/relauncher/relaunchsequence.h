@@ -55,8 +55,8 @@ Q_SIGNALS:
 private:
     void TryRegister();
     void SendCloseAll();
-    // Closes the suite's programs one by one; those known not to answer are ended at once.
-    void CloseDirectly(const QList<qint64>& notAnswering);
+    // Closes the suite's programs one by one; the linehub whose hub did not answer is ended at once.
+    void CloseDirectly();
     void StartClient();
     // Starts one program of the suite; the error text when it failed.
     QString StartSuiteProgram(const QString& fileName);
